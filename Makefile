@@ -1,0 +1,33 @@
+# The two commands: `make play` and `make test`. Each sets up a fresh Debian machine.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: deps play test test-release test-asan build release asan bench clean
+
+deps:
+	@scripts/deps.sh
+
+build release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+play: release
+	scripts/play.sh $(ARGS)
+
+test-release: release
+	ctest --preset release -j $(JOBS) --label-exclude soak
+
+test-asan: asan
+	ctest --preset asan -j $(JOBS)
+
+test: test-release test-asan
+
+bench: release
+	scripts/bench.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,24 @@
+// The game's entry point: the desktop window, or the headless runner.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/platform/runtime.h"
+
+int main(int argc, char** argv) {
+  bool headless = false;
+  int maxFrames = 600;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) headless = true;
+    else if (std::strcmp(argv[i], "--max-frames") == 0 && i + 1 < argc) maxFrames = std::stoi(argv[++i]);
+  }
+  if (!headless) engine::Log::Info("the game window is not built yet; running the headless loop");
+  engine::RuntimeConfig cfg;
+  cfg.headless = true;
+  engine::Runtime runtime(cfg);
+  runtime.Step(maxFrames);
+  std::printf("ran %d frames\n", maxFrames);
+  return 0;
+}

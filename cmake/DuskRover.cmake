@@ -1,0 +1,49 @@
+# Helpers shared by every target of ours. Third-party code never sees these flags.
+
+function(dr_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Wpedantic
+    # designated initialisers with defaults are the house style for definitions
+    -Wno-missing-field-initializers
+    # GCC 12 reports false overlaps inside std::string at -O2 (its bug 105329)
+    -Wno-restrict)
+  if(DR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A library of ours: sources globbed from its folder so adding a file needs no edit here.
+# Usage: dr_library(name DIR folder DEPS a b c)
+function(dr_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  dr_warnings(${name})
+endfunction()
+
+# A GoogleTest executable for one folder of tests/.
+# Usage: dr_test_suite(name DIR folder DEPS libs... [LABELS l])
+function(dr_test_suite name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_testing GTest::gtest GTest::gtest_main GTest::gmock)
+  dr_warnings(${name})
+  set(_labels unit)
+  if(ARG_LABELS)
+    set(_labels ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    PROPERTIES LABELS "${_labels}"
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DR_SOURCE_DIR=${CMAKE_SOURCE_DIR};DR_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+macro(dr_add_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endmacro()

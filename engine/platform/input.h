@@ -1,0 +1,95 @@
+#pragma once
+// Touch and keyboard state for the current frame. Platform shells and test scripts queue
+// events; the runtime applies them at the start of each frame. Screen pixels have their
+// origin at the bottom left, as the modelled runtime's pointer positions do.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+enum class Key : int {
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Escape, Space, Enter, Backspace, F11, Left, Right, Up, Down,
+  Count
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position{0};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class InputPointerAction { Down, Move, Up };
+
+struct InputEvent {
+  enum class Type { Pointer, Key } type;
+  InputPointerAction action = InputPointerAction::Move;
+  Vec2 position{0};
+  int finger = 0;
+  Key key = Key::A;
+  bool keyDown = true;
+};
+struct InputState {
+  Vec2 pointer{0};
+  bool down = false, held = false, up = false;
+  bool keysDown[static_cast<size_t>(Key::Count)] = {};
+  bool keysHeld[static_cast<size_t>(Key::Count)] = {};
+  std::vector<Touch> touches;
+  std::vector<InputEvent> queue;
+  bool multiTouch = true;
+  bool claimedByUI = false;
+  bool pendingRelease = false;
+};
+
+class Input {
+ public:
+  // Primary pointer (mouse button 0 or the first touch).
+  static Vec2 mousePosition() { return s_.pointer; }
+  static bool GetMouseButtonDown(int button = 0) { return button == 0 && s_.down; }
+  static bool GetMouseButton(int button = 0) { return button == 0 && s_.held; }
+  static bool GetMouseButtonUp(int button = 0) { return button == 0 && s_.up; }
+  static bool GetKeyDown(Key k) { return s_.keysDown[static_cast<size_t>(k)]; }
+  static bool GetKey(Key k) { return s_.keysHeld[static_cast<size_t>(k)]; }
+  // Touches of this frame; with multi-touch off only the first finger counts.
+  static int touchCount() { return static_cast<int>(s_.touches.size()); }
+  static const Touch& GetTouch(int i) { return s_.touches.at(static_cast<size_t>(i)); }
+  static bool multiTouchEnabled() { return s_.multiTouch; }
+  static void SetMultiTouchEnabled(bool on) { s_.multiTouch = on; }
+
+  // Event feed (platform shells, scripts, tests).
+  using PointerAction = InputPointerAction;
+  static void QueuePointer(PointerAction action, Vec2 position, int finger = 0);
+  static void QueueKey(Key k, bool down = true);
+  // Applies queued events: called by the runtime at the start of a frame.
+  static void BeginFrame();
+  static void Reset();
+
+  // The interface claims a press that begins over an interactive widget; gameplay then
+  // ignores that press until it ends (see engine/ui).
+  static bool pointerClaimedByUI() { return s_.claimedByUI; }
+  static void SetPointerClaimedByUI(bool claimed) { s_.claimedByUI = claimed; }
+
+ private:
+  using Event = InputEvent;
+  using State = InputState;
+  static inline State s_{};
+};
+
+// Size of the screen (or window) in pixels.
+class Screen {
+ public:
+  static int width() { return w_; }
+  static int height() { return h_; }
+  static void SetSize(int w, int h) { w_ = w; h_ = h; }
+
+ private:
+  static inline int w_ = 1920;
+  static inline int h_ = 1080;
+};
+
+}  // namespace engine

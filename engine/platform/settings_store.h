@@ -1,0 +1,65 @@
+#pragma once
+// The persistent settings store: typed ints, floats and strings under string keys.
+// Backed by SQLite (settings.sqlite in the data folder); reads come from an in-memory
+// cache; Set* changes the cache and the pending write set; Save() commits durably.
+// A typed read of a key stored with another kind returns the default.
+// A damaged database is moved aside and the store starts empty (and says so in the log).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  // Opens (or creates) the store at `file`.
+  explicit SettingsStore(std::filesystem::path file);
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  // Commits every change since the last save; false (logged) if the disk refused.
+  bool Save();
+
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  struct Impl;
+  std::filesystem::path file_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The store the game uses, in the data folder; opened by the runtime.
+class Prefs {
+ public:
+  static SettingsStore& Store();
+  static bool IsOpen() { return current_ != nullptr; }
+  static void Open(std::filesystem::path file);
+  static void Close();
+
+  static int GetInt(std::string_view key, int d = 0) { return Store().GetInt(key, d); }
+  static float GetFloat(std::string_view key, float d = 0) { return Store().GetFloat(key, d); }
+  static std::string GetString(std::string_view key, std::string_view d = {}) { return Store().GetString(key, d); }
+  static void SetInt(std::string_view key, int v) { Store().SetInt(key, v); }
+  static void SetFloat(std::string_view key, float v) { Store().SetFloat(key, v); }
+  static void SetString(std::string_view key, std::string_view v) { Store().SetString(key, v); }
+  static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+  static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+  static bool Save() { return Store().Save(); }
+
+ private:
+  static inline std::unique_ptr<SettingsStore> current_;
+};
+
+}  // namespace engine

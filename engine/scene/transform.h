@@ -1,0 +1,74 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent, with the world
+// conversions. Every SceneObject has exactly one, as a member.
+
+#include <string_view>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+  SceneObject& gameObject() const { return owner_; }
+  Transform* parent() const;
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Descendant by "a/b/c" path of child names; null when absent.
+  Transform* Find(std::string_view path) const;
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; Touch(); }
+  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); Touch(); }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; Touch(); }
+  Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Euler(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const { return EulerAngles(rotation()); }
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  Vec3 TransformPoint(const Vec3& p) const;
+  Vec3 InverseTransformPoint(const Vec3& p) const;
+  Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 InverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+  Vec3 TransformVector(const Vec3& v) const;
+  Vec3 InverseTransformVector(const Vec3& v) const;
+
+  void Translate(const Vec3& delta) { SetPosition(position() + delta); }
+  void Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * Euler(eulerDegrees)); }
+  void LookAt(const Vec3& worldPoint, const Vec3& worldUp = Vec3(0, 1, 0));
+
+  // Bumped on every change of this transform (not of its parents); physics uses it to
+  // notice code that moved a body.
+  uint64_t version() const { return version_; }
+
+ private:
+  void Touch() { ++version_; }
+
+  SceneObject& owner_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  uint64_t version_ = 0;
+};
+
+}  // namespace engine

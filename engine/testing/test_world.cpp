@@ -1,0 +1,51 @@
+#include "engine/testing/test_world.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "engine/scene/templates.h"
+
+namespace engine {
+
+std::filesystem::path MakeTempDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+TestWorld::TestWorld(TestWorldOptions options) : options_(std::move(options)) {
+  if (options_.dataDir.empty()) {
+    dataDir_ = MakeTempDir();
+    ownsDataDir_ = true;
+  } else {
+    dataDir_ = options_.dataDir;
+  }
+  Open();
+}
+
+TestWorld::~TestWorld() {
+  runtime_.reset();
+  Templates::Clear();
+  if (ownsDataDir_) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
+}
+
+void TestWorld::Open() {
+  RuntimeConfig cfg;
+  cfg.headless = true;
+  cfg.frameTime = options_.frameTime;
+  cfg.seed = options_.seed;
+  cfg.dataDir = dataDir_;
+  runtime_ = std::make_unique<Runtime>(cfg);
+}
+
+void TestWorld::Relaunch() {
+  runtime_.reset();
+  Open();
+}
+
+}  // namespace engine

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every hook it receives, in order, into a shared log.
+struct Probe : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string id;
+  void Rec(const char* what) {
+    if (log) log->push_back(id + ":" + what);
+  }
+  void OnCreate() override { Rec("create"); }
+  void OnEnable() override { Rec("enable"); }
+  void Start() override { Rec("start"); }
+  void Update() override { Rec("update"); }
+  void LateUpdate() override { Rec("late"); }
+  void OnDisable() override { Rec("disable"); }
+  void OnDestroy() override { Rec("destroy"); }
+};
+
+struct Single : Component {
+  static inline Ref<Single> Instance;
+  void OnCreate() override { ClaimSingleInstance(this, Instance); }
+};
+
+Probe* AddProbe(SceneObject* o, std::vector<std::string>& log, std::string id) {
+  Construction c;
+  auto* p = o->AddComponent<Probe>();
+  p->log = &log;
+  p->id = std::move(id);
+  return p;
+}
+
+}  // namespace
+
+TEST(Lifecycle, HooksRunInOrderAcrossFrames) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  SceneObject* o = CreateObject("probe");
+  AddProbe(o, log, "p");
+  EXPECT_EQ(log, (std::vector<std::string>{"p:create", "p:enable"}));
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"p:create", "p:enable", "p:start", "p:update", "p:late"}));
+  log.clear();
+  Destroy(o);
+  EXPECT_TRUE(log.empty()) << "destruction is deferred to the end of the frame";
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"p:disable", "p:destroy"}))
+      << "a marked object gets no more frame hooks";
+}
+
+TEST(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  struct Spawner : Component {
+    std::vector<std::string>* log;
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      AddProbe(CreateObject("late"), *log, "late");
+    }
+  };
+  auto* s = CreateObject("spawner")->AddComponent<Spawner>();
+  s->log = &log;
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:enable"}));
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:enable", "late:start", "late:update", "late:late"}));
+}
+
+TEST(Lifecycle, DestructionDuringIterationIsSafeAndRefsReadNull) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  SceneObject* a = CreateObject("a");
+  SceneObject* b = CreateObject("b");
+  struct Killer : Component {
+    Ref<SceneObject> victim;
+    void Update() override {
+      if (victim) Destroy(victim.Get());
+    }
+  };
+  a->AddComponent<Killer>()->victim = b;
+  AddProbe(b, log, "b");
+  Ref<SceneObject> rb = b;
+  tw.Step();
+  EXPECT_EQ(log.back(), "b:destroy");
+  EXPECT_FALSE(rb);
+  EXPECT_EQ(rb, nullptr);
+}
+
+TEST(Lifecycle, ChildrenDieWithTheirParent) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  SceneObject* parent = CreateObject("parent");
+  SceneObject* child = CreateObject("child", parent);
+  SceneObject* grandchild = CreateObject("grandchild", child);
+  AddProbe(grandchild, log, "g");
+  Ref<SceneObject> rc = child, rg = grandchild;
+  Ref<Component> probe = grandchild->GetComponent<Probe>();
+  Destroy(parent);
+  tw.Step();
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rg);
+  EXPECT_FALSE(probe);
+  EXPECT_EQ(log.back(), "g:destroy");
+}
+
+TEST(Lifecycle, SecondSingleInstanceDestroysItsOwnObject) {
+  TestWorld tw;
+  SceneObject* first = CreateObject("first");
+  first->AddComponent<Single>();
+  Ref<SceneObject> second = CreateObject("second");
+  second->AddComponent<Single>();
+  tw.Step();
+  EXPECT_FALSE(second);
+  EXPECT_EQ(Single::Instance.Get(), first->GetComponent<Single>());
+}
+
+TEST(Lifecycle, ConstructionDefersCreateUntilFieldsAreSet) {
+  TestWorld tw;
+  struct Reader : Component {
+    int value = 0;
+    int seenAtCreate = -1;
+    void OnCreate() override { seenAtCreate = value; }
+  };
+  Templates::Register("Thing", [](SceneObject& root) {
+    root.AddComponent<Reader>()->value = 7;
+    CreateObject("Part", &root);
+  });
+  SceneObject* copy = Templates::Instantiate("Thing", Vec3(1, 2, 3), Identity());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name(), "Thing(Clone)");
+  EXPECT_EQ(copy->GetComponent<Reader>()->seenAtCreate, 7);
+  EXPECT_NE(copy->Find("Part"), nullptr);
+  EXPECT_EQ(copy->transform().position(), Vec3(1, 2, 3));
+  EXPECT_EQ(Templates::Instantiate("Missing"), nullptr);
+}
+
+TEST(Lifecycle, DeactivationDisablesSubtreeAndReactivationEnables) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  SceneObject* parent = CreateObject("parent");
+  SceneObject* child = CreateObject("child", parent);
+  AddProbe(child, log, "c");
+  tw.Step();
+  log.clear();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(log, (std::vector<std::string>{"c:disable"}));
+  tw.Step();
+  EXPECT_EQ(log.size(), 1u) << "inactive objects do not update";
+  parent->SetActive(true);
+  EXPECT_EQ(log.back(), "c:enable");
+}
+
+TEST(Lifecycle, InactiveObjectCreatesOnFirstActivation) {
+  std::vector<std::string> log;  // outlives the world, whose teardown still logs
+  TestWorld tw;
+  SceneObject* o = CreateObject("o");
+  o->SetActive(false);
+  AddProbe(o, log, "p");
+  EXPECT_TRUE(log.empty());
+  o->SetActive(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"p:create", "p:enable"}));
+}
+
+TEST(Lifecycle, DelayedDestroyWaitsInScaledTime) {
+  TestWorld tw;
+  Ref<SceneObject> o = CreateObject("o");
+  Time::SetTimeScale(0.5f);
+  Destroy(o.Get(), 1.0f);
+  tw.StepSeconds(1.9);
+  EXPECT_TRUE(o);
+  tw.StepSeconds(0.2);
+  EXPECT_FALSE(o);
+}
+
+TEST(Scenes, LoadReplacesSceneAndKeepsPersistentObjects) {
+  TestWorld tw;
+  World& w = tw.world();
+  w.AddSceneToBuild("Menu", [](Scene&) { CreateObject("menu-thing"); });
+  w.AddSceneToBuild("LVL$a$1", [](Scene&) { CreateObject("level-thing"); });
+  ASSERT_TRUE(w.LoadSceneNow(0));
+  Ref<SceneObject> keep = CreateObject("keeper");
+  DontDestroyOnLoad(keep.Get());
+  Ref<SceneObject> menu = w.Find("menu-thing");
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(w.LoadScene("LVL$a$1"));
+  EXPECT_TRUE(menu) << "loading waits for the end of the frame";
+  tw.Step();
+  EXPECT_FALSE(menu);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(w.activeScene().name(), "LVL$a$1");
+  EXPECT_NE(w.Find("level-thing"), nullptr);
+  EXPECT_FALSE(w.LoadScene("Nope"));
+}
+
+TEST(Scenes, FailedBuilderLeavesNothingHalfBuilt) {
+  TestWorld tw;
+  World& w = tw.world();
+  w.AddSceneToBuild("Broken", [](Scene&) {
+    CreateObject("half");
+    throw std::runtime_error("content/broken.scene: $.stages[0]: unknown template");
+  });
+  w.LoadSceneNow(0);
+  EXPECT_EQ(w.Find("half"), nullptr);
+}
+
+TEST(Lookups, ByTypeNameAndPath) {
+  TestWorld tw;
+  struct Marker : Component {};
+  SceneObject* root = CreateObject("Root");
+  SceneObject* a = CreateObject("A", root);
+  SceneObject* b = CreateObject("B", a);
+  b->AddComponent<Marker>();
+  SceneObject* hidden = CreateObject("Hidden", root);
+  hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+  EXPECT_EQ(root->Find("A/B"), b);
+  EXPECT_EQ(root->Find("A/C"), nullptr);
+  EXPECT_EQ(tw.world().Find("Root/A/B"), b);
+  EXPECT_EQ(tw.world().Find("B"), b);
+  EXPECT_EQ(FindObjectsOfType<Marker>().size(), 1u);
+  EXPECT_EQ(FindObjectsOfType<Marker>(true).size(), 2u);
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 1u);
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 2u);
+  EXPECT_EQ(b->GetComponentInParent<Marker>(), b->GetComponent<Marker>());
+}
