@@ -47,3 +47,12 @@ macro(dr_add_optional_subdirectory dir)
     add_subdirectory(${dir})
   endif()
 endmacro()
+
+# A subsystem library of the game (src/<folder>): sources of that folder, linked into the
+# game, the runner, the tests and the benchmarks.
+# Usage (in src/<folder>/CMakeLists.txt): dr_game_library(game_<folder> DEPS engine_scene ...)
+function(dr_game_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  dr_library(${name} DIR ${CMAKE_CURRENT_SOURCE_DIR} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  set(DR_GAME_LIBS ${DR_GAME_LIBS} ${name} CACHE INTERNAL "")
+endfunction()
