@@ -1,0 +1,66 @@
+// A game can be killed at any moment (the phone's task switcher, a crash, a flat battery).
+// The store must always open afterwards and hold either the last or the previous commit.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+
+#include "engine/platform/settings_store.h"
+#include "engine/testing/test_world.h"
+
+using namespace engine;
+
+namespace {
+[[noreturn]] void WriterChild(const std::filesystem::path& file, int reportFd, int start) {
+  SettingsStore s(file);
+  for (int i = start;; ++i) {
+    s.SetInt("counter", i);
+    s.SetString("echo", std::to_string(i));
+    s.SetFloat("half", static_cast<float>(i) * 0.5f);
+    if (!s.Save()) _exit(3);
+    // Report the commit only after Save returned.
+    if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+  }
+}
+}  // namespace
+
+TEST(SettingsStoreCrash, KilledWriterAlwaysLeavesLastOrPreviousCommit) {
+  auto dir = MakeTempDir();
+  auto file = dir / "settings.sqlite";
+  std::mt19937 rng(7);
+  int committed = 0;  // the value known to be durable
+  constexpr int kKills = 300;
+  for (int round = 0; round < kKills; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      WriterChild(file, fds[1], committed + 1);
+    }
+    close(fds[1]);
+    usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int reported = committed, v;
+    while (read(fds[0], &v, sizeof v) == sizeof v) reported = v;
+    close(fds[0]);
+
+    SettingsStore s(file);
+    int got = s.GetInt("counter", committed);
+    ASSERT_TRUE(got == reported || got == reported + 1)
+        << "round " << round << ": reported " << reported << ", store holds " << got;
+    ASSERT_EQ(s.GetString("echo", std::to_string(committed)), std::to_string(got)) << "keys of one save commit together";
+    ASSERT_EQ(s.GetFloat("half", committed * 0.5f), got * 0.5f);
+    committed = got;
+  }
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << "the store was never damaged";
+  std::filesystem::remove_all(dir);
+}
