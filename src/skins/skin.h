@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/templates.h"
 
 namespace Skins {
@@ -50,14 +51,40 @@ class Skin {
   }
 };
 
+// How a hero skin dresses the procedural ninja.
+struct HeroLook {
+  engine::Color suit{0.10f, 0.10f, 0.12f, 1};
+  engine::Color skin{0.93f, 0.76f, 0.62f, 1};
+  engine::Color mask{0.10f, 0.10f, 0.12f, 1};
+  engine::Color headband{0.80f, 0.10f, 0.10f, 1};
+  engine::Color belt{0.80f, 0.10f, 0.10f, 1};
+  float height = 1.0f;  // scale of the whole body
+  float bulk = 1.0f;    // scale across the torso and limbs
+  bool hood = true;     // the mask covers the head
+  bool scarf = false;   // a trailing scarf from the headband
+};
+
+// How a weapon skin shapes the blade in the ninja's hand.
+struct BladeLook {
+  engine::Color blade{0.85f, 0.88f, 0.92f, 1};
+  engine::Color hilt{0.15f, 0.10f, 0.08f, 1};
+  engine::Color glow{1, 1, 1, 0};  // alpha 0: no glow
+  engine::Color trail{1, 1, 1, 0.5f};
+  float length = 1.0f;
+  float width = 1.0f;
+  float curve = 0.15f;  // 0 straight, 1 a half moon
+};
+
 class CharacterSkin : public Skin {
  public:
   std::string IconSprite;  // the portrait beside the hearts
+  HeroLook look;
 };
 
 class WeaponSkin : public Skin {
  public:
   engine::Template VFXTemplate;
+  BladeLook look;
 };
 
 // One step of the unlock order: the skin handed out after `Stage` completed stages of

@@ -11,6 +11,10 @@
 #include "engine/scene/world.h"
 #include "src/skins/skin.h"
 
+namespace engine {
+class ContentNode;
+}
+
 namespace Skins {
 
 // The compact stored text {"Skins":[{"Name":..,"Available":..,"Skipped":..,"AdsViewCount":..}]}.
@@ -32,6 +36,13 @@ struct SkinCatalogue {
   int32_t SkinStage1 = 2;
   int32_t SkinStage2 = 5;
 };
+
+// Reads an authored catalogue; throws engine::ContentError naming the file and path of the
+// first fault (unknown names, duplicate names, two entries for one level and stage,
+// SkinStage1 not below SkinStage2).
+SkinCatalogue LoadSkinCatalogue(const engine::ContentNode& root);
+// The shipped catalogue, content/skins.json.
+SkinCatalogue LoadShippedSkinCatalogue();
 
 class SkinRepository : public engine::Component {
  public:

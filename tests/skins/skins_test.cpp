@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
@@ -182,6 +183,43 @@ TEST(PlayerSkinService, WornSkinsDefaultStoreOnChangeAndFallBack) {
   mock.CurrentWeaponSkin(repo->FindWeaponSkin("W3"));
   EXPECT_EQ(mock.CurrentWeaponSkin()->Name, "W3");
   EXPECT_THROW(mock.AddSkinInProfile("W3"), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinCatalogue, ShippedCatalogueLoadsAndBrokenOnesNameTheirFault) {
+  SkinCatalogue shipped = LoadShippedSkinCatalogue();
+  EXPECT_GE(shipped.characterSkins.size(), 8u);
+  EXPECT_GE(shipped.weaponSkins.size(), 8u);
+  EXPECT_LT(shipped.SkinStage1, shipped.SkinStage2);
+
+  const std::string base = R"("heroes":[{"id":1,"name":"A"}],"weapons":[{"id":2,"name":"B"}],)";
+  const struct {
+    std::string body;
+    std::string error;
+  } broken[] = {
+      {base + R"("defaultSkins":["A","C"],"skinStage1":1,"skinStage2":2)",
+       "t.json: $.defaultSkins[1]: unknown skin \"C\""},
+      {base + R"("defaultSkins":[],"unlockOrder":[{"level":1,"stage":2,"skin":"A"},{"level":1,"stage":2,"skin":"B"}],"skinStage1":1,"skinStage2":2)",
+       "t.json: $.unlockOrder[1]: two entries for level 1 stage 2"},
+      {base + R"("defaultSkins":[],"skinStage1":2,"skinStage2":2)",
+       "t.json: $.skinStage2: skinStage1 must be below skinStage2"},
+      {R"("heroes":[{"id":1,"name":"A"},{"id":3,"name":"A"}],"weapons":[{"id":2,"name":"B"}],"defaultSkins":[],"skinStage1":1,"skinStage2":2)",
+       "t.json: $.heroes[1].name: skin name \"A\" is used twice"},
+      {R"("heroes":[{"id":1,"name":"A,B"}],"weapons":[{"id":2,"name":"B"}],"defaultSkins":[],"skinStage1":1,"skinStage2":2)",
+       "t.json: $.heroes[0].name: a skin name cannot hold a comma"},
+  };
+  for (const auto& b : broken) {
+    auto doc = engine::ContentDocument::Parse("{" + b.body + "}", "t.json");
+    try {
+      LoadSkinCatalogue(doc.Root());
+      ADD_FAILURE() << "accepted: " << b.body;
+    } catch (const engine::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), b.error);
+    }
+  }
 }
 
 }  // namespace
