@@ -6,6 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/vibration.h"
+#if DR_HAS_ENGINE_AUDIO
+#include "engine/audio/audio_system.h"
+#endif
 
 int main(int argc, char** argv) {
   bool headless = false;
@@ -18,6 +22,10 @@ int main(int argc, char** argv) {
   engine::RuntimeConfig cfg;
   cfg.headless = true;
   engine::Runtime runtime(cfg);
+#if DR_HAS_ENGINE_AUDIO
+  engine::AudioSystem::Install(runtime, {.output = headless ? engine::AudioOutput::Null : engine::AudioOutput::Device});
+#endif
+  if (!headless) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
   runtime.Step(maxFrames);
   std::printf("ran %d frames\n", maxFrames);
   return 0;

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "engine/scene/templates.h"
+#if DR_HAS_ENGINE_AUDIO
+#include "engine/audio/audio_system.h"
+#endif
 
 namespace engine {
 
@@ -22,11 +25,15 @@ TestWorld::TestWorld(TestWorldOptions options) : options_(std::move(options)) {
   } else {
     dataDir_ = options_.dataDir;
   }
+  auto recorder = std::make_unique<RecordingVibrator>();
+  vibrations_ = recorder->log;
+  VibrationService::SetVibrator(std::move(recorder));
   Open();
 }
 
 TestWorld::~TestWorld() {
   runtime_.reset();
+  VibrationService::SetVibrator(nullptr);
   Templates::Clear();
   if (ownsDataDir_) {
     std::error_code ec;
@@ -41,6 +48,9 @@ void TestWorld::Open() {
   cfg.seed = options_.seed;
   cfg.dataDir = dataDir_;
   runtime_ = std::make_unique<Runtime>(cfg);
+#if DR_HAS_ENGINE_AUDIO
+  if (options_.audio) AudioSystem::Install(*runtime_, {.output = AudioOutput::Null});
+#endif
 }
 
 void TestWorld::Relaunch() {
