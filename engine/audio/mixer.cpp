@@ -47,6 +47,9 @@ int Mixer::CreateSource() {
 void Mixer::ReleaseSource(int source) {
   if (!ValidSource(source)) return;
   StopSource(source);
+  // Voices still fading out belong to no one now; the slot's next owner starts clean.
+  for (auto& v : voices_)
+    if (v.busy && v.source == source) v.source = -1;
   sources_[source].used = false;
   sources_[source].dirty = false;
 }
