@@ -253,6 +253,9 @@ void MediationAdsComponent::ShowRewardedAd(Action reward, Action dismiss) {
   if (!IsRewardedAdReady()) return;
   rewardAction_ = std::move(reward);
   dismissAction_ = std::move(dismiss);
+  // A reward notification that came after the last advert's decision belongs to that
+  // advert, not to this one.
+  needReward_ = false;
   rewardedResult.reset();
   sdk_->ShowRewardedAd(RewardedAdUnitId());
 }
