@@ -15,6 +15,9 @@
 #if DR_HAS_ENGINE_AUDIO
 #include "engine/audio/audio_system.h"
 #endif
+#if DR_HAS_ENGINE_UI
+#include "engine/ui/event_system.h"
+#endif
 
 namespace engine {
 
@@ -60,6 +63,9 @@ void TestWorld::Open() {
   InstallRenderer();
 #if DR_HAS_ENGINE_AUDIO
   if (options_.audio) AudioSystem::Install(*runtime_, {.output = AudioOutput::Null});
+#endif
+#if DR_HAS_ENGINE_UI
+  if (options_.ui) runtime_->AddModule<ui::UiModule>();
 #endif
 }
 
