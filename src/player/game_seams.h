@@ -3,7 +3,12 @@
 // vibration, the game handler). Each call does its work through that subsystem's own
 // classes when it is part of the build, and is skipped while it is not.
 
+#include "engine/core/math.h"
+
 namespace seams {
+
+// The physics world's current gravity.
+engine::Vec3 Gravity();
 
 // The game-wide pause flag (menus and reward panels open).
 bool GamePaused();
