@@ -232,3 +232,105 @@ TEST(JumpingBody, ScriptedNotificationsAndResetRaiseExactlyTheirOwn) {
   EXPECT_EQ(ch.body->velocity(), Vec3(0));
   EXPECT_EQ(body.SideMove(), -1) << "faces right";
 }
+
+TEST(JumpingBody, ContactProbeFindsEachTouchedSide) {
+  struct Case {
+    const char* what;
+    Vec3 at;
+    ContactPlayer expect;
+  };
+  // Room: floor top y = 0, walls at x = +-4, ceiling at y = 6; the body is 2 tall, 1 wide.
+  const Case cases[] = {
+      {"open air", {0, 3, 0}, {}},
+      {"on the floor", {0, 1.01f, 0}, {.Down = true}},
+      {"against the left wall", {-3.51f, 3, 0}, {.Left = true}},
+      {"against the right wall", {3.51f, 3, 0}, {.Right = true}},
+      {"under the ceiling", {0, 4.99f, 0}, {.Up = true}},
+      {"in the floor-left corner", {-3.51f, 1.01f, 0}, {.Left = true, .Down = true}},
+  };
+  for (const Case& c : cases) {
+    TestWorld tw;
+    room::Walls(4, 6);
+    auto ch = room::MakeCharacter(c.at);
+    NinjaPhysics body;
+    room::Wire(body, ch);
+    ContactPlayer got = body.GetContacts();
+    EXPECT_EQ(got.Left, c.expect.Left) << c.what;
+    EXPECT_EQ(got.Right, c.expect.Right) << c.what;
+    EXPECT_EQ(got.Up, c.expect.Up) << c.what;
+    EXPECT_EQ(got.Down, c.expect.Down) << c.what;
+    EXPECT_EQ(body.CheckContact(), c.expect.Down) << c.what;
+  }
+}
+
+TEST(JumpingBody, EndOfFlightFacesTheWallAndLocks) {
+  struct Case {
+    float x;
+    int facing;
+  };
+  for (Case c : {Case{-3.51f, 1}, Case{3.51f, -1}}) {
+    TestWorld tw;
+    room::Walls(4, 6);
+    auto ch = room::MakeCharacter({c.x, 3, 0});
+    NinjaPhysics body;
+    room::Wire(body, ch);
+    Recorder r(body);
+    body.PlayerStopFly();
+    EXPECT_EQ(body.SideMove(), c.facing) << c.x;
+    EXPECT_TRUE(body.IsStop());
+    EXPECT_EQ(r.log.back(), "EndFly");
+  }
+}
+
+TEST(JumpingBody, RunningStepTurnsAwayFromWallsAndLeavesRunningOnceAirborne) {
+  TestWorld tw;
+  room::Walls(4, 6);
+  auto ch = room::MakeCharacter({-3.51f, 1.01f, 0});
+  NinjaPhysics body;
+  room::Wire(body, ch);
+  body.CorrectRotate(1);  // facing the left wall
+  Recorder r(body);
+  body.MoveRunUpdate();
+  EXPECT_TRUE(r.log.empty()) << "not running";
+  body.StartMove();
+  body.MoveRunUpdate();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"StartMove", "Rotate -1"}));
+  body.MoveRunUpdate();
+  EXPECT_EQ(r.Count("StartMove"), 2) << "raised on every running frame";
+
+  ch.object->transform().SetPosition({0, 3, 0});
+  r.log.clear();
+  body.MoveRunUpdate();
+  body.MoveRunUpdate();
+  EXPECT_EQ(r.log, (std::vector<std::string>{"InFly"})) << "exactly once";
+  EXPECT_FALSE(body.GetMove());
+}
+
+TEST(JumpingBody, LeapDirectionTestRefusesOnlyStraightDownFromTheGround) {
+  TestWorld tw;
+  room::Walls(4, 6);
+  auto ch = room::MakeCharacter({0, 1.01f, 0});
+  NinjaPhysics body;
+  room::Wire(body, ch);
+  EXPECT_FALSE(body.CheckJumpInDirection({0, -1.0001f, 0}));
+  EXPECT_TRUE(body.CheckJumpInDirection({0, -1, 0})) << "the bound is -1 itself";
+  EXPECT_TRUE(body.CheckJumpInDirection(glm::normalize(Vec3(1, -1, 0))));
+  ch.object->transform().SetPosition({0, 3, 0});
+  EXPECT_TRUE(body.CheckJumpInDirection({0, -2, 0})) << "in the air anything goes";
+}
+
+TEST(JumpingBody, NinjaLeapingIntoTheCeilingIsPushedOutOfIt) {
+  TestWorld tw;
+  room::Walls(4, 3.5f);
+  auto ch = room::MakeCharacter({0, 1.01f, 0}, kLayerEnemy);
+  NinjaPhysics body;
+  room::Wire(body, ch);
+  int connects = 0;
+  body.PlayerConnect.Add([&](const Collision&) { ++connects; });
+  body.SetVelocityFly({0, 15, 0});
+  for (int f = 0; f < 30; ++f) {
+    tw.Step();
+    EXPECT_LE(ch.object->transform().position().y + 1.0f, 3.5f + 0.01f) << "frame " << f;
+  }
+  EXPECT_GE(connects, 1);
+}

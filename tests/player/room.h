@@ -39,7 +39,7 @@ struct Character {
   GroundDetect* feet = nullptr;
 };
 
-// Capsule radius 0.4, height 1.8, centred on the object's position; the probe 0.8 below.
+// Capsule radius 0.5, height 2, centred on the object's position; the probe 0.9 below.
 inline Character MakeCharacter(const engine::Vec3& at, int layer = engine::kLayerPlayer) {
   engine::Construction c;
   Character ch;
@@ -49,15 +49,15 @@ inline Character MakeCharacter(const engine::Vec3& at, int layer = engine::kLaye
   ch.body = ch.object->AddComponent<engine::Rigidbody>();
   ch.body->SetConstraints(engine::kFreezePositionZ | engine::kFreezeRotation);
   ch.capsule = ch.object->AddComponent<engine::CapsuleCollider>();
-  ch.capsule->SetRadius(0.4f);
-  ch.capsule->SetHeight(1.8f);
+  ch.capsule->SetRadius(0.5f);
+  ch.capsule->SetHeight(2.0f);
   ch.relay = ch.object->AddComponent<ContactPhysics>();
   engine::SceneObject* feet = engine::CreateObject("feet", ch.object);
   feet->SetLayer(layer);
-  feet->transform().SetLocalPosition({0, -0.8f, 0});
+  feet->transform().SetLocalPosition({0, -0.9f, 0});
   ch.feet = feet->AddComponent<GroundDetect>();
   ch.feet->mask = engine::Layers::Bit(engine::kLayerMap);
-  ch.feet->radius = 0.25f;
+  ch.feet->radius = 0.2f;
   return ch;
 }
 
