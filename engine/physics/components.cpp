@@ -10,16 +10,6 @@ namespace engine {
 
 // ---- records -------------------------------------------------------------------------
 
-bool Bounds::Contains(const Vec3& p) const {
-  Vec3 lo = min(), hi = max();
-  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-  Vec3 d = glm::abs(center - o.center), e = extents + o.extents;
-  return d.x <= e.x && d.y <= e.y && d.z <= e.z;
-}
-
 Transform* Collision::transform() const {
   SceneObject* o = gameObject.Get();
   return o ? &o->transform() : nullptr;
