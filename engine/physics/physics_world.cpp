@@ -656,13 +656,10 @@ void PhysicsWorld::Impl::SyncJoints() {
     btMatrix3x3 twist(btQuaternion(btVector3(1, 0, 0), mid));
     btTransform frameA(basis * twist, ToBt(cj.anchor * scale));
     btTransform worldFrame = j.a->body->getWorldTransform() * frameA;
-    std::unique_ptr<btConeTwistConstraint> c;
-    if (sb) {
-      btTransform frameB = sb->body->getWorldTransform().inverse() * worldFrame;
-      c = std::make_unique<btConeTwistConstraint>(*j.a->body, *sb->body, frameA, frameB);
-    } else {
-      c = std::make_unique<btConeTwistConstraint>(*j.a->body, frameA);
-    }
+    // Without a connected body the joint holds on to the world where the anchor is now.
+    btRigidBody& other = sb ? *sb->body : btTypedConstraint::getFixedBody();
+    btTransform frameB = other.getWorldTransform().inverse() * worldFrame;
+    auto c = std::make_unique<btConeTwistConstraint>(*j.a->body, other, frameA, frameB);
     float halfTwist = std::fabs(cj.highTwistLimit - cj.lowTwistLimit) * 0.5f * kDeg2Rad;
     c->setLimit(std::max(cj.swing2Limit, 0.1f) * kDeg2Rad, std::max(cj.swing1Limit, 0.1f) * kDeg2Rad,
                 std::max(halfTwist, 0.001f));
