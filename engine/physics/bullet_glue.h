@@ -67,6 +67,10 @@ struct BodySlot {
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> solids;      // index = child index in the compound
   std::vector<ColliderSlot*> triggers;    // triggers moving with this body
+  // The colliders Bullet's shape of the body is made of, in child order: the solid ones,
+  // or the triggers when there are none (a trigger-only body is one Bullet object).
+  std::vector<ColliderSlot*> shaped;
+  bool triggerShape = false;
   bool shapeDirty = true;
   bool configDirty = true;
   bool inWorld = false;
@@ -194,6 +198,7 @@ struct PhysicsWorld::Impl {
   void RebuildBody(physics_detail::BodySlot& b);
   void ApplySettings(physics_detail::BodySlot& b);
   void DetachCollider(physics_detail::ColliderSlot& s);
+  void MakeOwnObject(physics_detail::ColliderSlot& s);
   void DropConstraint(physics_detail::JointSlot& j);
   void AddToWorld(physics_detail::BodySlot& b);
   void AddToWorld(physics_detail::ColliderSlot& s);

@@ -140,7 +140,9 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   b->body->setUserPointer(b.get());
   b->body->setUserIndex(kOwnerBody);
   b->body->setActivationState(DISABLE_DEACTIVATION);
-  b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Every body carries its own gravity; no gyroscopic terms (the game's bodies are mostly
+  // locked to the play plane, and the runtime it was written for has none either).
+  b->body->setFlags(BT_DISABLE_WORLD_GRAVITY);
   b->motion = std::make_unique<KinematicMotion>(*b);
   rb->slot_ = b.get();
   rb->world_ = &owner;
@@ -165,6 +167,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   }
   b->solids.clear();
   b->triggers.clear();
+  b->shaped.clear();
   // Rigidbody keeps the last velocities (they are its own fields already).
   rb->slot_ = nullptr;
   rb->world_ = nullptr;
@@ -203,12 +206,12 @@ void PhysicsWorld::Impl::DropConstraint(JointSlot& j) {
 void PhysicsWorld::Impl::DetachCollider(ColliderSlot& s) {
   if (s.body) {
     BodySlot& b = *s.body;
-    if (!s.trigger) {
-      std::erase(b.solids, &s);
-      RebuildBody(b);  // the compound must not keep a pointer to this collider's shape
-    } else {
-      std::erase(b.triggers, &s);
-    }
+    bool shaped = std::find(b.shaped.begin(), b.shaped.end(), &s) != b.shaped.end();
+    std::erase(b.solids, &s);
+    std::erase(b.triggers, &s);
+    std::erase(b.shaped, &s);
+    // The body's shape must not keep a pointer to this collider's shape.
+    if (shaped) RebuildBody(b);
   }
   RemoveFromWorld(s);
   s.object.reset();
@@ -266,12 +269,12 @@ ColliderSlot* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int chi
   if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderSlot*>(o->getUserPointer());
   if (o->getUserIndex() != kOwnerBody) return nullptr;
   auto* b = static_cast<BodySlot*>(o->getUserPointer());
-  if (b->solids.empty()) return nullptr;
+  if (b->shaped.empty()) return nullptr;
   if (b->usesCompound) {
-    if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return nullptr;
-    return b->solids[static_cast<size_t>(childIndex)];
+    if (childIndex < 0 || childIndex >= static_cast<int>(b->shaped.size())) return nullptr;
+    return b->shaped[static_cast<size_t>(childIndex)];
   }
-  return b->solids.front();
+  return b->shaped.front();
 }
 
 BodySlot* PhysicsWorld::Impl::BodyOf(const btCollisionObject* o) const {
@@ -303,7 +306,8 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* o0, const btCollisi
       i.group = b->group;
       i.mask = b->mask;
       i.body = b;
-      if (b->solids.size() == 1) i.single = b->solids.front();
+      i.trigger = b->triggerShape;
+      if (b->shaped.size() == 1) i.single = b->shaped.front();
     }
     return i;
   };
@@ -417,10 +421,21 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   b.group = 0;
   b.mask = 0;
   float minExtent = 1e9f;
-  if (!b.solids.empty()) {
-    for (ColliderSlot* s : b.solids) {
+  b.triggerShape = b.solids.empty() && !b.triggers.empty();
+  for (ColliderSlot* t : b.triggers) {
+    if (b.triggerShape) {
+      RemoveFromWorld(*t);
+      t->object.reset();
+    } else if (!t->object) {
+      MakeOwnObject(*t);
+    }
+  }
+  b.shaped = b.triggerShape ? b.triggers : b.solids;
+  if (!b.shaped.empty()) {
+    for (ColliderSlot* s : b.shaped) {
       RefreshShape(*s);
       s->version = ChainVersion(s->collider->gameObject(), &rb.gameObject());
+      s->childIndex = 0;
       b.group |= static_cast<int>(Layers::Bit(s->layer));
       b.mask |= rows[s->layer & 31];
       btVector3 lo, hi;
@@ -428,14 +443,14 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
       btVector3 ext = (hi - lo) * 0.5f;
       minExtent = std::min({minExtent, ext.x(), ext.y(), ext.z()});
     }
-    btTransform first = inv * ShapePose(*b.solids.front()->collider);
-    if (b.solids.size() == 1 && NearIdentity(first)) {
-      shape = b.solids.front()->shape.get();
+    btTransform first = inv * ShapePose(*b.shaped.front()->collider);
+    if (b.shaped.size() == 1 && NearIdentity(first)) {
+      shape = b.shaped.front()->shape.get();
     } else {
-      b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 4);
-      for (size_t i = 0; i < b.solids.size(); ++i) {
-        b.solids[i]->childIndex = static_cast<int>(i);
-        b.compound->addChildShape(inv * ShapePose(*b.solids[i]->collider), b.solids[i]->shape.get());
+      b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 4);
+      for (size_t i = 0; i < b.shaped.size(); ++i) {
+        b.shaped[i]->childIndex = static_cast<int>(i);
+        b.compound->addChildShape(inv * ShapePose(*b.shaped[i]->collider), b.shaped[i]->shape.get());
       }
       shape = b.compound.get();
       b.usesCompound = true;
@@ -447,7 +462,9 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   btRigidBody& body = *b.body;
   body.setCollisionShape(shape);
   b.kinematic = rb.isKinematic();
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (b.triggerShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (b.kinematic) {
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setMassProps(0, btVector3(0, 0, 0));
@@ -462,15 +479,15 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     body.setLinearVelocity(ToBt(rb.velocity_));
     body.setAngularVelocity(ToBt(rb.angularVelocity_));
     // Fast bodies (a leaping ninja, a flung part) must not tunnel through thin walls.
-    if (minExtent < 1e8f) {
+    if (minExtent < 1e8f && !b.triggerShape) {
       body.setCcdMotionThreshold(minExtent * 0.5f);
       body.setCcdSweptSphereRadius(minExtent * 0.4f);
     }
   }
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
-  body.setFriction(b.solids.empty() ? 0.6f : b.solids.front()->collider->friction());
-  body.setRestitution(b.solids.empty() ? 0 : b.solids.front()->collider->bounciness());
+  body.setFriction(b.shaped.empty() ? 0.6f : b.shaped.front()->collider->friction());
+  body.setRestitution(b.shaped.empty() ? 0 : b.shaped.front()->collider->bounciness());
   b.version = ChainVersion(rb.gameObject());
   b.shapeDirty = false;
   ApplySettings(b);
@@ -524,30 +541,35 @@ void PhysicsWorld::Impl::SyncTopology() {
     s.attached = true;
     s.layer = s.collider->layer();
     RefreshShape(s);
-    if (nb && !nt) {
-      nb->solids.push_back(&s);
+    if (nb) {
+      (nt ? nb->triggers : nb->solids).push_back(&s);
       touched.push_back(nb);
-    } else {
-      if (nb) nb->triggers.push_back(&s);
-      s.object = std::make_unique<btCollisionObject>();
-      s.object->setCollisionShape(s.shape.get());
-      s.object->setUserPointer(&s);
-      s.object->setUserIndex(kOwnerCollider);
-      int flags = btCollisionObject::CF_STATIC_OBJECT;
-      if (nt) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      s.object->setCollisionFlags(flags);
-      s.object->setFriction(s.collider->friction());
-      s.object->setRestitution(s.collider->bounciness());
-      s.object->setWorldTransform(ShapePose(*s.collider));
-      s.version = ChainVersion(s.collider->gameObject());
-      AddToWorld(s);
     }
+    // Static colliders and triggers are Bullet objects of their own (a body's rebuild may
+    // take its triggers into its shape).
+    if (!nb || nt) MakeOwnObject(s);
   }
   for (auto& b : bodies)
     if (b->shapeDirty || b->configDirty || !b->inWorld) touched.push_back(b.get());
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (BodySlot* b : touched) RebuildBody(*b);
+}
+
+void PhysicsWorld::Impl::MakeOwnObject(ColliderSlot& s) {
+  RefreshShape(s);
+  s.object = std::make_unique<btCollisionObject>();
+  s.object->setCollisionShape(s.shape.get());
+  s.object->setUserPointer(&s);
+  s.object->setUserIndex(kOwnerCollider);
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  s.object->setCollisionFlags(flags);
+  s.object->setFriction(s.collider->friction());
+  s.object->setRestitution(s.collider->bounciness());
+  s.object->setWorldTransform(ShapePose(*s.collider));
+  s.version = ChainVersion(s.collider->gameObject());
+  AddToWorld(s);
 }
 
 void PhysicsWorld::Impl::Sync() {

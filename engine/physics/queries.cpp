@@ -101,7 +101,7 @@ struct QueryFilter {
     switch (o->getUserIndex()) {
       case physics_detail::kOwnerCollider: return Accept(static_cast<const ColliderSlot*>(o->getUserPointer()));
       case physics_detail::kOwnerBody:
-        for (const ColliderSlot* s : static_cast<const BodySlot*>(o->getUserPointer())->solids)
+        for (const ColliderSlot* s : static_cast<const BodySlot*>(o->getUserPointer())->shaped)
           if (Accept(s)) return true;
         return false;
       default: return false;
