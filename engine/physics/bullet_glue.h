@@ -73,6 +73,7 @@ struct BodySlot {
   bool triggerShape = false;
   bool shapeDirty = true;
   bool configDirty = true;
+  bool settingsDirty = true;  // gravity, damping, mass or axis locks changed
   bool inWorld = false;
   bool kinematic = false;  // as configured in Bullet
   bool collides = true;    // detectCollisions as configured
@@ -148,6 +149,28 @@ struct PairState {
   int64_t seenStep = -1;
 };
 
+// Bullet's world, minus one per-body cost: predictive contacts are only worth making for
+// the bodies that sweep (fast ones with a motion threshold); Bullet visits every body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    releasePredictiveContacts();
+    sweepers_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->getCcdSquareMotionThreshold() > 0) sweepers_.push_back(b);
+      else b->setHitFraction(1.f);
+    }
+    if (!sweepers_.empty()) createPredictiveContactsInternal(sweepers_.data(), static_cast<int>(sweepers_.size()), timeStep);
+  }
+
+ private:
+  std::vector<btRigidBody*> sweepers_;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -159,7 +182,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
   btEmptyShape emptyShape;
 

@@ -82,6 +82,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   world.setLatencyMotionStateInterpolation(false);
   world.setGravity(btVector3(0, 0, 0));  // every body carries its own gravity
   world.getSolverInfo().m_splitImpulse = true;
+  // Static shapes only change when code moves them, and the sync updates those itself.
+  world.setForceUpdateAllAabbs(false);
+  // Let the tree of moving shapes (shells) stay balanced, so short rays stay cheap.
+  // Pairs are found once per step for all moved shapes together, not per moved shape:
+  // cheaper with many small movers (shells).
+  broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -499,6 +505,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
 
 // Settings that need no rebuild: gravity, damping, axis locks.
 void PhysicsWorld::Impl::ApplySettings(BodySlot& b) {
+  b.settingsDirty = false;
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
   body.setGravity(rb.useGravity() && !b.kinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
@@ -565,6 +572,8 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderSlot& s) {
   int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   s.object->setCollisionFlags(flags);
+  // Asleep: Bullet then leaves its bounds alone (the sync moves it when code does).
+  s.object->setActivationState(ISLAND_SLEEPING);
   s.object->setFriction(s.collider->friction());
   s.object->setRestitution(s.collider->bounciness());
   s.object->setWorldTransform(ShapePose(*s.collider));
@@ -626,7 +635,7 @@ void PhysicsWorld::Impl::Sync() {
       RebuildBody(b);
       continue;
     }
-    ApplySettings(b);
+    if (b.settingsDirty) ApplySettings(b);
     uint64_t v = ChainVersion(b.rb->gameObject());
     if (v == b.version) continue;
     // Code moved the body's object: teleport it there (a kinematic one without a sweep).
@@ -635,6 +644,7 @@ void PhysicsWorld::Impl::Sync() {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.kinematicTarget = pose;
+    b.body->updateInertiaTensor();
     if (b.inWorld) world.updateSingleAabb(b.body.get());
   }
   SyncJoints();
@@ -712,13 +722,14 @@ void PhysicsWorld::Impl::ApplyPending(BodySlot& b, float dt) {
     if (b.moveRotationSet) t.setRotation(ToBt(b.moveRotation));
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
+    b.body->updateInertiaTensor();
     b.movePositionSet = b.moveRotationSet = false;
   }
   float m = std::max(rb.mass(), 1e-7f);
   Vec3 v = rb.velocity_ + (b.force / m + b.acceleration) * dt + b.impulse / m + b.velocityChange;
-  b.body->updateInertiaTensor();
-  Vec3 angular = FromBt(b.body->getInvInertiaTensorWorld() * ToBt(b.torque * dt + b.angularImpulse));
-  Vec3 w = rb.angularVelocity_ + angular + b.angularAcceleration * dt + b.angularVelocityChange;
+  Vec3 w = rb.angularVelocity_ + b.angularAcceleration * dt + b.angularVelocityChange;
+  Vec3 angularPush = b.torque * dt + b.angularImpulse;
+  if (angularPush != Vec3(0)) w += FromBt(b.body->getInvInertiaTensorWorld() * ToBt(angularPush));
   b.ClearForces();
   rb.velocity_ = MaskLinear(v, rb.constraints());
   rb.angularVelocity_ = MaskAngular(w, rb.constraints());
@@ -740,13 +751,15 @@ void PhysicsWorld::Impl::WriteBack(BodySlot& b, const btTransform& before) {
     }
   }
   t.setOrigin(o);
+  bool turned = false;
   if ((c & kFreezeRotation) == kFreezeRotation) {
     t.setBasis(before.getBasis());
-    snapped = true;
+    snapped = turned = true;
   }
   if (snapped) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
+    if (turned) b.body->updateInertiaTensor();
   }
   rb.velocity_ = MaskLinear(FromBt(b.body->getLinearVelocity()), c);
   rb.angularVelocity_ = MaskAngular(FromBt(b.body->getAngularVelocity()), c);
@@ -809,6 +822,7 @@ PhysicsWorld* PhysicsWorld::Current() { return g_world; }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
   gravity_ = g;
+  for (auto& b : impl_->bodies) b->settingsDirty = true;
   impl_->dirty = true;
 }
 
