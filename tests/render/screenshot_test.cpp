@@ -145,7 +145,7 @@ TEST_F(Offscreen, FadeAndOutlineProperties) {
   ExpectColor(At(img, {3, 0, 0}), {1, 1, 1, 1});
   // The outline just outside the box (whose near face reaches 3.68 and 0.53 here).
   ExpectColor(At(img, {3.95f, 0, 0}), {0, 0, 0, 1});
-  ExpectColor(At(img, {3, 0.85f, 0}), {0, 0, 0, 1});
+  ExpectColor(At(img, {3, 0.75f, 0}), {0, 0, 0, 1});
   ExpectColor(At(img, {4.6f, 0, 0}), kBackground);
 }
 

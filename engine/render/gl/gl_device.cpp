@@ -22,6 +22,7 @@ uniform mat3 uNormalMat;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform float uOutline;
+uniform vec3 uOutlineCenter;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
@@ -29,7 +30,9 @@ out float vDepth;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vec3 n = normalize(uNormalMat * aNormal);
-  world.xyz += n * uOutline;
+  // The outline shell grows away from the mesh centre rather than along the normals, so
+  // hard-edged meshes (boxes) keep a closed shell.
+  if (uOutline > 0.0) world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
   vec4 viewPos = uView * world;
   vDepth = -viewPos.z;
   vNormal = n;
@@ -452,7 +455,11 @@ void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool o
   glUniform1f(mesh_.U("uFade"), m.fade());
   glUniform1i(mesh_.U("uOutlinePass"), outlinePass ? 1 : 0);
   glUniform1f(mesh_.U("uOutline"), outlinePass ? m.outline() : 0.0f);
-  if (outlinePass) SetColor4(mesh_.U("uOutlineColor"), m.GetColor("_OutlineColor"));
+  if (outlinePass) {
+    SetColor4(mesh_.U("uOutlineColor"), m.GetColor("_OutlineColor"));
+    Vec3 c = item.mesh->bounds().center;
+    glUniform3f(mesh_.U("uOutlineCenter"), c.x, c.y, c.z);
+  }
   const Texture* tex = m.mainTexture.get();
   if (!tex && (m.shader == ShaderKind::Particle || additive)) tex = SoftDot();
   Bind(tex, 0);
@@ -481,14 +488,22 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
     if (it.material->fade() <= 0 && it.material->HasProperty("_Fade")) continue;
     (it.material->isTransparent() ? transparent : opaque).push_back(&it);
   }
-  auto depthOf = [&](const DrawItem* it) {
-    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
-    return -(view.view * Vec4(c, 1)).z;
+  struct Sorted {
+    const DrawItem* item;
+    float depth;
   };
-  std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
-    if (a->material->renderQueue != b->material->renderQueue) return a->material->renderQueue < b->material->renderQueue;
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return depthOf(a) > depthOf(b);
+  std::vector<Sorted> order;
+  order.reserve(transparent.size());
+  for (const DrawItem* it : transparent) {
+    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
+    order.push_back({it, -(view.view * Vec4(c, 1)).z});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
+    const Material& ma = *a.item->material;
+    const Material& mb = *b.item->material;
+    if (ma.renderQueue != mb.renderQueue) return ma.renderQueue < mb.renderQueue;
+    if (a.item->sortingOrder != b.item->sortingOrder) return a.item->sortingOrder < b.item->sortingOrder;
+    return a.depth > b.depth;  // far to near
   });
 
   glUseProgram(mesh_.id);
@@ -509,7 +524,7 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   for (const DrawItem* it : opaque) DrawOne(*it, view, false);
   for (const DrawItem* it : opaque)
     if (it->material->outline() > 0) DrawOne(*it, view, true);
-  for (const DrawItem* it : transparent) DrawOne(*it, view, false);
+  for (const Sorted& s : order) DrawOne(*s.item, view, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
