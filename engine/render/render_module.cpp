@@ -32,10 +32,9 @@ bool Visible(const Bounds& b, const Mat4& viewProj) {
 
 }  // namespace
 
-RenderModule::RenderModule() { RenderSettings::Reset(); }
+RenderModule::RenderModule() = default;
 
 RenderModule::RenderModule(std::unique_ptr<GraphicsSurface> surface) : surface_(std::move(surface)) {
-  RenderSettings::Reset();
   if (surface_) device_ = std::make_unique<GraphicsDevice>(*surface_);
 }
 
@@ -44,6 +43,8 @@ RenderModule::~RenderModule() {
   surface_.reset();
   Graphics::ClearQueue();
   Graphics::SetInvertCulling(false);
+  // The next runtime starts from the default look.
+  RenderSettings::Reset();
 }
 
 std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int width, int height, std::string* error) {

@@ -207,8 +207,15 @@ class GraphicsDevice::Canvas : public Canvas2D {
   int height() const override { return d_.height_; }
   void DrawTriangles(const Vertex2D* v, size_t count, const Texture* texture) override {
     if (!texture) texture = Texture::White().get();
-    if (texture != texture_) Flush();
+    if (texture != texture_ || viewBound_) Flush();
     texture_ = texture;
+    viewBound_ = false;
+    verts_.insert(verts_.end(), v, v + count);
+  }
+  void DrawTriangles(const Vertex2D* v, size_t count, const TextureView& view) override {
+    if (!viewBound_ || view.key != view_.key || view.rgba != view_.rgba || view.version != view_.version) Flush();
+    view_ = view;
+    viewBound_ = true;
     verts_.insert(verts_.end(), v, v + count);
   }
   void PushClip(Vec2 lo, Vec2 hi) override {
@@ -231,7 +238,8 @@ class GraphicsDevice::Canvas : public Canvas2D {
     glBindBuffer(GL_ARRAY_BUFFER, d_.uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex2D)), verts_.data(),
                  GL_STREAM_DRAW);
-    d_.Bind(texture_, 0);
+    if (viewBound_) d_.BindView(view_, 0);
+    else d_.Bind(texture_, 0);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
     if (d_.stats_) {
       ++d_.stats_->drawCalls;
@@ -254,6 +262,8 @@ class GraphicsDevice::Canvas : public Canvas2D {
   GraphicsDevice& d_;
   std::vector<Vertex2D> verts_;
   const Texture* texture_ = nullptr;
+  TextureView view_;
+  bool viewBound_ = false;
   std::vector<std::pair<Vec2, Vec2>> clips_;
 };
 
@@ -294,6 +304,7 @@ GraphicsDevice::~GraphicsDevice() {
     glDeleteBuffers(1, &m.ibo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [id, t] : views_) glDeleteTextures(1, &t.id);
   glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteBuffers(1, &uiVbo_);
@@ -347,26 +358,39 @@ GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
   return g;
 }
 
-GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
-  if (!texture) texture = Texture::White().get();
-  GpuTexture& g = textures_[texture->id()];
+GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba,
+                                  bool linear, bool repeat, int unit) {
   g.lastUsed = frame_;
   glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
   if (!g.id) glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
-  if (g.version != texture->version()) {
-    const Image& img = texture->image();
+  if (g.version != version || g.width != w || g.height != h || g.storage != rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    GLint filter = texture->filterLinear ? GL_LINEAR : GL_NEAREST;
-    GLint wrap = texture->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    g.version = texture->version();
+    g.version = version;
+    g.width = w;
+    g.height = h;
+    g.storage = rgba;
   }
   return g.id;
+}
+
+GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) texture = Texture::White().get();
+  const Image& img = texture->image();
+  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height, img.rgba.data(),
+                    texture->filterLinear, texture->repeat, unit);
+}
+
+GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
+  if (!view.rgba || view.width <= 0 || view.height <= 0) return Bind(nullptr, unit);
+  return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
 }
 
 void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
@@ -572,12 +596,14 @@ void GraphicsDevice::Evict() {
       ++it;
     }
   }
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.lastUsed < horizon) {
-      glDeleteTextures(1, &it->second.id);
-      it = textures_.erase(it);
-    } else {
-      ++it;
+  for (auto* table : {&textures_, &views_}) {
+    for (auto it = table->begin(); it != table->end();) {
+      if (it->second.lastUsed < horizon) {
+        glDeleteTextures(1, &it->second.id);
+        it = table->erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 }

@@ -54,6 +54,8 @@ class GraphicsDevice {
   struct GpuTexture {
     GLuint id = 0;
     uint64_t version = 0;
+    int width = 0, height = 0;
+    const void* storage = nullptr;
     int64_t lastUsed = 0;
   };
   struct Program {
@@ -65,6 +67,9 @@ class GraphicsDevice {
 
   GpuMesh& Upload(const Mesh& mesh);
   GLuint Bind(const Texture* texture, int unit);
+  GLuint BindView(const TextureView& view, int unit);
+  GLuint BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba, bool linear,
+                    bool repeat, int unit);
   void DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass);
   void DrawSky(const Material& sky, const ViewState& view);
   void SetCulling(bool twoSided, bool frontInstead, bool invert);
@@ -80,6 +85,7 @@ class GraphicsDevice {
   GLuint uiVao_ = 0, uiVbo_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::unordered_map<uint64_t, GpuTexture> views_;
   int64_t frame_ = 0;
   int width_ = 0, height_ = 0;
   RenderStats* stats_ = nullptr;
