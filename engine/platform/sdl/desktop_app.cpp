@@ -231,6 +231,13 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   return exitCode;
 }
 
+void RequestWindowClose() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
 int RunOffscreenScreenshot(Runtime& runtime, const std::filesystem::path& png, int frames, int width, int height) {
   std::string error;
   auto module = RenderModule::CreateOffscreen(width, height, &error);
