@@ -67,15 +67,10 @@ float Osc::Next(float freq, float sampleRate, float pulseWidth) {
       y -= PolyBlep(t2 - std::floor(t2), dt);
       break;
     }
-    case Wave::Triangle: {
-      // integrated band-limited square
-      float sq = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, dt);
-      float t2 = t + 0.5f;
-      sq -= PolyBlep(t2 - std::floor(t2), dt);
-      tri_ = dt * sq * 4.0f + (1.0f - dt * 0.05f) * tri_;
-      y = tri_;
+    case Wave::Triangle:
+      // Its harmonics fall fast enough that the plain shape barely aliases.
+      y = 1.0f - 4.0f * std::fabs(t - 0.5f);
       break;
-    }
   }
   phase_ += dt;
   if (phase_ >= 1.0f) phase_ -= 1.0f;

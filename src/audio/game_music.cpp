@@ -136,17 +136,23 @@ std::vector<float> Taiko(float freq) {
 // Adds mono `note` into stereo `dst` at frame `at`, equal-power panned; with `wrap`, what
 // runs past the end comes back in at the start, as it does in a loop.
 void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at, float gain, float pan, bool wrap) {
-  float angle = (pan + 1.0f) * 0.25f * kPi;
-  float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
+  const float angle = (pan + 1.0f) * 0.25f * kPi;
+  const float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
   const size_t frames = dst.size() / 2;
-  for (size_t i = 0; i < note.size(); ++i) {
-    size_t f = static_cast<size_t>(at) + i;
-    if (f >= frames) {
-      if (!wrap) break;
-      f %= frames;
+  if (frames == 0 || (!wrap && static_cast<size_t>(at) >= frames)) return;
+  size_t f = static_cast<size_t>(at) % frames;
+  size_t i = 0;
+  while (i < note.size()) {
+    const size_t run = std::min(note.size() - i, frames - f);
+    float* d = dst.data() + 2 * f;
+    const float* n = note.data() + i;
+    for (size_t k = 0; k < run; ++k) {
+      d[2 * k] += n[k] * gl;
+      d[2 * k + 1] += n[k] * gr;
     }
-    dst[2 * f] += note[i] * gl;
-    dst[2 * f + 1] += note[i] * gr;
+    i += run;
+    if (!wrap) break;
+    f = 0;
   }
 }
 
@@ -258,10 +264,14 @@ std::vector<float> Music() {
   for (int b = 0; b < kBars; ++b) {
     const float tb = static_cast<float>(b) * bar;
     const uint32_t seed = static_cast<uint32_t>(b) * 100;
-    for (int k = 0; k < 3; ++k) {
-      float f = Midi(chords[b][k]);
-      mix.Add(PadNote(f, bar, 6, 0.13f * static_cast<float>(k)), tb, 0.05f, -0.7f, 0.6f);
-      mix.Add(PadNote(f, bar, -6, 0.29f * static_cast<float>(k)), tb, 0.05f, 0.7f, 0.6f);
+    for (float side : {-1.0f, 1.0f}) {
+      std::vector<float> chord;
+      for (int k = 0; k < 3; ++k) {
+        auto note = PadNote(Midi(chords[b][k]), bar, 6 * side, (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k));
+        chord.resize(note.size(), 0.0f);
+        for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
+      }
+      mix.Add(chord, tb, 0.05f, 0.7f * side, 0.6f);
     }
     // Drums: kick on one and three, a push before the turnaround bars.
     mix.Add(kick, tb, 0.55f, 0, 0);
