@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/switch_setting.h"
 #include "engine/scene/world.h"
+#include "src/game/flow_hooks.h"
 
 using engine::AudioSource;
 
@@ -14,7 +15,14 @@ void AudioManager::SetMusicActive(bool active) { engine::WriteSwitch(MusicActive
 
 void AudioManager::OnCreate() {
   // A second manager gives way to the first and takes its scene object with it.
-  engine::ClaimSingleInstance(this, Instance);
+  if (!engine::ClaimSingleInstance(this, Instance)) return;
+  // The level flow reaches the sounds through its hooks, for as long as this one lives.
+  auto& hooks = FlowHooks().audio;
+  hooks.PlayClickButtonSound.Connect(this, [this] { PlayClickButtonSound(); });
+  hooks.PlayWinSound.Connect(this, [this] { PlayWinSound(); });
+  hooks.PlayLoseSound.Connect(this, [this] { PlayLoseSound(); });
+  hooks.SetMusicVolumeSmooth.Connect(this, [this](float vol, float time) { SetMusicVolumeSmooth(vol, time); });
+  hooks.MusicInGameVolume.Connect(this, [this] { return MusicInGameVolume; });
 }
 
 void AudioManager::Start() {

@@ -12,6 +12,7 @@
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
+#include "src/game/flow_hooks.h"
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -254,4 +255,26 @@ TEST(VibrationComponent, BuzzesThirtyMillisecondsPerDeadEnemyWhileOn) {
   VibrationService::SetVibroActive(false);
   v->StartVibration();
   EXPECT_EQ(tw.vibrations().size(), 2u);
+}
+
+TEST_F(AudioManagerTest, LevelFlowReachesTheManagerThroughItsHooksWhileItLives) {
+  ResetFlowHooks();
+  Destroy(&am->gameObject());
+  tw.Step();
+  AudioSystem::Current()->StartCapture();
+  am = MakeManager();
+  tw.Step();
+  auto& h = FlowHooks().audio;
+  EXPECT_FLOAT_EQ(h.MusicInGameVolume(), am->MusicInGameVolume);
+  h.PlayWinSound();
+  h.PlayLoseSound();
+  h.PlayClickButtonSound();
+  h.SetMusicVolumeSmooth(0.1f, 0);
+  tw.Step();
+  EXPECT_EQ(other().playingVoices(), 3);
+  EXPECT_FLOAT_EQ(music().volume(), 0.1f);
+  Destroy(&am->gameObject());
+  tw.Step();
+  EXPECT_FALSE(h.PlayWinSound.Connected()) << "a destroyed manager is skipped";
+  h.PlayWinSound();
 }
