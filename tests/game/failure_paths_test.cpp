@@ -125,6 +125,24 @@ TEST_F(FailurePathsTest, SecondDeathReplacesTheFailureEvent) {
   EXPECT_EQ(Handler()->EventHandler().events()[0], Handler()->failedLevel);
 }
 
+TEST_F(FailurePathsTest, SecondGameHandlerRemovesItselfAndListensToNothing) {
+  Play(1, 2);
+  Ref<GameHandler> first = GameHandler::Singleton();
+  SceneObject* extra = nullptr;
+  {
+    Construction build;
+    extra = CreateObject("GameHandler 2");
+    extra->AddComponent<GameHandler>()->levelControll = Level();
+  }
+  tw->Step();
+  EXPECT_EQ(GameHandler::Singleton(), first);
+  EXPECT_EQ(tw->world().FindObjectsOfType<GameHandler>().size(), 1u);
+  CompleteCurrentStage();
+  EXPECT_EQ(Handler()->EventHandler().events().size(), 1u);
+  EXPECT_EQ(rec.interstitials.size(), 1u);
+  EXPECT_EQ(rec.reports.size(), 1u);
+}
+
 TEST_F(FailurePathsTest, DeveloperKeyASkipsTheStageWithoutAVideo) {
   Play(1, 2);
   tw->KeyDown(Key::A);
