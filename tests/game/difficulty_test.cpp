@@ -5,6 +5,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+#include "engine/ui/button.h"
 #include "src/game/difficulty.h"
 
 using namespace engine;
@@ -50,14 +51,17 @@ TEST(Difficulty, OneRepositoryLivesAcrossSceneChanges) {
 TEST(Difficulty, DeveloperFieldTakesTheShownNumber) {
   TestWorld tw;
   DifficultyRepository* d = MakeRepository(5);
-  auto* field = CreateObject("Dev")->AddComponent<ChangeDifficulty>();
+  SceneObject* panel = CreateObject("Dev");
+  auto* field = panel->AddComponent<ChangeDifficulty>();
+  field->set = CreateObject("Set", panel)->AddComponent<ui::Button>();
+  tw.Step();
   struct Case {
     const char* typed;
     int index;
   };
   for (Case c : {Case{"3", 2}, Case{"abc", 2}, Case{"", 2}, Case{" 5 ", 4}, Case{"1", 0}, Case{"2.5", 0}}) {
     field->difficultyInputField = c.typed;
-    field->Change();
+    field->set->Press();
     EXPECT_EQ(d->CurrentDifficultyConfig(), c.index) << "typed \"" << c.typed << "\"";
   }
 }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/ui/button.h"
 #include "tests/game/level_fixture.h"
 
 using namespace engine;
@@ -197,9 +198,13 @@ TEST_F(SceneChoiceTest, StartGameFollowsTheSavedLevel) {
 TEST_F(SceneChoiceTest, DeveloperPanelJumpsToALevelOrAStage) {
   AddScenes(3);
   Play(1, 2);
-  ChangedLevel* panel = CreateObject("Dev")->AddComponent<ChangedLevel>();
+  SceneObject* dev = CreateObject("Dev");
+  ChangedLevel* panel = dev->AddComponent<ChangedLevel>();
+  panel->goStage = CreateObject("GoStage", dev)->AddComponent<ui::Button>();
+  panel->goLevel = CreateObject("GoLevel", dev)->AddComponent<ui::Button>();
+  tw->Step();
   panel->stageInput = "6";
-  panel->ChangeStage();
+  panel->goStage->Press();
   EXPECT_EQ(Level()->CurrStageNumber, 6);
   tw->Step();
   EXPECT_EQ(CurrentStage()->gameObject().name(), StageTemplateName(6) + "(Clone)");
@@ -214,7 +219,7 @@ TEST_F(SceneChoiceTest, DeveloperPanelJumpsToALevelOrAStage) {
   EXPECT_EQ(Saved(), (GameFile{1, 2}));
   Pause::SetPause();
   panel->levelInput = "3";
-  panel->ChangeLevel();
+  panel->goLevel->Press();
   EXPECT_FALSE(Pause::IsPause());
   tw->Step();
   EXPECT_EQ(Saved(), (GameFile{3, 0}));
