@@ -125,6 +125,25 @@ TEST_F(FailurePathsTest, SecondDeathReplacesTheFailureEvent) {
   EXPECT_EQ(Handler()->EventHandler().events()[0], Handler()->failedLevel);
 }
 
+TEST_F(FailurePathsTest, ListenersOfAnEarlierDeathStaySilentOnTheNextPanel) {
+  Prefs::SetInt(DifficultyRepository::CurrentDifficultyConfigKey, 2);
+  Play(1, 3);
+  DieAndWaitForPanel();
+  Handler()->ContinueStage();
+  rec.videoCallbacks[0](true);
+  tw->StepSeconds(ThePlayer()->InvulnerabilityDuration + 0.1);
+  rec.reports.clear();
+  Die();
+  tw->StepSeconds(2.1);
+  ASSERT_EQ(rec.closeListeners.size(), 2u) << "a control that keeps every listener it was given";
+  for (auto& listener : rec.closeListeners) listener();
+  ASSERT_EQ(rec.reports.size(), 1u);
+  EXPECT_EQ(rec.reports[0].result, "lose_lose");
+  EXPECT_EQ(Difficulty()->CurrentDifficultyConfig(), 1);
+  for (auto& listener : rec.skipListeners) listener();
+  EXPECT_EQ(rec.videoCallbacks.size(), 2u) << "the earlier death's skip asks for no video";
+}
+
 TEST_F(FailurePathsTest, SecondGameHandlerRemovesItselfAndListensToNothing) {
   Play(1, 2);
   Ref<GameHandler> first = GameHandler::Singleton();
