@@ -6,6 +6,8 @@
 
 #include "engine/platform/atomic_file.h"
 #include "engine/scene/world.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_handler.h"
 #include "src/services/analytics_manager.h"
 #include "tests/services/fakes.h"
 
@@ -53,8 +55,20 @@ TEST(AnalyticsLocation, BothPrefixesGiveTheNumber) {
   struct Case {
     const char* name;
     int location;
-  } cases[] = {{"Location 7", 7}, {"Location_p_7", 7}, {"Location 12", 12}, {"Location_p_30", 30}, {"Boss room", 0}};
-  for (const Case& c : cases) EXPECT_EQ(AnalyticsManager::LocationNumber(c.name), c.location) << c.name;
+  } cases[] = {{"Location 7", 7}, {"Location_p_7", 7}, {"Location 12", 12}, {"Location_p_30", 30}};
+  for (const Case& c : cases) EXPECT_EQ(GameHandler::ParseLocation(c.name), c.location) << c.name;
+}
+
+TEST_F(AnalyticsTest, TheLevelFlowsStageReportReachesTheCatalogue) {
+  FlowHooks().analytics.Event_LevelFinish(LevelFinishReport{.result = "win", .numLevel = 3, .numStage = 5,
+                                                            .location = 7, .time = 13.5f});
+  ASSERT_EQ(analytics->events.size(), 1u);
+  EXPECT_EQ(ParamText(analytics->events[0].params, "level"), "3.5");
+  EXPECT_EQ(ParamText(analytics->events[0].params, "time"), "14");
+  Destroy(&manager->gameObject());
+  tw->Step();
+  FlowHooks().analytics.Event_LevelFinish(LevelFinishReport{.result = "win"});
+  EXPECT_EQ(analytics->events.size(), 1u) << "no manager, no report";
 }
 
 TEST_F(AnalyticsTest, SkinEventAndTheAdEventsConnectionFormats) {

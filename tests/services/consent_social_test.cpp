@@ -2,6 +2,7 @@
 
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
+#include "src/game/flow_hooks.h"
 #include "src/services/gdpr.h"
 #include "src/services/platform_links.h"
 #include "src/services/services_config.h"
@@ -18,11 +19,11 @@ class ConsentTest : public ServicesFixture {
   void SetUp() override {
     ServicesFixture::SetUp();
     Services::UrlOpener::SetOpener([this](const std::string& url) { opened.push_back(url); });
-    GDPR::SetClickSound([this] { ++clicks; });
+    FlowHooks().audio.PlayClickButtonSound.Connect([this] { ++clicks; });
     Build();
   }
   void TearDown() override {
-    GDPR::SetClickSound({});
+    ResetFlowHooks();
     ServicesFixture::TearDown();
   }
   void Build() {
