@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "engine/scene/templates.h"
+#if DR_HAS_ENGINE_ANIM
+#include "engine/anim/animation_module.h"
+#endif
 
 namespace engine {
 
@@ -41,6 +44,9 @@ void TestWorld::Open() {
   cfg.seed = options_.seed;
   cfg.dataDir = dataDir_;
   runtime_ = std::make_unique<Runtime>(cfg);
+#if DR_HAS_ENGINE_ANIM
+  InstallAnimation(*runtime_);
+#endif
 }
 
 void TestWorld::Relaunch() {
