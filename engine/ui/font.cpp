@@ -184,15 +184,21 @@ std::u32string DecodeUtf8(std::string_view s) {
     if ((c >> 5) == 0x6) extra = 1, cp = c & 0x1Fu;
     else if ((c >> 4) == 0xE) extra = 2, cp = c & 0x0Fu;
     else if ((c >> 3) == 0x1E) extra = 3, cp = c & 0x07u;
-    bool ok = extra > 0 && i + extra < s.size();
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) ok = false;
-      else cp = (cp << 6) | (cc & 0x3Fu);
+    // A sequence cut short or broken by a non-continuation byte is one bad character;
+    // overlong forms, surrogates and values past U+10FFFF are bad byte by byte.
+    size_t good = 0;
+    while (good < extra && i + 1 + good < s.size() &&
+           (static_cast<unsigned char>(s[i + 1 + good]) >> 6) == 0x2) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + 1 + good]) & 0x3Fu);
+      ++good;
     }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    if (extra == 0 || good < extra) {
+      out.push_back(0xFFFD);
+      i += 1 + good;
+      continue;
+    }
     static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
       out.push_back(0xFFFD);
       ++i;
       continue;
