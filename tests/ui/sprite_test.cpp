@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/testing/test_world.h"
+#include "engine/ui/sprite.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::ui;
+
+// The built atlases hold every sprite the interface is drawn with, each with real pixels.
+TEST(Sprites, TheBuiltAtlasHoldsTheFirstSet) {
+  const SpriteLibrary& lib = SpriteLibrary::Default();
+  for (const char* name :
+       {"heart_full", "heart_empty", "heart_broken", "key", "key_slot", "coin", "arrow", "ring", "stage_bar_long",
+        "stage_bar_short", "mark_boss", "mark_skin", "mark_bonus", "mark_killed", "button", "button_frame", "panel",
+        "panel_frame", "gear", "icon_sound", "icon_music", "icon_vibration", "button_play", "dot", "white"}) {
+    SpritePtr s = lib.Find(name);
+    ASSERT_TRUE(s) << name;
+    int opaque = 0;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) opaque += s->texture->PixelAt(s->x + x, s->y + y)[3] > 200;
+    EXPECT_GT(opaque, s->width * s->height / 20) << name;
+  }
+  // Frames and buttons stretch by nine-slicing.
+  EXPECT_TRUE(lib.Get("panel")->hasBorder());
+  EXPECT_TRUE(lib.Get("button")->hasBorder());
+  EXPECT_THROW(lib.Get("no_such_sprite"), std::out_of_range);
+  // Texture coordinates of a sprite's corners land on its pixel rectangle.
+  SpritePtr coin = lib.Get("coin");
+  Vec2 topLeft = coin->UV({0, 1});
+  EXPECT_FLOAT_EQ(topLeft.x * coin->texture->width, static_cast<float>(coin->x));
+  EXPECT_FLOAT_EQ(topLeft.y * coin->texture->height, static_cast<float>(coin->y));
+}
+
+TEST(Sprites, BadAtlasIndexNamesFileAndLine) {
+  auto dir = MakeTempDir("dr-atlas");
+  struct Case {
+    std::string index;
+    std::string expect;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", "cannot open"},
+           {"page 0 missing.png\n", "missing.png"},
+           {"sprite a 0 0 0 1 1 0 0 0 0\n", "ui_atlas.txt:1: sprite 'a' names a missing page"},
+           {"frame x\n", "ui_atlas.txt:1: unknown record"},
+       }) {
+    std::filesystem::remove(dir / "ui_atlas.txt");
+    if (!c.index.empty()) std::ofstream(dir / "ui_atlas.txt") << c.index;
+    SpriteLibrary lib;
+    try {
+      lib.LoadFolder(dir);
+      ADD_FAILURE() << "loaded: " << c.index;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
