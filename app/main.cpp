@@ -6,6 +6,13 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
+#if DR_HAS_ENGINE_PHYSICS
+#include "engine/physics/physics_world.h"
+#endif
+#include "engine/platform/vibration.h"
+#if DR_HAS_ENGINE_AUDIO
+#include "engine/audio/audio_system.h"
+#endif
 
 int main(int argc, char** argv) {
   bool headless = false;
@@ -18,6 +25,13 @@ int main(int argc, char** argv) {
   engine::RuntimeConfig cfg;
   cfg.headless = true;
   engine::Runtime runtime(cfg);
+#if DR_HAS_ENGINE_PHYSICS
+  runtime.AddModule<engine::PhysicsWorld>();
+#endif
+#if DR_HAS_ENGINE_AUDIO
+  engine::AudioSystem::Install(runtime, {.output = headless ? engine::AudioOutput::Null : engine::AudioOutput::Device});
+#endif
+  if (!headless) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
   runtime.Step(maxFrames);
   std::printf("ran %d frames\n", maxFrames);
   return 0;
