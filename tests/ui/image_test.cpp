@@ -66,9 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UiTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
-  std::vector<uint8_t> px(40 * 20 * 4, 255);
   Image* img = AddImage("img", {0, 0}, {300, 300});
-  img->SetSprite(Sprite::FromPixels("wide", 40, 20, px));
+  img->SetSprite(Sprite::Create(std::make_shared<Texture>(40, 20)));
   img->SetPreserveAspect(true);
   Rect r = img->drawRect();
   EXPECT_NEAR(r.width, 300, 1e-3f);
@@ -80,7 +79,7 @@ TEST_F(UiTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {
 
 // Nine-slice keeps the corners at their pixel size and stretches the middle.
 TEST_F(UiTest, SlicedImageKeepsItsBorders) {
-  auto s = std::make_shared<Sprite>(*Sprite::FromPixels("frame", 64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)));
+  auto s = Sprite::Create(std::make_shared<Texture>(64, 64));
   s->border = {16, 16, 16, 16};
   Image* img = AddImage("img", {0, 0}, {400, 100});
   img->SetSprite(s);

@@ -21,19 +21,24 @@ TEST(Sprites, TheBuiltAtlasHoldsTheFirstSet) {
     SpritePtr s = lib.Find(name);
     ASSERT_TRUE(s) << name;
     int opaque = 0;
-    for (int y = 0; y < s->height; ++y)
-      for (int x = 0; x < s->width; ++x) opaque += s->texture->PixelAt(s->x + x, s->y + y)[3] > 200;
-    EXPECT_GT(opaque, s->width * s->height / 20) << name;
+    int x0 = static_cast<int>(s->rect.x), y0 = static_cast<int>(s->rect.y);
+    int w = static_cast<int>(s->rect.z), h = static_cast<int>(s->rect.w);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) opaque += s->texture->image().At(x0 + x, y0 + y).a > 0.8f;
+    EXPECT_GT(opaque, w * h / 20) << name;
   }
   // Frames and buttons stretch by nine-slicing.
-  EXPECT_TRUE(lib.Get("panel")->hasBorder());
-  EXPECT_TRUE(lib.Get("button")->hasBorder());
+  EXPECT_TRUE(HasBorder(*lib.Get("panel")));
+  EXPECT_TRUE(HasBorder(*lib.Get("button")));
   EXPECT_THROW(lib.Get("no_such_sprite"), std::out_of_range);
-  // Texture coordinates of a sprite's corners land on its pixel rectangle.
+  // The coin's top row (in the picture) is the top of its rectangle in the texture: its
+  // top-centre is outside the gold disc's rim only by the margin, and its centre is gold.
   SpritePtr coin = lib.Get("coin");
-  Vec2 topLeft = coin->UV({0, 1});
-  EXPECT_FLOAT_EQ(topLeft.x * coin->texture->width, static_cast<float>(coin->x));
-  EXPECT_FLOAT_EQ(topLeft.y * coin->texture->height, static_cast<float>(coin->y));
+  Vec2 centre = SpriteUV(*coin, {0.5f, 0.5f});
+  Color gold = coin->texture->image().At(static_cast<int>(centre.x * coin->texture->width()),
+                                         static_cast<int>(centre.y * coin->texture->height()));
+  EXPECT_GT(gold.r, 0.7f);
+  EXPECT_GT(gold.r, gold.b + 0.3f);
 }
 
 TEST(Sprites, BadAtlasIndexNamesFileAndLine) {

@@ -22,8 +22,9 @@ TEST(Fonts, ChineseAndLatinTextsHaveGlyphs) {
   const GlyphInfo& g = f.Glyph(U'关', 48);
   ASSERT_GT(g.w * g.h, 0);
   int ink = 0;
+  const engine::Image& atlas = f.atlas()->image();
   for (int y = 0; y < g.h; ++y)
-    for (int x = 0; x < g.w; ++x) ink += f.atlas()->PixelAt(g.x + x, g.y + y)[3] > 128;
+    for (int x = 0; x < g.w; ++x) ink += atlas.At(g.x + x, atlas.height - 1 - (g.y + y)).a > 0.5f;
   EXPECT_GT(ink, g.w * g.h / 10);
 }
 

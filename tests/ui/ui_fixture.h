@@ -17,6 +17,8 @@ namespace uitest {
 
 using namespace engine;
 using namespace engine::ui;
+// The widget, not the renderer's picture of the same name.
+using engine::ui::Image;
 
 inline RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 pos, Vec2 size, Vec2 pivot = Vec2(0.5f)) {
   auto& r = EnsureRect(*o);
