@@ -6,6 +6,9 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/runtime.h"
+#if DR_HAS_ENGINE_PHYSICS
+#include "engine/physics/physics_world.h"
+#endif
 
 int main(int argc, char** argv) {
   bool headless = false;
@@ -18,6 +21,9 @@ int main(int argc, char** argv) {
   engine::RuntimeConfig cfg;
   cfg.headless = true;
   engine::Runtime runtime(cfg);
+#if DR_HAS_ENGINE_PHYSICS
+  runtime.AddModule<engine::PhysicsWorld>();
+#endif
   runtime.Step(maxFrames);
   std::printf("ran %d frames\n", maxFrames);
   return 0;

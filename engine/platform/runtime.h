@@ -64,6 +64,12 @@ class Runtime {
     return raw;
   }
   template <class M>
+  M* AdoptModule(std::unique_ptr<M> m) {
+    M* raw = m.get();
+    modules_.push_back(std::move(m));
+    return raw;
+  }
+  template <class M>
   M* GetModule() const {
     for (const auto& m : modules_)
       if (auto* t = dynamic_cast<M*>(m.get())) return t;

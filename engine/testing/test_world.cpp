@@ -6,6 +6,12 @@
 #include <cstdlib>
 
 #include "engine/scene/templates.h"
+#if DR_HAS_ENGINE_PHYSICS
+#include "engine/physics/physics_world.h"
+#endif
+#if DR_HAS_ENGINE_RENDER
+#include "engine/render/render_module.h"
+#endif
 
 namespace engine {
 
@@ -41,7 +47,28 @@ void TestWorld::Open() {
   cfg.seed = options_.seed;
   cfg.dataDir = dataDir_;
   runtime_ = std::make_unique<Runtime>(cfg);
+#if DR_HAS_ENGINE_PHYSICS
+  if (options_.physics) runtime_->AddModule<PhysicsWorld>();
+#endif
+  InstallRenderer();
 }
+
+#if DR_HAS_ENGINE_RENDER
+// Every test runtime has a renderer, so camera hooks run as in the game; only screenshot
+// tests pay for a GL context.
+void TestWorld::InstallRenderer() {
+  if (!options_.render) {
+    runtime_->AddModule<RenderModule>();
+    return;
+  }
+  std::string error;
+  auto module = RenderModule::CreateOffscreen(options_.renderWidth, options_.renderHeight, &error);
+  if (!module) throw std::runtime_error("offscreen renderer unavailable: " + error);
+  runtime_->AdoptModule(std::move(module));
+}
+#else
+void TestWorld::InstallRenderer() {}
+#endif
 
 void TestWorld::Relaunch() {
   runtime_.reset();

@@ -17,7 +17,9 @@ struct TestWorldOptions {
   uint64_t seed = 1;
   std::filesystem::path dataDir;  // empty: a fresh temporary folder
   bool physics = true;
-  bool render = false;            // offscreen renderer (screenshot tests)
+  bool render = false;            // offscreen renderer (screenshot tests); else a null one
+  int renderWidth = 320;          // offscreen surface size
+  int renderHeight = 180;
   bool audio = false;             // null audio device
   bool ui = true;
 };
@@ -46,6 +48,7 @@ class TestWorld {
 
  private:
   void Open();
+  void InstallRenderer();
 
   TestWorldOptions options_;
   std::filesystem::path dataDir_;

@@ -251,6 +251,7 @@ TEST(JumpingBody, ContactProbeFindsEachTouchedSide) {
   for (const Case& c : cases) {
     TestWorld tw;
     room::Walls(4, 6);
+    ROOM_REQUIRE_SIMULATION();
     auto ch = room::MakeCharacter(c.at);
     NinjaPhysics body;
     room::Wire(body, ch);
@@ -271,6 +272,7 @@ TEST(JumpingBody, EndOfFlightFacesTheWallAndLocks) {
   for (Case c : {Case{-3.51f, 1}, Case{3.51f, -1}}) {
     TestWorld tw;
     room::Walls(4, 6);
+    ROOM_REQUIRE_SIMULATION();
     auto ch = room::MakeCharacter({c.x, 3, 0});
     NinjaPhysics body;
     room::Wire(body, ch);
@@ -285,6 +287,7 @@ TEST(JumpingBody, EndOfFlightFacesTheWallAndLocks) {
 TEST(JumpingBody, RunningStepTurnsAwayFromWallsAndLeavesRunningOnceAirborne) {
   TestWorld tw;
   room::Walls(4, 6);
+  ROOM_REQUIRE_SIMULATION();
   auto ch = room::MakeCharacter({-3.51f, 1.01f, 0});
   NinjaPhysics body;
   room::Wire(body, ch);
@@ -309,6 +312,7 @@ TEST(JumpingBody, RunningStepTurnsAwayFromWallsAndLeavesRunningOnceAirborne) {
 TEST(JumpingBody, LeapDirectionTestRefusesOnlyStraightDownFromTheGround) {
   TestWorld tw;
   room::Walls(4, 6);
+  ROOM_REQUIRE_SIMULATION();
   auto ch = room::MakeCharacter({0, 1.01f, 0});
   NinjaPhysics body;
   room::Wire(body, ch);
@@ -322,6 +326,7 @@ TEST(JumpingBody, LeapDirectionTestRefusesOnlyStraightDownFromTheGround) {
 TEST(JumpingBody, NinjaLeapingIntoTheCeilingIsPushedOutOfIt) {
   TestWorld tw;
   room::Walls(4, 3.5f);
+  ROOM_REQUIRE_SIMULATION();
   auto ch = room::MakeCharacter({0, 1.01f, 0}, kLayerEnemy);
   NinjaPhysics body;
   room::Wire(body, ch);

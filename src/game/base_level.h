@@ -1,0 +1,85 @@
+#pragma once
+// The level controller: owns the level's stage templates in play order, places a copy of
+// the current stage and takes it away again, counts the stages, saves progress after each
+// finished stage and tells its subscribers when a stage or the whole level is complete.
+// It also places the level's boss on the last stage, starts the enemies (or the boss
+// arrival) when a stage begins, keeps the list of the last bosses and builds the stage
+// icons of the level panel.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+#include "engine/core/signal.h"
+#include "engine/scene/component.h"
+#include "engine/scene/templates.h"
+#include "src/game/flow_hooks.h"
+
+class Player;
+class Stage;
+
+class BaseLevel : public engine::Component {
+ public:
+  static constexpr int StageCountOnLevel = 8;
+  static constexpr const char* PrevLevelBossesKey = "PrevLvlBosses";
+  static constexpr const char* PrevStageLevelIdxKey = "PrevStageLevelIdx";
+  static constexpr const char* StarBlinkName = "StarBlink";
+  static constexpr const char* StarBlinkColorScheme = "Japan3ColorScheme";
+
+  engine::Signal<bool> StageComplete;  // a stage other than the last is finished
+  engine::Signal<bool> LevelComplete;  // the last stage is finished
+  engine::Signal<> Load;               // the very start of every stage load
+
+  // Scene data.
+  float BossAttackSpeed = 0;  // > 0 overrides the boss's attack speed
+  engine::Ref<Player> player;
+  engine::Template bossTemplate;
+  std::vector<engine::Template> stages;
+  std::string StageColorScheme;  // name of the level's colour scheme
+  std::string LevelMenuBackground;
+  engine::Color LevelMenuColor;
+  float bossFadeTime = 1;
+
+  // 0-based index of the stage being played.
+  int CurrStageNumber = 0;
+  engine::Ref<Stage> CurrentStage;
+  engine::Ref<engine::SceneObject> Boss;
+
+  // Persisted index of the previous level's stage set; every write is saved at once.
+  static int PrevStageLevelIdx();
+  static void SetPrevStageLevelIdx(int value);
+
+  virtual const std::vector<engine::Template>& GetStages() const { return stages; }
+  virtual void RestartStage();
+  virtual void LoadNextStage(float delay);
+  virtual void StartGame() {}
+  virtual int GetNumLevel() const { return 0; }
+  virtual void StageFinish(bool skip);
+
+  void LoadStage(int num);
+  void UnloadStage(Stage* stage);
+  void RestartLevel();
+  // Places a boss copy; without `rot` it keeps its template's rotation.
+  engine::Ref<engine::SceneObject> SpawnBoss(const engine::Template& boss, const engine::Vec3& pos,
+                                             std::optional<engine::Quat> rot);
+  std::vector<StageIconParams> GetStageIconParams() const;
+  void UpdatePrevLevelBosses();
+  static std::vector<std::string> GetPrevLevelBosses();
+  // Index of the stage dialogue for this level and stage, or -1: levels beyond the number
+  // of dialogue sets reuse the sets of the first levels in turn.
+  int ChooseStageDialogue() const;
+
+  void OnCreate() override;
+  void Update() override;
+
+ protected:
+  virtual void CallLoadStage() {}
+  virtual void CallUnloadStage() {}
+  ::Player* ThePlayer() const;
+
+ private:
+  engine::Routine LoadNextStageProcess(float delay);
+  engine::Routine StartAttackProcess();
+};

@@ -1,0 +1,45 @@
+#include "src/game/difficulty.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/platform/settings_store.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "src/game/scene_load.h"
+
+using namespace engine;
+
+void DifficultyRepository::OnCreate() {
+  if (!ClaimSingleInstance(this, instance_)) return;
+  gameObject().SetParent(nullptr);
+  DontDestroyOnLoad(&gameObject());
+}
+
+void DifficultyRepository::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
+}
+
+int DifficultyRepository::CurrentDifficultyConfig() const { return Prefs::GetInt(CurrentDifficultyConfigKey, 0); }
+
+void DifficultyRepository::SetCurrentDifficultyConfig(int value) {
+  int last = std::max(0, static_cast<int>(DifficultyConfigs.size()) - 1);
+  Prefs::SetInt(CurrentDifficultyConfigKey, std::clamp(value, 0, last));
+  Prefs::Save();
+}
+
+const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const {
+  static const DifficultyConfig fallback;
+  if (DifficultyConfigs.empty()) {
+    Log::Error("DifficultyRepository has no configurations; using the default one");
+    return fallback;
+  }
+  int i = std::clamp(CurrentDifficultyConfig(), 0, static_cast<int>(DifficultyConfigs.size()) - 1);
+  return DifficultyConfigs[static_cast<size_t>(i)];
+}
+
+void ChangeDifficulty::Change() {
+  std::optional<int> n = ParseInteger(difficultyInputField);
+  if (!n) return;
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) d->SetCurrentDifficultyConfig(*n - 1);
+}

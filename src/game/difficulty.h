@@ -1,0 +1,46 @@
+#pragma once
+// The difficulty: one index into authored configurations ordered from easiest to hardest.
+// A won stage or level moves it up, a lost level down; enemies read the configuration when
+// they are set up.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+
+struct DifficultyConfig {
+  float AttackSpeed = 1;
+  engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
+  float AttackCancellationRadius = 3;
+};
+
+// Lives for the whole run, across scene changes.
+class DifficultyRepository : public engine::Component {
+ public:
+  static constexpr const char* CurrentDifficultyConfigKey = "diffconf";
+
+  static engine::Ref<DifficultyRepository> Instance() { return instance_; }
+
+  // Scene data.
+  std::vector<DifficultyConfig> DifficultyConfigs;
+
+  // The stored index (0 when none is stored).
+  int CurrentDifficultyConfig() const;
+  // Stores the value clamped to the configurations and saves at once.
+  void SetCurrentDifficultyConfig(int value);
+  const DifficultyConfig& GetCurrentDifficultyConfig() const;
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  static inline engine::Ref<DifficultyRepository> instance_;
+};
+
+// Developer field: sets the difficulty by its shown (1-based) number.
+class ChangeDifficulty : public engine::Component {
+ public:
+  std::string difficultyInputField;
+  void Change();
+};

@@ -1,0 +1,101 @@
+#include "src/game/game_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/data_dir.h"
+
+using namespace engine;
+
+namespace {
+constexpr char kMagic[4] = {'D', 'R', 'S', 'V'};
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+uint32_t GetU32(std::string_view in, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (char ch : bytes) crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string GameFile::Serialize() const {
+  std::string out(kMagic, sizeof kMagic);
+  PutU32(out, kVersion);
+  PutU32(out, static_cast<uint32_t>(CurrentLevel));
+  PutU32(out, static_cast<uint32_t>(CurrentStage));
+  PutU32(out, Crc32(out));
+  return out;
+}
+
+std::optional<GameFile> GameFile::Deserialize(std::string_view bytes) {
+  if (bytes.size() != kSize) return std::nullopt;
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return std::nullopt;
+  if (GetU32(bytes, 4) != kVersion) return std::nullopt;
+  if (GetU32(bytes, 16) != Crc32(bytes.substr(0, 16))) return std::nullopt;
+  GameFile f;
+  f.CurrentLevel = static_cast<int32_t>(GetU32(bytes, 8));
+  f.CurrentStage = static_cast<int32_t>(GetU32(bytes, 12));
+  // Levels count from 1 and stages from 0; anything else is not a place in the game.
+  if (f.CurrentLevel < 1 || f.CurrentStage < 0) return std::nullopt;
+  return f;
+}
+
+std::filesystem::path FileSystem::path() { return DataDir::Path(); }
+
+std::filesystem::path FileSystem::FullPath() {
+  return path() / (std::string(NameFile) + "." + TypeFile);
+}
+
+bool FileSystem::SaveFileTo(const std::filesystem::path& file, const GameFile& record) {
+  return WriteFileAtomically(file, record.Serialize());
+}
+
+GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return GameFile::Default();
+  std::optional<std::string> bytes = ReadWholeFile(file);
+  if (!bytes) {
+    Log::Warn("cannot read the save file ", file.string(), "; starting from level 1");
+    return GameFile::Default();
+  }
+  std::optional<GameFile> record = GameFile::Deserialize(*bytes);
+  if (!record) {
+    Log::Warn("the save file ", file.string(), " is damaged or not ours; starting from level 1");
+    return GameFile::Default();
+  }
+  return *record;
+}
+
+bool FileSystem::SaveFile(const GameFile& file) { return SaveFileTo(FullPath(), file); }
+
+GameFile FileSystem::LoadFile() { return LoadFileFrom(FullPath()); }
+
+void StaticGameObserver::SaveProgress(int level, int stage) {
+  FileSystem::SaveFile({.CurrentLevel = level, .CurrentStage = stage});
+}
+
+void StaticGameObserver::LoadStartProgress(int& level, int& stage) {
+  GameFile f = FileSystem::LoadFile();
+  level = f.CurrentLevel;
+  stage = f.CurrentStage;
+}

@@ -1,0 +1,245 @@
+#include "src/game/game_handler.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/core/log.h"
+#include "engine/platform/input.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "src/game/base_level.h"
+#include "src/game/difficulty.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
+#include "src/game/game_file.h"
+#include "src/game/scene_load.h"
+#include "src/player/player.h"
+
+using namespace engine;
+
+void GameHandler::GameEventHandler::AddEvent(std::shared_ptr<EventGame> e) {
+  EventGame* raw = e.get();
+  eventGames.push_back(std::move(e));
+  raw->StartEvent();
+}
+
+void GameHandler::GameEventHandler::Update() {
+  for (size_t i = 0; i < eventGames.size(); ++i) {
+    std::shared_ptr<EventGame> e = eventGames[i];  // alive through its own Update
+    e->Update();
+  }
+}
+
+void GameHandler::GameEventHandler::RemoveEvent(EventGame* e) {
+  auto it = std::find_if(eventGames.begin(), eventGames.end(), [e](const auto& p) { return p.get() == e; });
+  if (it != eventGames.end()) eventGames.erase(it);
+}
+
+GameHandler::GameHandler() : eventHandler_(std::make_unique<GameEventHandler>()) {}
+GameHandler::~GameHandler() = default;
+
+BaseLevel* GameHandler::Level() const { return levelControll.Get(); }
+
+void GameHandler::OnCreate() {
+  if (!ClaimSingleInstance(this, singleton_)) return;
+  PlayerProfile = FlowHooks().economy.CreatePlayerProfile();
+  if (BaseLevel* level = levelControll.Get()) {
+    // Each notification first queues the completion event, then asks for the advert.
+    level->StageComplete.Add(this, &GameHandler::StageComplete);
+    level->LevelComplete.Add(this, &GameHandler::LevelComplete);
+    level->StageComplete.Add(this, &GameHandler::OnStageCompleted);
+    level->LevelComplete.Add(this, &GameHandler::OnLevelCompleted);
+    subscribed_ = true;
+  } else {
+    Log::Error("GameHandler '", gameObject().name(), "': no level controller in the scene data");
+  }
+}
+
+void GameHandler::Start() { SkinService = FlowHooks().skins.CreateSkinService(); }
+
+void GameHandler::Update() {
+  if (Input::GetKeyDown(Key::A)) SkipStage();
+  eventHandler_->Update();
+}
+
+void GameHandler::OnDestroy() {
+  if (singleton_.Get() == this) singleton_ = nullptr;
+  if (!subscribed_) return;
+  if (BaseLevel* level = levelControll.Get()) {
+    level->StageComplete.Remove(this, &GameHandler::OnStageCompleted);
+    level->LevelComplete.Remove(this, &GameHandler::OnLevelCompleted);
+  }
+}
+
+void GameHandler::StageComplete(bool skip) {
+  auto e = std::make_shared<CompleteStage>();
+  eventHandler_->AddEvent(e);
+  e->EndEvent.Add(eventHandler_.get(), &GameEventHandler::RemoveEvent);
+  FlowHooks().newSkin.SetProgressAnimationShown(false);
+  FlowHooks().newSkin.SetNeedProgressAnimation(true);
+  if (skip) return;
+  SendStageResult("win");
+  ChangeDifficulty(+1);
+}
+
+void GameHandler::LevelComplete(bool skip) {
+  auto e = std::make_shared<CompleteLevel>();
+  eventHandler_->AddEvent(e);
+  e->EndEvent.Add(eventHandler_.get(), &GameEventHandler::RemoveEvent);
+  if (skip) return;
+  SendStageResult("win");
+  ChangeDifficulty(+1);
+}
+
+void GameHandler::OnStageCompleted(bool skip) {
+  if (!skip) FlowHooks().panels.ShowInterstitialAd("StageComplete");
+}
+
+void GameHandler::OnLevelCompleted(bool skip) {
+  if (!skip) FlowHooks().panels.ShowInterstitialAd("StageComplete");
+}
+
+void GameHandler::ChangeDifficulty(int delta) {
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get())
+    d->SetCurrentDifficultyConfig(d->CurrentDifficultyConfig() + delta);
+}
+
+int GameHandler::ParseLocation(const std::string& templateName) {
+  auto removeAll = [](std::string s, const std::string& what) {
+    for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
+    return s;
+  };
+  std::string rest = templateName.find("Location ") != std::string::npos ? removeAll(templateName, "Location ")
+                                                                          : removeAll(templateName, "Location_p_");
+  auto parsed = ParseInteger(rest);
+  return parsed ? *parsed : -1;
+}
+
+void GameHandler::SendStageResult(const std::string& result) {
+  BaseLevel* level = levelControll.Get();
+  if (!level) return;
+  LevelFinishReport r;
+  r.result = result;
+  r.numLevel = level->GetNumLevel();
+  bool finished = result == "win" || result == "lose_skip";
+  r.numStage = finished ? level->CurrStageNumber : level->CurrStageNumber + 1;
+  const auto& stages = level->GetStages();
+  if (r.numStage >= 1 && r.numStage <= static_cast<int>(stages.size())) {
+    const std::string& name = stages[static_cast<size_t>(r.numStage - 1)].name;
+    r.location = ParseLocation(name);
+    if (r.location < 0) Log::Error("stage template '", name, "' is not named \"Location N\" or \"Location_p_N\"");
+  }
+  DifficultyRepository* d = DifficultyRepository::Instance().Get();
+  r.config = (d ? d->CurrentDifficultyConfig() : 0) + 1;
+  r.aliveEnemies = FlowHooks().enemies.EnemiesCount();
+  if (::Player* p = Player.Get()) {
+    r.health = p->Health();
+    r.loseCountHp = p->LoseCountHP;
+    r.pickHp = p->PickHP;
+  }
+  r.time = TimerStage::GetRecrodS();
+  FlowHooks().analytics.Event_LevelFinish(r);
+}
+
+void GameHandler::PlayerDead() {
+  auto e = std::make_shared<FailedLevel>();
+  e->OnBlackout.Add(this, &GameHandler::OnFailedLevelBlackout);
+  eventHandler_->AddEvent(e);
+  failedLevel = std::move(e);
+}
+
+void GameHandler::OnFailedLevelBlackout(FailedLevel* failed) {
+  LevelFlowHooks& h = FlowHooks();
+  h.levelInfo.SetActiveStagesCountPanel(false);
+  h.levelInfo.SetActiveLevelText(false);
+  h.panels.ShowSkipLevelPanel();
+  // The listeners keep the failure event of this death.
+  std::shared_ptr<FailedLevel> keep = std::static_pointer_cast<FailedLevel>(failed->shared_from_this());
+  Ref<GameHandler> self(this);
+  h.panels.AddClosePanelListener([self, keep] {
+    if (GameHandler* gh = self.Get()) gh->LosePath(keep);
+  });
+  h.panels.AddSkipLevelListener([self, keep] {
+    if (GameHandler* gh = self.Get()) gh->SkipPath(keep);
+  });
+}
+
+void GameHandler::LosePath(std::shared_ptr<FailedLevel> failed) {
+  FlowHooks().audio.PlayClickButtonSound();
+  SendStageResult("lose_lose");
+  ChangeDifficulty(-1);
+  if (BaseLevel* level = levelControll.Get()) level->CurrStageNumber = 0;
+  int savedLevel = 1, savedStage = 0;
+  StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
+  StaticGameObserver::SaveProgress(savedLevel, 0);
+  failed->End();
+}
+
+void GameHandler::SkipPath(std::shared_ptr<FailedLevel> failed) {
+  FlowHooks().audio.PlayClickButtonSound();
+  Ref<GameHandler> self(this);
+  FlowHooks().video.ShowVideo([self, failed](bool success) {
+    GameHandler* gh = self.Get();
+    if (!success || !gh) return;
+    gh->ShowVideoCbk([self, failed] {
+      GameHandler* g = self.Get();
+      if (!g) return;
+      g->eventHandler_->RemoveEvent(failed.get());
+      FlowHooks().panels.HideSkipLevelPanel();
+      FlowHooks().panels.HideAdLoadingPanel();
+      g->SkipStage();
+    });
+  });
+}
+
+void GameHandler::SkipStage() {
+  BaseLevel* level = levelControll.Get();
+  if (!level) return;
+  level->StageFinish(true);
+  if (::Player* p = Player.Get()) p->SetHealth(1);
+  SendStageResult("lose_skip");
+}
+
+void GameHandler::ContinueStage() {
+  Ref<GameHandler> self(this);
+  FlowHooks().video.ShowVideo([self](bool success) {
+    GameHandler* gh = self.Get();
+    if (!success || !gh) return;
+    gh->ShowVideoCbk([self] {
+      GameHandler* g = self.Get();
+      if (!g) return;
+      LevelFlowHooks& h = FlowHooks();
+      h.audio.PlayClickButtonSound();
+      g->eventHandler_->RemoveEvent(g->failedLevel.get());
+      h.audio.SetMusicVolumeSmooth(h.audio.MusicInGameVolume(), 0.7f);
+      g->SendStageResult("lose_continue");
+      h.levelInfo.SetActiveStagesCountPanel(true);
+      h.levelInfo.SetActiveLevelText(true);
+      h.panels.HideSkipLevelPanel();
+      if (::Player* p = g->Player.Get()) {
+        p->PlayerTeleport(p->PlayerDeathPosition());
+        p->SetHealth(1);
+        p->Respawn();
+        p->Invulnerability(p->InvulnerabilityDuration);
+        p->BlinkEffect(0.3f, p->InvulnerabilityDuration);
+      }
+    });
+  });
+}
+
+RoutineHandle GameHandler::ShowVideoCbk(std::function<void()> action) {
+  return StartRoutine(ShowVideoCbkProcess(std::move(action)));
+}
+
+Routine GameHandler::ShowVideoCbkProcess(std::function<void()> action) {
+  co_await NextFrame{};
+  action();
+}
+
+void GameHandler::LevelPassedWithDelay(float delay) { StartRoutine(LevelPassedProcess(delay)); }
+
+Routine GameHandler::LevelPassedProcess(float delay) {
+  co_await Seconds{delay};
+  while (Pause::IsPause()) co_await NextFrame{};
+  SceneLoad::LevelPassed();
+}

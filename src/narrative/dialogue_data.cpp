@@ -1,0 +1,52 @@
+#include "src/narrative/dialogue_data.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/content.h"
+
+namespace Narrative {
+
+int DialogueData::SlotOf(int levelNumber) const {
+  int n = static_cast<int>(StagesDialogueData.size());
+  if (n < 2) return levelNumber;
+  int half = n / 2;
+  int slot = levelNumber % half;
+  return slot == 0 ? half : slot;
+}
+
+const StageDialogueData* DialogueData::Find(int levelNumber, int stageIndex) const {
+  int slot = SlotOf(levelNumber);
+  for (const StageDialogueData& e : StagesDialogueData)
+    if (e.Level == slot && e.Stage == stageIndex + 1) return &e;
+  return nullptr;
+}
+
+DialogueData ParseDialogueData(const engine::ContentNode& root) {
+  DialogueData data;
+  for (const engine::ContentNode& e : root.Array("StagesDialogueData")) {
+    StageDialogueData stage;
+    stage.Level = e.Int("Level");
+    stage.Stage = e.Int("Stage");
+    for (const engine::ContentNode& r : e.Array("Replicas")) stage.Replicas.emplace_back(r.String("Author"), r.String("Text"));
+    data.StagesDialogueData.push_back(std::move(stage));
+  }
+  return data;
+}
+
+DialogueData DialogueDataController::LoadData() {
+  try {
+    return ParseDialogueData(engine::Content::Resource(FileName).Root());
+  } catch (const engine::ContentError& e) {
+    engine::Log::Error(e.what());
+    return {};
+  }
+}
+
+DialogueDataController& DialogueDataController::GetInstance() {
+  if (!instance) {
+    instance = std::make_unique<DialogueDataController>();
+    instance->data = LoadData();
+  }
+  return *instance;
+}
+
+}  // namespace Narrative

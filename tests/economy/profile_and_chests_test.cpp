@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "engine/platform/settings_store.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+#include "src/economy/chest.h"
+#include "src/economy/chests_repository.h"
+#include "src/economy/player_profile.h"
+
+using namespace engine;
+using namespace Game::Chests;
+
+namespace {
+
+using Changes = std::vector<std::pair<int, int>>;
+
+TEST(PlayerProfile, KeysAreBoundedStoredAtOnceAndNotifiedOnRealChanges) {
+  TestWorld tw;
+  PlayerProfile profile;
+  Changes seen;
+  profile.OnKeysCountChanged.Add([&](int now, int prev) { seen.push_back({now, prev}); });
+
+  EXPECT_EQ(profile.KeysCount(), 0) << "absent reads as 0";
+  profile.KeysCount(0);  // same value: nothing
+  profile.KeysCount(2);
+  profile.KeysCount(3);
+  profile.KeysCount(4);  // a fourth key is refused silently
+  profile.KeysCount(-1);
+  profile.KeysCount(3);  // same value again
+  profile.KeysCount(0);
+  EXPECT_EQ(seen, (Changes{{2, 0}, {3, 2}, {0, 3}}));
+
+  profile.KeysCount(3);
+  SettingsStore reopened(tw.dataDir() / "settings.sqlite");  // flushed at every write
+  EXPECT_EQ(reopened.GetInt(PlayerProfile::KeysCountKey), 3);
+}
+
+TEST(PlayerProfile, CoinsNotifyAndSaturateAndForeignValuesGrantNothing) {
+  TestWorld tw;
+  PlayerProfile profile;
+  Changes seen;
+  profile.OnSoftCoinsChanged.Add([&](int now, int prev) { seen.push_back({now, prev}); });
+  profile.SoftCoins(0);
+  profile.AddSoftCoins(500);
+  profile.SoftCoins(500);
+  profile.AddSoftCoins(-200);
+  EXPECT_EQ(seen, (Changes{{500, 0}, {300, 500}}));
+
+  profile.SoftCoins(INT_MAX - 10);
+  profile.AddSoftCoins(500);
+  EXPECT_EQ(profile.SoftCoins(), INT_MAX) << "saturates instead of wrapping negative";
+
+  // Values the game never writes, as a tampered store might hold them.
+  const std::pair<int, int> foreign[] = {{7, 0}, {-3, 0}, {INT_MIN, 0}, {3, 3}};
+  for (auto [stored, read] : foreign) {
+    Prefs::SetInt(PlayerProfile::KeysCountKey, stored);
+    EXPECT_EQ(profile.KeysCount(), read) << stored;
+  }
+  Prefs::SetInt(PlayerProfile::SoftCoinsKey, -50);
+  EXPECT_EQ(profile.SoftCoins(), 0);
+}
+
+TEST(ChestsRepository, RecordsAreUpdatedInPlaceAndStoredAsCompactOrderedJson) {
+  TestWorld tw;
+  ChestsRepository* repo;
+  {
+    Construction c;
+    repo = CreateObject("Chests")->AddComponent<ChestsRepository>();
+  }
+  repo->AddOrUpdateChestData(2, 0, {"WoodChest (1)", true, false});
+  repo->AddOrUpdateChestData(2, 0, {"WoodChest", true, true});
+  repo->AddOrUpdateChestData(1, 3, {"WoodChest", true, false});
+  repo->AddOrUpdateChestData(2, 0, {"WoodChest (1)", true, true});  // same name: one record
+  repo->AddOrUpdateChestData(2, 0, {"woodchest", false, false});    // names compare exactly
+
+  EXPECT_EQ(ToJson(repo->records()),
+            R"J({"ChestsLevelsData":[{"LevelNum":2,"StageNum":0,"ChestsData":[)J"
+            R"J({"Name":"WoodChest (1)","IsOpened":true,"WithKey":true},)J"
+            R"J({"Name":"WoodChest","IsOpened":true,"WithKey":true},)J"
+            R"J({"Name":"woodchest","IsOpened":false,"WithKey":false}]},)J"
+            R"J({"LevelNum":1,"StageNum":3,"ChestsData":[{"Name":"WoodChest","IsOpened":true,"WithKey":false}]}]})J");
+  EXPECT_EQ(repo->GetChestData(1, 3, "WoodChest"), (WoodChestData{"WoodChest", true, false}));
+  EXPECT_FALSE(repo->GetChestData(1, 4, "WoodChest"));
+  EXPECT_FALSE(repo->GetChestData(1, 3, "WoodChest (1)"));
+
+  EXPECT_FALSE(Prefs::HasKey(ChestsRepository::WoodChestsDataKey)) << "written only on focus loss or quit";
+  tw.runtime().SetApplicationFocus(false);
+  EXPECT_EQ(Prefs::GetString(ChestsRepository::WoodChestsDataKey), ToJson(repo->records()));
+
+  repo->AddOrUpdateChestData(5, 5, {"Late", true, false});
+  tw.Relaunch();  // quit saves
+  ChestsRepository* again;
+  {
+    Construction c;
+    again = CreateObject("Chests")->AddComponent<ChestsRepository>();
+  }
+  ASSERT_TRUE(again->GetChestData(5, 5, "Late"));
+  EXPECT_EQ(again->records().ChestsLevelsData.size(), 3u);
+}
+
+TEST(ChestsRepository, SecondCopyGoesAndUnreadableTextStartsEmpty) {
+  TestWorld tw;
+  Prefs::SetString(ChestsRepository::WoodChestsDataKey, R"({"ChestsLevelsData":[{"LevelNum":"x"}]})");
+  SceneObject* first = CreateObject("A");
+  SceneObject* second = CreateObject("B");
+  {
+    Construction c;
+    first->AddComponent<ChestsRepository>();
+    second->AddComponent<ChestsRepository>();
+  }
+  tw.Step();
+  EXPECT_EQ(ChestsRepository::Instance.Get(), first->GetComponent<ChestsRepository>());
+  EXPECT_TRUE(ChestsRepository::Instance->records().ChestsLevelsData.empty());
+  EXPECT_EQ(World::Current().Find("B"), nullptr);
+  for (const char* bad : {"", "not json", "[]", R"({"ChestsLevelsData":5})"})
+    EXPECT_TRUE(FromJson(bad).ChestsLevelsData.empty()) << bad;
+}
+
+struct Probe : ChestItem {};
+
+TEST(Chest, PutReplacesAndOpenHandsOutOnceFromLiveItemOrTemplateCopy) {
+  TestWorld tw;
+  Templates::Register("ProbeItem", [](SceneObject& root) { root.AddComponent<Probe>(); });
+  SceneObject* chestObj = CreateObject("Chest");
+  chestObj->transform().SetPosition({3, 1, 0});
+  Chest* chest;
+  Probe* live;
+  {
+    Construction c;
+    chest = chestObj->AddComponent<Chest>();
+    SceneObject* liveObj = CreateObject("Live", chestObj);
+    live = liveObj->AddComponent<Probe>();
+  }
+  std::vector<ChestItem*> opened;
+  chest->OnOpened.Add([&](Chest*, ChestItem* item) { opened.push_back(item); });
+
+  chest->Put(live);
+  chest->Put(Template{"ProbeItem"});  // the last item put in is the one given
+  ChestItem* got = chest->Open();
+  ASSERT_NE(got, nullptr);
+  EXPECT_NE(got, live);
+  EXPECT_EQ(got->gameObject().name(), "ProbeItem(Clone)");
+  EXPECT_NEAR(got->transform().position().y, 1.4f, 1e-5f);
+  EXPECT_EQ(chest->Open(), nullptr) << "an opened chest yields nothing";
+
+  chest->Put(live);  // re-arms the chest
+  EXPECT_FALSE(chest->IsOpened);
+  EXPECT_EQ(chest->Open(), live);
+  EXPECT_EQ(live->gameObject().transform().parent(), nullptr) << "detached, kept where it is";
+  EXPECT_EQ(opened, (std::vector<ChestItem*>{got, live}));
+
+  Chest* empty;
+  {
+    Construction c;
+    empty = CreateObject("Empty")->AddComponent<Chest>();
+  }
+  empty->Put(static_cast<ChestItem*>(nullptr));
+  empty->Put(Template{"NoSuchTemplate"});
+  EXPECT_FALSE(empty->HasItem());
+  EXPECT_EQ(empty->Open(), nullptr);
+  Templates::Unregister("ProbeItem");
+}
+
+}  // namespace
