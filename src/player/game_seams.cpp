@@ -2,10 +2,9 @@
 
 namespace seams {
 
-engine::Vec3 Gravity() { return {0, -9.81f, 0}; }
-
-bool GamePaused() { return false; }
-
 void SetSlowMotionPitch(bool) {}
+void PlayPlayerJumpSound() {}
+void PlayPlayerAttackSound() {}
+void Vibrate(int) {}
 
 }  // namespace seams
