@@ -9,6 +9,10 @@
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
+#include "engine/platform/vibration.h"
+#if DR_HAS_ENGINE_AUDIO
+#include "engine/audio/audio_system.h"
+#endif
 
 int main(int argc, char** argv) {
   bool headless = false;
@@ -24,6 +28,10 @@ int main(int argc, char** argv) {
 #if DR_HAS_ENGINE_PHYSICS
   runtime.AddModule<engine::PhysicsWorld>();
 #endif
+#if DR_HAS_ENGINE_AUDIO
+  engine::AudioSystem::Install(runtime, {.output = headless ? engine::AudioOutput::Null : engine::AudioOutput::Device});
+#endif
+  if (!headless) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
   runtime.Step(maxFrames);
   std::printf("ran %d frames\n", maxFrames);
   return 0;

@@ -12,6 +12,12 @@
 #if DR_HAS_ENGINE_RENDER
 #include "engine/render/render_module.h"
 #endif
+#if DR_HAS_ENGINE_AUDIO
+#include "engine/audio/audio_system.h"
+#endif
+#if DR_HAS_ENGINE_UI
+#include "engine/ui/event_system.h"
+#endif
 
 namespace engine {
 
@@ -28,11 +34,15 @@ TestWorld::TestWorld(TestWorldOptions options) : options_(std::move(options)) {
   } else {
     dataDir_ = options_.dataDir;
   }
+  auto recorder = std::make_unique<RecordingVibrator>();
+  vibrations_ = recorder->log;
+  VibrationService::SetVibrator(std::move(recorder));
   Open();
 }
 
 TestWorld::~TestWorld() {
   runtime_.reset();
+  VibrationService::SetVibrator(nullptr);
   Templates::Clear();
   if (ownsDataDir_) {
     std::error_code ec;
@@ -51,6 +61,12 @@ void TestWorld::Open() {
   if (options_.physics) runtime_->AddModule<PhysicsWorld>();
 #endif
   InstallRenderer();
+#if DR_HAS_ENGINE_AUDIO
+  if (options_.audio) AudioSystem::Install(*runtime_, {.output = AudioOutput::Null});
+#endif
+#if DR_HAS_ENGINE_UI
+  if (options_.ui) runtime_->AddModule<ui::UiModule>();
+#endif
 }
 
 #if DR_HAS_ENGINE_RENDER

@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/platform/input.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/vibration.h"
 
 namespace engine {
 
@@ -42,6 +43,9 @@ class TestWorld {
   void PointerUp(Vec2 p) { Input::QueuePointer(Input::PointerAction::Up, p); }
   void KeyDown(Key k) { Input::QueueKey(k, true); Input::QueueKey(k, false); }
 
+  // Every vibration the game asked for while the switch was on, in milliseconds.
+  const std::vector<int>& vibrations() const { return *vibrations_; }
+
   // Closes the runtime (quit hooks, settings saved) and starts a new one on the same
   // data folder, as a relaunch of the game would.
   void Relaunch();
@@ -54,6 +58,7 @@ class TestWorld {
   std::filesystem::path dataDir_;
   bool ownsDataDir_ = false;
   std::unique_ptr<Runtime> runtime_;
+  std::shared_ptr<std::vector<int>> vibrations_;
 };
 
 // A fresh empty folder under the system temp folder.

@@ -61,14 +61,6 @@ inline Character MakeCharacter(const engine::Vec3& at, int layer = engine::kLaye
   return ch;
 }
 
-// The physics world is still a placeholder in some builds; contact tests wait for Bullet.
-#define ROOM_REQUIRE_SIMULATION()                                                   \
-  do {                                                                              \
-    if (!engine::PhysicsWorld::Current() ||                                        \
-        engine::PhysicsWorld::Current()->colliderCount() == 0)                     \
-      GTEST_SKIP() << "needs the simulated physics world";                          \
-  } while (0)
-
 template <class Body>
 void Wire(Body& jb, const Character& ch) {
   jb.SetRigidbody(ch.body, ch.capsule, ch.relay, ch.feet);

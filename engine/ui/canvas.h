@@ -1,0 +1,68 @@
+#pragma once
+// A canvas: the root of a tree of widgets, laid out in reference units and drawn over the
+// 3D view. The reference resolution is 1920x1080; the canvas scales to the screen matching
+// its height (by default), so every phone aspect shows the full 1080 units of height and
+// as much width as the aspect gives.
+
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+class Graphic;
+
+enum class RenderMode {
+  ScreenSpaceOverlay,  // over everything, after the 3D view
+  ScreenSpaceCamera,   // drawn through `worldCamera` (the main camera when it is null)
+};
+
+class Canvas : public Component {
+ public:
+  RenderMode renderMode() const { return renderMode_; }
+  void SetRenderMode(RenderMode m) { renderMode_ = m; }
+  // The camera the canvas is drawn through in ScreenSpaceCamera mode. Any component type
+  // is accepted so the toolkit does not depend on the renderer; the renderer's Camera is
+  // what the draw pass looks for.
+  Ref<Component> worldCamera() const { return worldCamera_; }
+  void SetWorldCamera(Component* camera) { worldCamera_ = camera; }
+
+  // Canvases draw in ascending order; a higher order is on top (and hit first).
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+
+  Vec2 referenceResolution() const { return referenceResolution_; }
+  void SetReferenceResolution(Vec2 r) { referenceResolution_ = r; }
+  // 0 matches the width, 1 the height, in between blends the two (logarithmically).
+  float matchWidthOrHeight() const { return match_; }
+  void SetMatchWidthOrHeight(float m) { match_ = Clamp01(m); }
+
+  // Screen pixels per canvas unit for the current screen.
+  float scaleFactor() const;
+  // The canvas rectangle in canvas units (pivot at its centre).
+  Vec2 size() const;
+  Rect rect() const;
+  // Canvas units (relative to the centre) to screen pixels.
+  Affine2 ToScreen() const;
+
+  // Every enabled graphic under this canvas in draw order (parents before children,
+  // siblings in order). Hidden objects are left out.
+  std::vector<Graphic*> GraphicsInDrawOrder() const;
+
+  // Enabled canvases in draw order (ascending sorting order, then creation order).
+  static std::vector<Canvas*> ActiveCanvases();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+  Ref<Component> worldCamera_;
+  int sortingOrder_ = 0;
+  Vec2 referenceResolution_{1920, 1080};
+  float match_ = 1.0f;
+};
+
+}  // namespace engine::ui

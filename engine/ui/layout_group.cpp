@@ -1,0 +1,69 @@
+#include "engine/ui/layout_group.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_internal.h"
+
+namespace engine::ui {
+
+void HorizontalLayoutGroup::OnEnable() { LiveList<HorizontalLayoutGroup>::Add(this); }
+void HorizontalLayoutGroup::OnDisable() { LiveList<HorizontalLayoutGroup>::Remove(this); }
+
+void HorizontalLayoutGroup::Arrange() {
+  auto* self = GetComponent<RectTransform>();
+  if (!self) return;
+  std::vector<RectTransform*> kids;
+  for (const auto& ch : gameObject().children())
+    if (ch->activeSelf() && !ch->IsDestroyed())
+      if (auto* r = ch->GetComponent<RectTransform>()) kids.push_back(r);
+  if (reverseArrangement) std::reverse(kids.begin(), kids.end());
+  if (kids.empty()) return;
+
+  Rect area = self->rect();
+  float innerW = area.width - padding.left - padding.right;
+  float innerH = area.height - padding.top - padding.bottom;
+  float gaps = spacing * static_cast<float>(kids.size() - 1);
+
+  std::vector<Vec2> sizes;
+  float total = 0;
+  for (RectTransform* k : kids) {
+    // Children are placed by their top-left corner, so their size is their sizeDelta.
+    Vec2 s = k->sizeDelta();
+    if (childControlHeight || childForceExpandHeight) s.y = innerH;
+    sizes.push_back(s);
+    total += s.x;
+  }
+  if (childForceExpandWidth || childControlWidth) {
+    float each = std::max(0.0f, (innerW - gaps) / static_cast<float>(kids.size()));
+    if (childForceExpandWidth || total > innerW - gaps)
+      for (Vec2& s : sizes) s.x = childForceExpandWidth ? each : s.x * (innerW - gaps) / std::max(total, 1e-6f);
+    total = 0;
+    for (const Vec2& s : sizes) total += s.x;
+  }
+  float rowW = total + gaps;
+  int col = childAlignment % 3, row = childAlignment / 3;
+  float x = padding.left + (innerW - rowW) * (col * 0.5f);
+  for (size_t i = 0; i < kids.size(); ++i) {
+    RectTransform* k = kids[i];
+    Vec2 s = sizes[i];
+    float y = -padding.top - (innerH - s.y) * (row * 0.5f);
+    k->SetAnchors({0, 1}, {0, 1});
+    k->SetSizeDelta(s);
+    Vec2 pivot = k->pivot();
+    k->SetAnchoredPosition({x + s.x * pivot.x, y - s.y * (1 - pivot.y)});
+    x += s.x + spacing;
+  }
+}
+
+void ApplyLayout() {
+  for (auto& g : LiveList<HorizontalLayoutGroup>::Snapshot())
+    if (g && g->isActiveAndEnabled()) g->Arrange();
+  for (Canvas* c : Canvas::ActiveCanvases())
+    for (const auto& ch : c->gameObject().children())
+      if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,74 @@
+#include "src/services/sdk/analytics_sdk.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace Services {
+
+AnalyticsParams::AnalyticsParams(std::initializer_list<Entry> entries) {
+  for (const Entry& e : entries) Set(e.first, e.second);
+}
+
+void AnalyticsParams::Set(std::string name, AnalyticsValue value) {
+  for (Entry& e : entries_)
+    if (e.first == name) {
+      e.second = std::move(value);
+      return;
+    }
+  entries_.emplace_back(std::move(name), std::move(value));
+}
+
+const AnalyticsValue* AnalyticsParams::Find(std::string_view name) const {
+  for (const Entry& e : entries_)
+    if (e.first == name) return &e.second;
+  return nullptr;
+}
+
+std::vector<std::string> AnalyticsParams::Names() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const Entry& e : entries_) out.push_back(e.first);
+  return out;
+}
+
+JsonLinesAnalyticsSdk::JsonLinesAnalyticsSdk(std::filesystem::path file, Trace trace)
+    : file_(std::move(file)), trace_(std::move(trace)) {}
+
+std::string JsonLinesAnalyticsSdk::ToJsonLine(const std::string& name, const AnalyticsParams& params) {
+  nlohmann::ordered_json params_json = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : params.entries()) {
+    if (const auto* s = std::get_if<std::string>(&value)) params_json[key] = *s;
+    else params_json[key] = std::get<int32_t>(value);
+  }
+  nlohmann::ordered_json line = {{"event", name}, {"params", std::move(params_json)}};
+  // Invalid UTF-8 in a value must not lose the whole event.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void JsonLinesAnalyticsSdk::ReportEvent(const std::string& name, const AnalyticsParams& params) {
+  buffered_.push_back(ToJsonLine(name, params));
+  if (trace_) trace_(buffered_.back());
+}
+
+void JsonLinesAnalyticsSdk::SendBuffer() {
+  if (buffered_.empty()) return;
+  std::FILE* f = std::fopen(file_.c_str(), "ab");
+  if (!f) {
+    // Kept in the buffer: the next send tries again.
+    engine::Log::Warn("analytics: cannot open ", file_.string(), " for appending");
+    return;
+  }
+  bool ok = true;
+  for (const std::string& line : buffered_) {
+    ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    ok = ok && std::fputc('\n', f) != EOF;
+  }
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) engine::Log::Warn("analytics: writing ", file_.string(), " failed");
+  buffered_.clear();
+}
+
+}  // namespace Services

@@ -1,0 +1,53 @@
+#pragma once
+// Small clips and measurements shared by the audio tests.
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/mixer.h"
+
+namespace audiotest {
+
+constexpr int kRate = 48000;
+
+// A constant level: resampling and gains act on it exactly, so sums can be checked.
+inline engine::AudioClipPtr Level(float value, float seconds, int rate = kRate) {
+  return engine::MakeClip("level", rate, 1, std::vector<float>(static_cast<size_t>(seconds * rate), value));
+}
+
+inline engine::AudioClipPtr Sine(float freq, float seconds, float amp = 0.5f, int rate = kRate) {
+  std::vector<float> s(static_cast<size_t>(seconds * rate));
+  for (size_t i = 0; i < s.size(); ++i) s[i] = amp * std::sin(6.2831853f * freq * static_cast<float>(i) / static_cast<float>(rate));
+  return engine::MakeClip("sine", rate, 1, std::move(s));
+}
+
+// Renders `frames` stereo frames; returns the left channel.
+inline std::vector<float> RenderLeft(engine::Mixer& m, int frames) {
+  std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+  for (int done = 0; done < frames;) {
+    int n = std::min(512, frames - done);
+    m.Render(stereo.data() + static_cast<size_t>(done) * 2, n);
+    done += n;
+  }
+  std::vector<float> left(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i) left[static_cast<size_t>(i)] = stereo[static_cast<size_t>(i) * 2];
+  return left;
+}
+
+// Index one past the last frame louder than `threshold` (0 for silence).
+inline int SoundingLength(const std::vector<float>& s, float threshold = 1e-4f) {
+  for (size_t i = s.size(); i-- > 0;)
+    if (std::fabs(s[i]) > threshold) return static_cast<int>(i + 1);
+  return 0;
+}
+
+// Rising zero crossings per second.
+inline float Frequency(const std::vector<float>& s, int from, int to, int rate = kRate) {
+  int crossings = 0;
+  for (int i = from + 1; i < to; ++i)
+    if (s[static_cast<size_t>(i - 1)] < 0 && s[static_cast<size_t>(i)] >= 0) ++crossings;
+  return static_cast<float>(crossings) * static_cast<float>(rate) / static_cast<float>(to - from);
+}
+
+}  // namespace audiotest
