@@ -5,7 +5,7 @@
 #include "engine/scene/world.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
-#include "src/player/game_seams.h"
+#include "src/player/player_hooks.h"
 
 using engine::Routine;
 using engine::Time;
@@ -51,7 +51,7 @@ void TimeControll::PauseTimeControl() {
 
 Routine TimeControll::MoveTime(float target) {
   const float start = time;
-  seams::SetSlowMotionPitch(target >= 1.0f);
+  ThePlayerHooks().audio.SetSlowMotionPitch(target >= 1.0f);
   // Fifteen steps, one a frame; the last applied value stops one step short of the target.
   constexpr int kSteps = 15;
   for (int i = 0; i < kSteps;) {
