@@ -28,7 +28,6 @@ namespace Skins {
 class CharacterSkin;
 class WeaponSkin;
 }  // namespace Skins
-class AnimationControll;
 class AnimationMaterial;
 class ContactPhysics;
 class EntityBlood;
@@ -110,7 +109,7 @@ class Player : public engine::Component {
   float BlinkFade() const { return blinkFade_; }
   bool IsBlinking() const { return IsRoutineRunning(blinkProcess_); }
   engine::Component* JumpEnemyTarget() const { return jumpEnemyTarget.Get(); }
-  Ragdoll* GetRagdoll() const { return ragdoll.Get(); }
+  Ragdoll* GetRagdoll() const;
   engine::SceneObject* CurrentDustPoof() const { return currentDustPoof.Get(); }
 
   // Hits taken and hearts picked up on the current stage.
@@ -150,7 +149,6 @@ class Player : public engine::Component {
   std::unique_ptr<HoverJump> hoverJump_;
   std::unique_ptr<::PlayerPhysics> playerPhysics_;
   std::unique_ptr<AttackEnemy> attackEnemy_;
-  std::unique_ptr<AnimationControll> animationControll_;
   engine::Ref<Ragdoll> ragdoll;
   engine::Ref<engine::SceneObject> currentDustPoof;
   engine::Ref<engine::Component> jumpEnemyTarget;

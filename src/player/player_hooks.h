@@ -17,6 +17,9 @@ class Component;
 class SceneObject;
 }  // namespace engine
 class Player;
+namespace Skins {
+class ISkinService;
+}
 
 struct PlayerHooks {
   struct Enemies {
@@ -43,6 +46,11 @@ struct PlayerHooks {
     Hook<void(bool normal)> SetSlowMotionPitch;
     Hook<void(int milliseconds)> Vibrate;
   } audio;
+
+  struct SkinHooks {
+    // The owned and worn skins; the player dresses in the worn ones before its first frame.
+    Hook<Skins::ISkinService*()> SkinService;
+  } skins;
 };
 
 // The game's one set of player hooks.
