@@ -133,6 +133,10 @@ bool RenderModule::Screenshot(const std::filesystem::path& png) {
   return lastFrame_.WritePng(png);
 }
 
+void RenderModule::WaitForGpu() {
+  if (device_) device_->Finish();
+}
+
 std::string RenderModule::deviceName() const { return device_ ? device_->name() : "null"; }
 
 }  // namespace engine
