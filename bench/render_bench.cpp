@@ -3,6 +3,7 @@
 // whole frame of the runtime, waited for on the device. Reports the median frame.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,14 @@ void BuildStage() {
   }
 }
 
+// CPU seconds of the whole process, every rasteriser thread included.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 void BM_StageFrame(benchmark::State& state) {
   Log::SetQuiet(true);
   TestWorld tw({.physics = false, .render = true, .renderWidth = 1280, .renderHeight = 720});
@@ -89,12 +98,16 @@ void BM_StageFrame(benchmark::State& state) {
   tw.Step(90);  // particle systems reach their steady 200
   rm->WaitForGpu();
   std::vector<double> ms;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     tw.Step(1);
     rm->WaitForGpu();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  // On a shared machine the wall time depends on the load; the CPU spent per frame by all
+  // threads does not.
+  state.counters["cpu_ms_all_threads"] = ms.empty() ? 0 : (ProcessCpuSeconds() - cpu0) * 1000 / static_cast<double>(ms.size());
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["draws"] = rm->stats().drawCalls;

@@ -12,6 +12,10 @@
 namespace engine {
 namespace {
 
+// Lighting and fog are worked out per vertex: the faces here are flat or small, fog is
+// linear in depth, and a software rasteriser then spends almost nothing per pixel.
+// Compiled in variants (LIT, FOG, TEX, OUTLINE, ADDITIVE) so each draw runs only the work
+// it needs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -23,41 +27,49 @@ uniform mat4 uView;
 uniform mat4 uProj;
 uniform float uOutline;
 uniform vec3 uOutlineCenter;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;
 out vec2 vUv;
 out vec4 vColor;
-out float vDepth;
+out vec3 vLight;
+out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vec3 n = normalize(uNormalMat * aNormal);
-  // The outline shell grows away from the mesh centre rather than along the normals, so
-  // hard-edged meshes (boxes) keep a closed shell.
-  if (uOutline > 0.0) world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+#ifdef OUTLINE
+  // The shell grows away from the mesh centre rather than along the normals, so
+  // hard-edged meshes (boxes) keep a closed outline.
+  world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+#endif
   vec4 viewPos = uView * world;
-  vDepth = -viewPos.z;
-  vNormal = n;
+#ifdef LIT
+  vLight = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+#else
+  vLight = vec3(1.0);
+#endif
+#ifdef FOG
+  vFog = clamp((uFogRange.y + viewPos.z) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+#else
+  vFog = 1.0;
+#endif
   vUv = aUv;
   vColor = aColor;
   gl_Position = uProj * viewPos;
 }
 )";
 
-// Compiled in variants (LIT, FOG, TEX, OUTLINE, ADDITIVE) so a software rasteriser runs
-// only the work a draw needs.
 const char* kMeshFs = R"(
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vDepth;
+in vec3 vLight;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec4 uOutlineColor;
 uniform float uFade;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
 #ifdef OUTLINE
@@ -67,19 +79,14 @@ void main() {
 #ifdef TEX
   c *= texture(uTex, vUv);
 #endif
-#ifdef LIT
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  c.rgb *= uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-#endif
+  c.rgb *= vLight;
 #endif
   c.a *= uFade;
 #ifdef FOG
-  float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
 #ifdef ADDITIVE
-  c.rgb *= f;
+  c.rgb *= vFog;
 #else
-  c.rgb = mix(uFogColor, c.rgb, f);
+  c.rgb = mix(uFogColor, c.rgb, vFog);
 #endif
 #endif
   fragColor = c;
@@ -98,6 +105,24 @@ void main() {
   vColor = aColor;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
+)";
+
+const char* kSkyVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  // On the far plane: drawn after the solid geometry, only where nothing else is.
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, 1.0); }
 )";
 
 const char* kUiFs = R"(
@@ -259,6 +284,7 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
 
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
+  sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
   glBindVertexArray(uiVao_);
@@ -286,6 +312,7 @@ GraphicsDevice::~GraphicsDevice() {
   for (auto& p : meshPrograms_)
     if (p.id) glDeleteProgram(p.id);
   glDeleteProgram(ui_.id);
+  glDeleteProgram(sky_.id);
 }
 
 GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
@@ -368,7 +395,7 @@ GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
   return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
 }
 
-void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
+void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats, bool clear) {
   ++frame_;
   width_ = width;
   height_ = height;
@@ -377,11 +404,13 @@ void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (clear) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 }
 
-void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
+void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   Vec4 r = camera.pixelRect();
   auto x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
   auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
@@ -390,11 +419,13 @@ void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
   auto sky = RenderSettings::skybox();
+  pendingSky_.reset();
   switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
       if (sky && sky->shader == ShaderKind::Sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(*sky, view, {r.z, r.w});
+        pendingSky_ = sky;
+        skySize_ = {r.z, r.w};
         break;
       }
       [[fallthrough]];
@@ -435,14 +466,13 @@ void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 si
       Vertex2D a = at(j, i), b = at(j + 1, i), c = at(j + 1, i + 1), d = at(j, i + 1);
       v.insert(v.end(), {a, b, c, a, c, d});
     }
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
-  glUseProgram(ui_.id);
-  glUniform2f(ui_.U("uScreen"), size.x, size.y);
-  glUniform1i(ui_.U("uTex"), 0);
-  Bind(nullptr, 0);
+  glUseProgram(sky_.id);
+  glUniform2f(sky_.U("uScreen"), size.x, size.y);
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
@@ -576,6 +606,10 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   for (const Sorted& s : solid) DrawOne(*s.item, view, false);
   for (const DrawItem* it : opaque)
     if (it->material->outline() > 0) DrawOne(*it, view, true);
+  if (pendingSky_) {
+    DrawSky(*pendingSky_, view, skySize_);
+    pendingSky_.reset();
+  }
   for (const Sorted& s : order) DrawOne(*s.item, view, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,8 +38,10 @@ class GraphicsDevice {
 
   const std::string& name() const { return name_; }
 
-  void BeginFrame(int width, int height, RenderStats& stats);
-  // Viewport and clearing for one camera; draws the sky when asked to.
+  // `clear`: wipe the whole target first (unless the first camera covers it anyway).
+  void BeginFrame(int width, int height, RenderStats& stats, bool clear);
+  // Viewport and clearing for one camera; its sky is drawn by DrawItems, after the solid
+  // geometry.
   void BeginCamera(const Camera& camera, const ViewState& view);
   void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
   void DrawOverlays();
@@ -85,6 +88,9 @@ class GraphicsDevice {
   bool gles_ = false;
   Program meshPrograms_[kVariants];
   Program ui_;
+  Program sky_;
+  std::shared_ptr<Material> pendingSky_;
+  Vec2 skySize_{0};
   uint64_t viewSerial_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
