@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_internal.h"
 
 namespace engine::ui {
@@ -150,8 +151,15 @@ void EventSystem::Process() {
   }
 }
 
-UiModule::UiModule() { EventSystem::Reset(); }
-UiModule::~UiModule() { EventSystem::Reset(); }
+UiModule::UiModule() {
+  EventSystem::Reset();
+  overlay_ = InstallCanvasOverlay();
+}
+
+UiModule::~UiModule() {
+  Overlays::Remove(overlay_);
+  EventSystem::Reset();
+}
 
 void UiModule::BeginFrame() {
   ApplyLayout();
@@ -162,6 +170,7 @@ void UiModule::AfterLateUpdate() {
   TickGraphicFades(Time::deltaTime(), Time::unscaledDeltaTime());
   TickAnimators(Time::deltaTime(), Time::unscaledDeltaTime());
   ApplyLayout();
+  QueueCameraCanvases();
 }
 
 }  // namespace engine::ui

@@ -131,6 +131,9 @@ class UiModule : public Module {
   ~UiModule() override;
   void BeginFrame() override;
   void AfterLateUpdate() override;
+
+ private:
+  uint64_t overlay_ = 0;
 };
 
 }  // namespace engine::ui
