@@ -132,6 +132,7 @@ void Ragdoll::Build(Rig& rig, int layer) {
 }
 
 void Ragdoll::IgnoreCollisionsWith(SceneObject& root) {
+  ignoreRoot_ = &root;
   std::vector<Collider*> own;
   for (const auto& o : objects_)
     if (o)
@@ -147,7 +148,10 @@ Transform* Ragdoll::Spine2IK() const { return rig_ ? rig_->bone(Bone::Spine2IK) 
 Transform* Ragdoll::Hips() const { return rig_ ? rig_->bone(Bone::Hips) : nullptr; }
 Rig* Ragdoll::rig() const { return rig_.Get(); }
 
-void Ragdoll::OnCreate() { SetKinematic(true); }
+void Ragdoll::OnCreate() {
+  SetKinematic(true);
+  if (ignoreRoot_) IgnoreCollisionsWith(*ignoreRoot_);
+}
 
 void Ragdoll::SetKinematic(bool kinematic) {
   kinematic_ = kinematic;

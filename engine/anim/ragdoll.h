@@ -32,7 +32,8 @@ class Ragdoll : public Component {
   // `layer`, kinematic. Collisions between the ragdoll's own parts are off.
   void Build(Rig& rig, int layer);
   // No collisions between the bones and the colliders of `root` that are not bones (the
-  // character's own capsule and triggers).
+  // character's own capsule and triggers): now, and again when the ragdoll is created, so
+  // colliders a factory adds after building the ragdoll are covered too.
   void IgnoreCollisionsWith(SceneObject& root);
 
   // The bones' bodies and objects, in BodyBones order (the entries of destroyed bones read
@@ -67,6 +68,7 @@ class Ragdoll : public Component {
   std::vector<Ref<Rigidbody>> rigidbodies_;
   std::vector<Ref<SceneObject>> objects_;
   Ref<Rig> rig_;
+  Ref<SceneObject> ignoreRoot_;
   bool kinematic_ = true;
   bool ownRange_ = false;
   float minZ_ = 0, maxZ_ = 0;
