@@ -13,6 +13,9 @@
 #if DR_HAS_ENGINE_AUDIO
 #include "engine/audio/audio_system.h"
 #endif
+#if DR_HAS_ENGINE_UI
+#include "engine/ui/event_system.h"
+#endif
 
 int main(int argc, char** argv) {
   bool headless = false;
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
 #endif
 #if DR_HAS_ENGINE_AUDIO
   engine::AudioSystem::Install(runtime, {.output = headless ? engine::AudioOutput::Null : engine::AudioOutput::Device});
+#endif
+#if DR_HAS_ENGINE_UI
+  runtime.AddModule<engine::ui::UiModule>();
 #endif
   if (!headless) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
   runtime.Step(maxFrames);
