@@ -67,8 +67,13 @@ struct BodySlot {
   std::unique_ptr<btCompoundShape> compound;
   std::vector<ColliderSlot*> solids;      // index = child index in the compound
   std::vector<ColliderSlot*> triggers;    // triggers moving with this body
+  // The colliders Bullet's shape of the body is made of, in child order: the solid ones,
+  // or the triggers when there are none (a trigger-only body is one Bullet object).
+  std::vector<ColliderSlot*> shaped;
+  bool triggerShape = false;
   bool shapeDirty = true;
   bool configDirty = true;
+  bool settingsDirty = true;  // gravity, damping, mass or axis locks changed
   bool inWorld = false;
   bool kinematic = false;  // as configured in Bullet
   bool collides = true;    // detectCollisions as configured
@@ -144,6 +149,28 @@ struct PairState {
   int64_t seenStep = -1;
 };
 
+// Bullet's world, minus one per-body cost: predictive contacts are only worth making for
+// the bodies that sweep (fast ones with a motion threshold); Bullet visits every body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    releasePredictiveContacts();
+    sweepers_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->getCcdSquareMotionThreshold() > 0) sweepers_.push_back(b);
+      else b->setHitFraction(1.f);
+    }
+    if (!sweepers_.empty()) createPredictiveContactsInternal(sweepers_.data(), static_cast<int>(sweepers_.size()), timeStep);
+  }
+
+ private:
+  std::vector<btRigidBody*> sweepers_;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -155,7 +182,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
   btEmptyShape emptyShape;
 
@@ -194,6 +221,7 @@ struct PhysicsWorld::Impl {
   void RebuildBody(physics_detail::BodySlot& b);
   void ApplySettings(physics_detail::BodySlot& b);
   void DetachCollider(physics_detail::ColliderSlot& s);
+  void MakeOwnObject(physics_detail::ColliderSlot& s);
   void DropConstraint(physics_detail::JointSlot& j);
   void AddToWorld(physics_detail::BodySlot& b);
   void AddToWorld(physics_detail::ColliderSlot& s);

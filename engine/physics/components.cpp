@@ -192,7 +192,9 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::Touch() {
-  if (world_) world_->impl_->dirty = true;
+  if (!slot_) return;
+  slot_->settingsDirty = true;
+  world_->impl_->dirty = true;
 }
 
 void Rigidbody::SetMass(float mass) {

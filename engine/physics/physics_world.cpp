@@ -82,6 +82,12 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
   world.setLatencyMotionStateInterpolation(false);
   world.setGravity(btVector3(0, 0, 0));  // every body carries its own gravity
   world.getSolverInfo().m_splitImpulse = true;
+  // Static shapes only change when code moves them, and the sync updates those itself.
+  world.setForceUpdateAllAabbs(false);
+  // Let the tree of moving shapes (shells) stay balanced, so short rays stay cheap.
+  // Pairs are found once per step for all moved shapes together, not per moved shape:
+  // cheaper with many small movers (shells).
+  broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -140,7 +146,9 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   b->body->setUserPointer(b.get());
   b->body->setUserIndex(kOwnerBody);
   b->body->setActivationState(DISABLE_DEACTIVATION);
-  b->body->setFlags(b->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  // Every body carries its own gravity; no gyroscopic terms (the game's bodies are mostly
+  // locked to the play plane, and the runtime it was written for has none either).
+  b->body->setFlags(BT_DISABLE_WORLD_GRAVITY);
   b->motion = std::make_unique<KinematicMotion>(*b);
   rb->slot_ = b.get();
   rb->world_ = &owner;
@@ -165,6 +173,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   }
   b->solids.clear();
   b->triggers.clear();
+  b->shaped.clear();
   // Rigidbody keeps the last velocities (they are its own fields already).
   rb->slot_ = nullptr;
   rb->world_ = nullptr;
@@ -203,12 +212,12 @@ void PhysicsWorld::Impl::DropConstraint(JointSlot& j) {
 void PhysicsWorld::Impl::DetachCollider(ColliderSlot& s) {
   if (s.body) {
     BodySlot& b = *s.body;
-    if (!s.trigger) {
-      std::erase(b.solids, &s);
-      RebuildBody(b);  // the compound must not keep a pointer to this collider's shape
-    } else {
-      std::erase(b.triggers, &s);
-    }
+    bool shaped = std::find(b.shaped.begin(), b.shaped.end(), &s) != b.shaped.end();
+    std::erase(b.solids, &s);
+    std::erase(b.triggers, &s);
+    std::erase(b.shaped, &s);
+    // The body's shape must not keep a pointer to this collider's shape.
+    if (shaped) RebuildBody(b);
   }
   RemoveFromWorld(s);
   s.object.reset();
@@ -266,12 +275,12 @@ ColliderSlot* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int chi
   if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderSlot*>(o->getUserPointer());
   if (o->getUserIndex() != kOwnerBody) return nullptr;
   auto* b = static_cast<BodySlot*>(o->getUserPointer());
-  if (b->solids.empty()) return nullptr;
+  if (b->shaped.empty()) return nullptr;
   if (b->usesCompound) {
-    if (childIndex < 0 || childIndex >= static_cast<int>(b->solids.size())) return nullptr;
-    return b->solids[static_cast<size_t>(childIndex)];
+    if (childIndex < 0 || childIndex >= static_cast<int>(b->shaped.size())) return nullptr;
+    return b->shaped[static_cast<size_t>(childIndex)];
   }
-  return b->solids.front();
+  return b->shaped.front();
 }
 
 BodySlot* PhysicsWorld::Impl::BodyOf(const btCollisionObject* o) const {
@@ -303,7 +312,8 @@ bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* o0, const btCollisi
       i.group = b->group;
       i.mask = b->mask;
       i.body = b;
-      if (b->solids.size() == 1) i.single = b->solids.front();
+      i.trigger = b->triggerShape;
+      if (b->shaped.size() == 1) i.single = b->shaped.front();
     }
     return i;
   };
@@ -417,10 +427,21 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   b.group = 0;
   b.mask = 0;
   float minExtent = 1e9f;
-  if (!b.solids.empty()) {
-    for (ColliderSlot* s : b.solids) {
+  b.triggerShape = b.solids.empty() && !b.triggers.empty();
+  for (ColliderSlot* t : b.triggers) {
+    if (b.triggerShape) {
+      RemoveFromWorld(*t);
+      t->object.reset();
+    } else if (!t->object) {
+      MakeOwnObject(*t);
+    }
+  }
+  b.shaped = b.triggerShape ? b.triggers : b.solids;
+  if (!b.shaped.empty()) {
+    for (ColliderSlot* s : b.shaped) {
       RefreshShape(*s);
       s->version = ChainVersion(s->collider->gameObject(), &rb.gameObject());
+      s->childIndex = 0;
       b.group |= static_cast<int>(Layers::Bit(s->layer));
       b.mask |= rows[s->layer & 31];
       btVector3 lo, hi;
@@ -428,14 +449,14 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
       btVector3 ext = (hi - lo) * 0.5f;
       minExtent = std::min({minExtent, ext.x(), ext.y(), ext.z()});
     }
-    btTransform first = inv * ShapePose(*b.solids.front()->collider);
-    if (b.solids.size() == 1 && NearIdentity(first)) {
-      shape = b.solids.front()->shape.get();
+    btTransform first = inv * ShapePose(*b.shaped.front()->collider);
+    if (b.shaped.size() == 1 && NearIdentity(first)) {
+      shape = b.shaped.front()->shape.get();
     } else {
-      b.compound = std::make_unique<btCompoundShape>(b.solids.size() > 4);
-      for (size_t i = 0; i < b.solids.size(); ++i) {
-        b.solids[i]->childIndex = static_cast<int>(i);
-        b.compound->addChildShape(inv * ShapePose(*b.solids[i]->collider), b.solids[i]->shape.get());
+      b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 4);
+      for (size_t i = 0; i < b.shaped.size(); ++i) {
+        b.shaped[i]->childIndex = static_cast<int>(i);
+        b.compound->addChildShape(inv * ShapePose(*b.shaped[i]->collider), b.shaped[i]->shape.get());
       }
       shape = b.compound.get();
       b.usesCompound = true;
@@ -447,7 +468,9 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   btRigidBody& body = *b.body;
   body.setCollisionShape(shape);
   b.kinematic = rb.isKinematic();
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (b.triggerShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (b.kinematic) {
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setMassProps(0, btVector3(0, 0, 0));
@@ -462,15 +485,15 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
     body.setLinearVelocity(ToBt(rb.velocity_));
     body.setAngularVelocity(ToBt(rb.angularVelocity_));
     // Fast bodies (a leaping ninja, a flung part) must not tunnel through thin walls.
-    if (minExtent < 1e8f) {
+    if (minExtent < 1e8f && !b.triggerShape) {
       body.setCcdMotionThreshold(minExtent * 0.5f);
       body.setCcdSweptSphereRadius(minExtent * 0.4f);
     }
   }
   body.setWorldTransform(pose);
   body.setInterpolationWorldTransform(pose);
-  body.setFriction(b.solids.empty() ? 0.6f : b.solids.front()->collider->friction());
-  body.setRestitution(b.solids.empty() ? 0 : b.solids.front()->collider->bounciness());
+  body.setFriction(b.shaped.empty() ? 0.6f : b.shaped.front()->collider->friction());
+  body.setRestitution(b.shaped.empty() ? 0 : b.shaped.front()->collider->bounciness());
   b.version = ChainVersion(rb.gameObject());
   b.shapeDirty = false;
   ApplySettings(b);
@@ -482,6 +505,7 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
 
 // Settings that need no rebuild: gravity, damping, axis locks.
 void PhysicsWorld::Impl::ApplySettings(BodySlot& b) {
+  b.settingsDirty = false;
   Rigidbody& rb = *b.rb;
   btRigidBody& body = *b.body;
   body.setGravity(rb.useGravity() && !b.kinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
@@ -524,30 +548,37 @@ void PhysicsWorld::Impl::SyncTopology() {
     s.attached = true;
     s.layer = s.collider->layer();
     RefreshShape(s);
-    if (nb && !nt) {
-      nb->solids.push_back(&s);
+    if (nb) {
+      (nt ? nb->triggers : nb->solids).push_back(&s);
       touched.push_back(nb);
-    } else {
-      if (nb) nb->triggers.push_back(&s);
-      s.object = std::make_unique<btCollisionObject>();
-      s.object->setCollisionShape(s.shape.get());
-      s.object->setUserPointer(&s);
-      s.object->setUserIndex(kOwnerCollider);
-      int flags = btCollisionObject::CF_STATIC_OBJECT;
-      if (nt) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-      s.object->setCollisionFlags(flags);
-      s.object->setFriction(s.collider->friction());
-      s.object->setRestitution(s.collider->bounciness());
-      s.object->setWorldTransform(ShapePose(*s.collider));
-      s.version = ChainVersion(s.collider->gameObject());
-      AddToWorld(s);
     }
+    // Static colliders and triggers are Bullet objects of their own (a body's rebuild may
+    // take its triggers into its shape).
+    if (!nb || nt) MakeOwnObject(s);
   }
   for (auto& b : bodies)
     if (b->shapeDirty || b->configDirty || !b->inWorld) touched.push_back(b.get());
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   for (BodySlot* b : touched) RebuildBody(*b);
+}
+
+void PhysicsWorld::Impl::MakeOwnObject(ColliderSlot& s) {
+  RefreshShape(s);
+  s.object = std::make_unique<btCollisionObject>();
+  s.object->setCollisionShape(s.shape.get());
+  s.object->setUserPointer(&s);
+  s.object->setUserIndex(kOwnerCollider);
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  s.object->setCollisionFlags(flags);
+  // Asleep: Bullet then leaves its bounds alone (the sync moves it when code does).
+  s.object->setActivationState(ISLAND_SLEEPING);
+  s.object->setFriction(s.collider->friction());
+  s.object->setRestitution(s.collider->bounciness());
+  s.object->setWorldTransform(ShapePose(*s.collider));
+  s.version = ChainVersion(s.collider->gameObject());
+  AddToWorld(s);
 }
 
 void PhysicsWorld::Impl::Sync() {
@@ -604,7 +635,7 @@ void PhysicsWorld::Impl::Sync() {
       RebuildBody(b);
       continue;
     }
-    ApplySettings(b);
+    if (b.settingsDirty) ApplySettings(b);
     uint64_t v = ChainVersion(b.rb->gameObject());
     if (v == b.version) continue;
     // Code moved the body's object: teleport it there (a kinematic one without a sweep).
@@ -613,6 +644,7 @@ void PhysicsWorld::Impl::Sync() {
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     b.kinematicTarget = pose;
+    b.body->updateInertiaTensor();
     if (b.inWorld) world.updateSingleAabb(b.body.get());
   }
   SyncJoints();
@@ -656,13 +688,10 @@ void PhysicsWorld::Impl::SyncJoints() {
     btMatrix3x3 twist(btQuaternion(btVector3(1, 0, 0), mid));
     btTransform frameA(basis * twist, ToBt(cj.anchor * scale));
     btTransform worldFrame = j.a->body->getWorldTransform() * frameA;
-    std::unique_ptr<btConeTwistConstraint> c;
-    if (sb) {
-      btTransform frameB = sb->body->getWorldTransform().inverse() * worldFrame;
-      c = std::make_unique<btConeTwistConstraint>(*j.a->body, *sb->body, frameA, frameB);
-    } else {
-      c = std::make_unique<btConeTwistConstraint>(*j.a->body, frameA);
-    }
+    // Without a connected body the joint holds on to the world where the anchor is now.
+    btRigidBody& other = sb ? *sb->body : btTypedConstraint::getFixedBody();
+    btTransform frameB = other.getWorldTransform().inverse() * worldFrame;
+    auto c = std::make_unique<btConeTwistConstraint>(*j.a->body, other, frameA, frameB);
     float halfTwist = std::fabs(cj.highTwistLimit - cj.lowTwistLimit) * 0.5f * kDeg2Rad;
     c->setLimit(std::max(cj.swing2Limit, 0.1f) * kDeg2Rad, std::max(cj.swing1Limit, 0.1f) * kDeg2Rad,
                 std::max(halfTwist, 0.001f));
@@ -693,13 +722,14 @@ void PhysicsWorld::Impl::ApplyPending(BodySlot& b, float dt) {
     if (b.moveRotationSet) t.setRotation(ToBt(b.moveRotation));
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
+    b.body->updateInertiaTensor();
     b.movePositionSet = b.moveRotationSet = false;
   }
   float m = std::max(rb.mass(), 1e-7f);
   Vec3 v = rb.velocity_ + (b.force / m + b.acceleration) * dt + b.impulse / m + b.velocityChange;
-  b.body->updateInertiaTensor();
-  Vec3 angular = FromBt(b.body->getInvInertiaTensorWorld() * ToBt(b.torque * dt + b.angularImpulse));
-  Vec3 w = rb.angularVelocity_ + angular + b.angularAcceleration * dt + b.angularVelocityChange;
+  Vec3 w = rb.angularVelocity_ + b.angularAcceleration * dt + b.angularVelocityChange;
+  Vec3 angularPush = b.torque * dt + b.angularImpulse;
+  if (angularPush != Vec3(0)) w += FromBt(b.body->getInvInertiaTensorWorld() * ToBt(angularPush));
   b.ClearForces();
   rb.velocity_ = MaskLinear(v, rb.constraints());
   rb.angularVelocity_ = MaskAngular(w, rb.constraints());
@@ -721,13 +751,15 @@ void PhysicsWorld::Impl::WriteBack(BodySlot& b, const btTransform& before) {
     }
   }
   t.setOrigin(o);
+  bool turned = false;
   if ((c & kFreezeRotation) == kFreezeRotation) {
     t.setBasis(before.getBasis());
-    snapped = true;
+    snapped = turned = true;
   }
   if (snapped) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
+    if (turned) b.body->updateInertiaTensor();
   }
   rb.velocity_ = MaskLinear(FromBt(b.body->getLinearVelocity()), c);
   rb.angularVelocity_ = MaskAngular(FromBt(b.body->getAngularVelocity()), c);
@@ -790,6 +822,7 @@ PhysicsWorld* PhysicsWorld::Current() { return g_world; }
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
   gravity_ = g;
+  for (auto& b : impl_->bodies) b->settingsDirty = true;
   impl_->dirty = true;
 }
 

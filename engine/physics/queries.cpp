@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/bullet_glue.h"
 
 namespace engine {
@@ -99,7 +101,7 @@ struct QueryFilter {
     switch (o->getUserIndex()) {
       case physics_detail::kOwnerCollider: return Accept(static_cast<const ColliderSlot*>(o->getUserPointer()));
       case physics_detail::kOwnerBody:
-        for (const ColliderSlot* s : static_cast<const BodySlot*>(o->getUserPointer())->solids)
+        for (const ColliderSlot* s : static_cast<const BodySlot*>(o->getUserPointer())->shaped)
           if (Accept(s)) return true;
         return false;
       default: return false;
@@ -121,7 +123,10 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   btVector3 from, to;
 
   RayCallback(const QueryFilter& filter, const btVector3& a, const btVector3& b, float len, bool everything)
-      : f(filter), length(len), all(everything), from(a), to(b) {}
+      : f(filter), length(len), all(everything), from(a), to(b) {
+    // GJK gives exact distances to boxes and capsules; the default cast is off by ~1e-3.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return f.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));

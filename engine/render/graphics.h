@@ -47,6 +47,19 @@ struct Vertex2D {
   Color color;
 };
 
+// Pixels owned by another module (the interface's atlases), drawn without copying them
+// into a Texture. `key` identifies the texture for as long as it lives (its address will
+// do); the renderer uploads it again whenever version, size or pixel storage change.
+// Texture coordinates count v from the first row in memory, as for Texture.
+struct TextureView {
+  uint64_t key = 0;
+  int width = 0;
+  int height = 0;
+  const uint8_t* rgba = nullptr;
+  uint64_t version = 0;
+  bool linear = true;
+};
+
 // Drawing in screen pixels. Textures passed in must live until the callback returns.
 class Canvas2D {
  public:
@@ -55,6 +68,7 @@ class Canvas2D {
   virtual int height() const = 0;
   // Triangles (three vertices each); a null texture draws untextured.
   virtual void DrawTriangles(const Vertex2D* vertices, size_t count, const Texture* texture) = 0;
+  virtual void DrawTriangles(const Vertex2D* vertices, size_t count, const TextureView& texture) = 0;
   // Restricts drawing to a rectangle (intersected with the current one) until PopClip.
   virtual void PushClip(Vec2 min, Vec2 max) = 0;
   virtual void PopClip() = 0;

@@ -68,13 +68,17 @@ SubMesh Mesh::GetSubMesh(int i) const {
 }
 
 Bounds Mesh::bounds() const {
-  if (vertices.empty()) return {};
+  if (boundsVersion_ == version_) return bounds_;
+  boundsVersion_ = version_;
+  bounds_ = {};
+  if (vertices.empty()) return bounds_;
   Vec3 lo = vertices[0].position, hi = lo;
   for (const auto& v : vertices) {
     lo = glm::min(lo, v.position);
     hi = glm::max(hi, v.position);
   }
-  return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+  bounds_ = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+  return bounds_;
 }
 
 std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {

@@ -52,6 +52,8 @@ class Mesh {
  private:
   uint64_t version_ = 1;
   uint64_t id_ = 0;
+  mutable Bounds bounds_;
+  mutable uint64_t boundsVersion_ = 0;
 };
 
 }  // namespace engine

@@ -44,7 +44,8 @@ void ParticleSystem::Play(bool withChildren) {
     }
     if (!ps.playing_) {
       ps.time_ = 0;
-      ps.emitDebt_ = 0;
+      ps.rateClock_ = 0;
+      ps.rateEmitted_ = 0;
       ps.burstCyclesDone_.assign(ps.emission.bursts.size(), 0);
     }
     ps.playing_ = true;
@@ -188,11 +189,11 @@ void ParticleSystem::Step(float dt) {
     }
     float emitUntil = main.loop ? time_ : std::min(time_, main.duration);
     float span = std::max(0.0f, emitUntil - before);
-    emitDebt_ += span * emission.rateOverTime;
-    while (emitDebt_ >= 1) {
-      SpawnOne();
-      emitDebt_ -= 1;
-    }
+    // Counted from the start, so frame sizes never change how many are emitted.
+    rateClock_ += static_cast<double>(span);
+    auto due = static_cast<int64_t>(std::floor(rateClock_ * static_cast<double>(emission.rateOverTime) + 1e-6));
+    if (due < rateEmitted_) rateEmitted_ = due;
+    for (; rateEmitted_ < due; ++rateEmitted_) SpawnOne();
   }
   if (main.loop && time_ >= main.duration && main.duration > 0) {
     time_ = std::fmod(time_, main.duration);

@@ -128,7 +128,8 @@ class ParticleSystem : public Renderer {
   std::vector<int> burstCyclesDone_;
   Mesh mesh_;
   float time_ = 0;
-  float emitDebt_ = 0;
+  double rateClock_ = 0;  // seconds of rate emission since Play
+  int64_t rateEmitted_ = 0;
   bool playing_ = false;
   bool paused_ = false;
   bool startedOnce_ = false;

@@ -3,31 +3,66 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/platform/input.h"
+#include "engine/platform/sdl/sdl_surface.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl/gl_device.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 namespace engine {
+namespace {
 
-class GraphicsDevice {};
+// Sphere-against-frustum test in clip space planes (Gribb-Hartmann).
+bool Visible(const Bounds& b, const Mat4& viewProj) {
+  float radius = glm::length(b.extents);
+  if (radius <= 0) radius = 1e-3f;
+  Mat4 m = glm::transpose(viewProj);
+  const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (const Vec4& p : planes) {
+    float len = glm::length(Vec3(p));
+    if (len <= 0) continue;
+    if ((glm::dot(Vec3(p), b.center) + p.w) / len < -radius) return false;
+  }
+  return true;
+}
 
-RenderModule::RenderModule() { RenderSettings::Reset(); }
+}  // namespace
+
+RenderModule::RenderModule() = default;
 
 RenderModule::RenderModule(std::unique_ptr<GraphicsSurface> surface) : surface_(std::move(surface)) {
+  if (surface_) device_ = std::make_unique<GraphicsDevice>(*surface_);
+}
+
+RenderModule::~RenderModule() {
+  device_.reset();
+  surface_.reset();
+  Graphics::ClearQueue();
+  Graphics::SetInvertCulling(false);
+  // The next runtime starts from the default look.
   RenderSettings::Reset();
 }
 
-RenderModule::~RenderModule() { Graphics::ClearQueue(); }
-
-std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int, int, std::string* error) {
-  if (error) *error = "offscreen rendering is not available";
-  return nullptr;
+std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int width, int height, std::string* error) {
+  auto surface = CreateOffscreenSurface(width, height, error);
+  if (!surface) return nullptr;
+  try {
+    auto module = std::make_unique<RenderModule>(std::move(surface));
+    Screen::SetSize(width, height);
+    return module;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
 }
 
 void RenderModule::Render() { RenderFrame(); }
 
 void RenderModule::RaiseHooksOnly() {
-  stats_ = {};
   for (Camera* cam : Camera::allCameras()) {
     cam->RaisePreCull();
     cam->RaisePreRender();
@@ -37,15 +72,67 @@ void RenderModule::RaiseHooksOnly() {
 }
 
 void RenderModule::RenderFrame() {
-  RaiseHooksOnly();
+  stats_ = {};
+  if (!device_ || !World::HasCurrent()) {
+    if (World::HasCurrent()) RaiseHooksOnly();
+    Graphics::ClearQueue();
+    return;
+  }
+  surface_->MakeCurrent();
+  int w = surface_->width(), h = surface_->height();
+  Screen::SetSize(w, h);
+  device_->BeginFrame(w, h, stats_);
+
+  std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
+  DrawList list;
+  for (Camera* cam : Camera::allCameras()) {
+    if (cam->IsDestroyed() || !cam->isActiveAndEnabled()) continue;
+    ++stats_.cameras;
+    cam->RaisePreCull();
+    ViewState view;
+    view.view = cam->worldToCameraMatrix();
+    view.projection = cam->projectionMatrix();
+    view.eye = cam->transform().position();
+    Mat4 viewProj = view.projection * view.view;
+    list.items.clear();
+    for (Renderer* r : renderers) {
+      if (r->IsDestroyed() || !r->isActiveAndEnabled()) continue;
+      if (!(cam->cullingMask & Layers::Bit(r->gameObject().layer()))) continue;
+      if (!Visible(r->bounds(), viewProj)) continue;
+      r->Collect(*cam, list);
+    }
+    for (const auto& q : Graphics::queued()) {
+      if (!(cam->cullingMask & Layers::Bit(q.layer))) continue;
+      list.Add({.mesh = q.mesh.get(), .model = q.model, .material = q.material.get(), .subMesh = q.subMesh});
+    }
+    cam->RaisePreRender();
+    // The hooks may have changed the matrices or the culling switches.
+    view.view = cam->worldToCameraMatrix();
+    view.projection = cam->projectionMatrix();
+    view.invertCulling = cam->invertCulling || Graphics::invertCulling();
+    device_->BeginCamera(*cam, view);
+    device_->DrawItems(list.items, view);
+    cam->RaisePostRender();
+  }
+  device_->DrawOverlays();
+  if (capture_) lastFrame_ = device_->ReadPixels();
+  device_->EndFrame();
+  surface_->Present();
   Graphics::ClearQueue();
 }
 
 bool RenderModule::Screenshot(const std::filesystem::path& png) {
+  if (!device_) {
+    Log::Error("cannot take a screenshot without a graphics device: " + png.string());
+    return false;
+  }
+  bool keep = capture_;
+  capture_ = true;
   RenderFrame();
+  capture_ = keep;
   return lastFrame_.WritePng(png);
 }
 
-std::string RenderModule::deviceName() const { return "null"; }
+std::string RenderModule::deviceName() const { return device_ ? device_->name() : "null"; }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
 #include "src/game/scene_load.h"
 
 using namespace engine;
@@ -36,6 +37,10 @@ const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const
   }
   int i = std::clamp(CurrentDifficultyConfig(), 0, static_cast<int>(DifficultyConfigs.size()) - 1);
   return DifficultyConfigs[static_cast<size_t>(i)];
+}
+
+void ChangeDifficulty::Start() {
+  if (set) set->onClick.Add(this, &ChangeDifficulty::Change);
 }
 
 void ChangeDifficulty::Change() {

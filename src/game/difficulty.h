@@ -9,6 +9,10 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
+namespace engine::ui {
+class Button;
+}
+
 struct DifficultyConfig {
   float AttackSpeed = 1;
   engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
@@ -41,6 +45,10 @@ class DifficultyRepository : public engine::Component {
 // Developer field: sets the difficulty by its shown (1-based) number.
 class ChangeDifficulty : public engine::Component {
  public:
+  engine::Ref<engine::ui::Button> set;
+  // The text of the panel's input.
   std::string difficultyInputField;
   void Change();
+
+  void Start() override;
 };

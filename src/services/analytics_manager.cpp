@@ -5,20 +5,17 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/services/qz_sdk.h"
+#include "src/game/flow_hooks.h"
 #include "src/services/sdk/sdks.h"
-
-namespace {
-std::string Replace(std::string s, std::string_view what) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
-  return s;
-}
-}  // namespace
 
 void AnalyticsManager::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Instance)) return;
   gameObject().SetParent(nullptr);
   engine::DontDestroyOnLoad(&gameObject());
+  FlowHooks().analytics.Event_LevelFinish.Connect(this, [this](const LevelFinishReport& r) {
+    Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies, r.health, r.time,
+                      r.loseCountHp, r.pickHp);
+  });
 }
 
 void AnalyticsManager::OnDestroy() {
@@ -35,12 +32,6 @@ int AnalyticsManager::RoundToInt(float seconds) {
   if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(r);
-}
-
-int AnalyticsManager::LocationNumber(std::string_view stageName) {
-  std::string name(stageName);
-  name = name.find("Location ") != std::string::npos ? Replace(name, "Location ") : Replace(name, "Location_p_");
-  return QZ::ParseInt32(name).value_or(0);
 }
 
 void AnalyticsManager::Send(const std::string& name, const Services::AnalyticsParams& params) {

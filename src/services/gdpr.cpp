@@ -1,18 +1,10 @@
 #include "src/services/gdpr.h"
 
 #include "engine/platform/settings_store.h"
+#include "src/game/flow_hooks.h"
 #include "src/services/platform_links.h"
 #include "src/services/sdk/sdks.h"
 #include "src/services/services_config.h"
-
-namespace {
-std::function<void()>& clickSound() {
-  static std::function<void()> f;
-  return f;
-}
-}  // namespace
-
-void GDPR::SetClickSound(std::function<void()> play) { clickSound() = std::move(play); }
 
 bool GDPR::IsGDPRAccepted() const { return engine::Prefs::GetInt(GDPRAcceptedKey, 0) != 0; }
 
@@ -26,7 +18,7 @@ void GDPR::SetActiveWindow(bool state) {
 }
 
 void GDPR::OnClickAcceptButton() {
-  if (clickSound()) clickSound()();
+  FlowHooks().audio.PlayClickButtonSound();
   AcceptGDPR();
   SetActiveWindow(false);
 }

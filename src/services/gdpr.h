@@ -3,7 +3,6 @@
 // and a link to the privacy-policy page) and the stored answer, which is passed on to the
 // ad-mediation SDK. Once given, consent stays given, across runs.
 
-#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -25,7 +24,4 @@ class GDPR : public engine::Component {
   void OnClickAcceptButton();
   void AcceptGDPR();
   void OpenPrivacyPolicyLink();
-
-  // The interface's click sound; the audio service installs it.
-  static void SetClickSound(std::function<void()> play);
 };

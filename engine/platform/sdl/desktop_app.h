@@ -32,6 +32,9 @@ bool DesktopAvailable(std::string* why = nullptr);
 // is closed (or the limits above). Returns the process exit code.
 int RunDesktop(Runtime& runtime, const DesktopOptions& options);
 
+// Asks the running window to close, as the window's close button does (a quit control).
+void RequestWindowClose();
+
 // Renders `frames` frames of `runtime` offscreen at width x height with a fixed frame
 // time and writes the last one as PNG (no display needed). Returns the exit code.
 int RunOffscreenScreenshot(Runtime& runtime, const std::filesystem::path& png, int frames,

@@ -1,0 +1,611 @@
+#include "engine/render/gl/gl_device.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/render/render_settings.h"
+
+namespace engine {
+namespace {
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform float uOutline;
+uniform vec3 uOutlineCenter;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vDepth;
+void main() {
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormalMat * aNormal);
+  // The outline shell grows away from the mesh centre rather than along the normals, so
+  // hard-edged meshes (boxes) keep a closed shell.
+  if (uOutline > 0.0) world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+  vec4 viewPos = uView * world;
+  vDepth = -viewPos.z;
+  vNormal = n;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProj * viewPos;
+}
+)";
+
+const char* kMeshFs = R"(
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vDepth;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uLit;
+uniform int uAdditive;
+uniform int uOutlinePass;
+uniform vec4 uOutlineColor;
+uniform float uFade;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+  vec4 c = uColor * vColor * texture(uTex, vUv);
+  if (uOutlinePass == 1) {
+    c = vec4(uOutlineColor.rgb, uOutlineColor.a * uColor.a);
+  } else if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float d = max(dot(n, -uSunDir), 0.0);
+    c.rgb *= uAmbient + uSunColor * d;
+  }
+  c.a *= uFade;
+  if (uFog == 1) {
+    float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    c.rgb = uAdditive == 1 ? c.rgb * f : mix(uFogColor, c.rgb, f);
+  }
+  fragColor = c;
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+uniform float uExponent;
+out vec4 fragColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(w.xyz / w.w - uEye);
+  float t = dir.y;
+  float e = max(uExponent, 1e-3);
+  vec4 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, e)) : mix(uHorizon, uBottom, pow(-t, e));
+  fragColor = vec4(c.rgb, 1.0);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+GLuint CompileShader(GLenum type, const std::string& src) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw std::runtime_error(std::string("shader compile failed: ") + log);
+  }
+  return s;
+}
+
+GLuint LinkProgram(bool gles, const char* vs, const char* fs) {
+  std::string prefix = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  GLuint v = CompileShader(GL_VERTEX_SHADER, prefix + vs);
+  GLuint f = CompileShader(GL_FRAGMENT_SHADER, prefix + fs);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw std::runtime_error(std::string("shader link failed: ") + log);
+  }
+  return p;
+}
+
+void SetColor4(GLint loc, const Color& c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+
+// A round soft dot: what particles look like without a texture of their own.
+const Texture* SoftDot() {
+  static std::shared_ptr<Texture> dot = [] {
+    const int n = 32;
+    auto t = std::make_shared<Texture>(n, n);
+    t->name = "SoftDot";
+    auto& px = t->pixels().rgba;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+        float a = Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
+        a = Clamp01(a * 1.6f);
+        px[static_cast<size_t>(y * n + x) * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
+      }
+    return t;
+  }();
+  return dot.get();
+}
+
+}  // namespace
+
+GLint GraphicsDevice::Program::U(const char* n) {
+  auto it = uniforms.find(n);
+  if (it != uniforms.end()) return it->second;
+  GLint loc = glGetUniformLocation(id, n);
+  uniforms.emplace(n, loc);
+  return loc;
+}
+
+// Batches 2D triangles by texture and clip rectangle.
+class GraphicsDevice::Canvas : public Canvas2D {
+ public:
+  explicit Canvas(GraphicsDevice& d) : d_(d) {}
+  ~Canvas() override { Flush(); }
+  int width() const override { return d_.width_; }
+  int height() const override { return d_.height_; }
+  void DrawTriangles(const Vertex2D* v, size_t count, const Texture* texture) override {
+    if (!texture) texture = Texture::White().get();
+    if (texture != texture_ || viewBound_) Flush();
+    texture_ = texture;
+    viewBound_ = false;
+    verts_.insert(verts_.end(), v, v + count);
+  }
+  void DrawTriangles(const Vertex2D* v, size_t count, const TextureView& view) override {
+    if (!viewBound_ || view.key != view_.key || view.rgba != view_.rgba || view.version != view_.version) Flush();
+    view_ = view;
+    viewBound_ = true;
+    verts_.insert(verts_.end(), v, v + count);
+  }
+  void PushClip(Vec2 lo, Vec2 hi) override {
+    Flush();
+    if (!clips_.empty()) {
+      lo = glm::max(lo, clips_.back().first);
+      hi = glm::min(hi, clips_.back().second);
+    }
+    clips_.push_back({lo, glm::max(lo, hi)});
+    ApplyClip();
+  }
+  void PopClip() override {
+    Flush();
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+  }
+  void Flush() {
+    if (verts_.empty()) return;
+    glBindVertexArray(d_.uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, d_.uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex2D)), verts_.data(),
+                 GL_STREAM_DRAW);
+    if (viewBound_) d_.BindView(view_, 0);
+    else d_.Bind(texture_, 0);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
+    if (d_.stats_) {
+      ++d_.stats_->drawCalls;
+      d_.stats_->triangles += static_cast<int>(verts_.size() / 3);
+    }
+    verts_.clear();
+  }
+
+ private:
+  void ApplyClip() {
+    if (clips_.empty()) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    auto [lo, hi] = clips_.back();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x),
+              static_cast<GLsizei>(hi.y - lo.y));
+  }
+  GraphicsDevice& d_;
+  std::vector<Vertex2D> verts_;
+  const Texture* texture_ = nullptr;
+  TextureView view_;
+  bool viewBound_ = false;
+  std::vector<std::pair<Vec2, Vec2>> clips_;
+};
+
+GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
+  surface_.MakeCurrent();
+  gles_ = surface_.isGles();
+  auto loader = [](void* user, const char* n) -> GLADapiproc {
+    return reinterpret_cast<GLADapiproc>(static_cast<GraphicsSurface*>(user)->GetProcAddress(n));
+  };
+  int version = gles_ ? gladLoadGLES2UserPtr(loader, &surface_) : gladLoadGLUserPtr(loader, &surface_);
+  if (!version) throw std::runtime_error("cannot load the OpenGL functions");
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
+
+  mesh_.id = LinkProgram(gles_, kMeshVs, kMeshFs);
+  sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
+  ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
+  glGenVertexArrays(1, &skyVao_);
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  glBindVertexArray(0);
+}
+
+GraphicsDevice::~GraphicsDevice() {
+  surface_.MakeCurrent();
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  for (auto& [id, t] : views_) glDeleteTextures(1, &t.id);
+  glDeleteVertexArrays(1, &skyVao_);
+  glDeleteVertexArrays(1, &uiVao_);
+  glDeleteBuffers(1, &uiVbo_);
+  glDeleteProgram(mesh_.id);
+  glDeleteProgram(sky_.id);
+  glDeleteProgram(ui_.id);
+}
+
+GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
+  GpuMesh& g = meshes_[mesh.id()];
+  g.lastUsed = frame_;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  } else {
+    glBindVertexArray(g.vao);
+  }
+  if (g.version != mesh.version()) {
+    // Meshes rebuilt every frame (lines, particles) get a streaming buffer.
+    GLenum usage = g.version == 0 ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+    size_t vb = mesh.vertices.size() * sizeof(Vertex), ib = mesh.indices.size() * sizeof(uint32_t);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    if (vb > g.vboBytes || usage == GL_STATIC_DRAW) {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vb), mesh.vertices.data(), usage);
+      g.vboBytes = vb;
+    } else {
+      glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), mesh.vertices.data());
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    if (ib > g.iboBytes || usage == GL_STATIC_DRAW) {
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), mesh.indices.data(), usage);
+      g.iboBytes = ib;
+    } else {
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), mesh.indices.data());
+    }
+    g.version = mesh.version();
+  }
+  return g;
+}
+
+GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba,
+                                  bool linear, bool repeat, int unit) {
+  g.lastUsed = frame_;
+  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  if (!g.id) glGenTextures(1, &g.id);
+  glBindTexture(GL_TEXTURE_2D, g.id);
+  if (g.version != version || g.width != w || g.height != h || g.storage != rgba) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g.version = version;
+    g.width = w;
+    g.height = h;
+    g.storage = rgba;
+  }
+  return g.id;
+}
+
+GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
+  if (!texture || texture->width() <= 0 || texture->height() <= 0) texture = Texture::White().get();
+  const Image& img = texture->image();
+  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height, img.rgba.data(),
+                    texture->filterLinear, texture->repeat, unit);
+}
+
+GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
+  if (!view.rgba || view.width <= 0 || view.height <= 0) return Bind(nullptr, unit);
+  return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
+}
+
+void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
+  ++frame_;
+  width_ = width;
+  height_ = height;
+  stats_ = &stats;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
+  Vec4 r = camera.pixelRect();
+  auto x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
+  glViewport(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, w, h);
+  glDepthMask(GL_TRUE);
+  auto sky = RenderSettings::skybox();
+  switch (camera.clearFlags) {
+    case CameraClearFlags::Skybox:
+      if (sky && sky->shader == ShaderKind::Sky) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawSky(*sky, view);
+        break;
+      }
+      [[fallthrough]];
+    case CameraClearFlags::SolidColor:
+      glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+}
+
+void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(sky_.id);
+  Mat4 inv = glm::inverse(view.projection * view.view);
+  glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+  glUniform3f(sky_.U("uEye"), view.eye.x, view.eye.y, view.eye.z);
+  SetColor4(sky_.U("uTop"), sky.GetColor("_TopColor"));
+  SetColor4(sky_.U("uHorizon"), sky.GetColor("_HorizonColor"));
+  SetColor4(sky_.U("uBottom"), sky.GetColor("_BottomColor"));
+  glUniform1f(sky_.U("uExponent"), sky.HasProperty("_Exponent") ? sky.GetFloat("_Exponent") : 1.0f);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDepthMask(GL_TRUE);
+  if (stats_) ++stats_->drawCalls;
+}
+
+void GraphicsDevice::SetCulling(bool twoSided, bool frontInstead, bool invert) {
+  if (twoSided) {
+    glDisable(GL_CULL_FACE);
+    return;
+  }
+  glEnable(GL_CULL_FACE);
+  glCullFace(frontInstead ? GL_FRONT : GL_BACK);
+  glFrontFace(invert ? GL_CW : GL_CCW);
+}
+
+void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass) {
+  const Material& m = *item.material;
+  GpuMesh& g = Upload(*item.mesh);
+  SubMesh sm = item.mesh->GetSubMesh(item.subMesh);
+  if (sm.indexCount == 0) return;
+  glUniformMatrix4fv(mesh_.U("uModel"), 1, GL_FALSE, &item.model[0][0]);
+  glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  glUniformMatrix3fv(mesh_.U("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
+  SetColor4(mesh_.U("uColor"), m.color());
+  glUniform1i(mesh_.U("uLit"), m.shader == ShaderKind::Lit ? 1 : 0);
+  bool additive = m.shader == ShaderKind::Additive;
+  glUniform1i(mesh_.U("uAdditive"), additive ? 1 : 0);
+  glUniform1f(mesh_.U("uFade"), m.fade());
+  glUniform1i(mesh_.U("uOutlinePass"), outlinePass ? 1 : 0);
+  glUniform1f(mesh_.U("uOutline"), outlinePass ? m.outline() : 0.0f);
+  if (outlinePass) {
+    SetColor4(mesh_.U("uOutlineColor"), m.GetColor("_OutlineColor"));
+    Vec3 c = item.mesh->bounds().center;
+    glUniform3f(mesh_.U("uOutlineCenter"), c.x, c.y, c.z);
+  }
+  const Texture* tex = m.mainTexture.get();
+  if (!tex && (m.shader == ShaderKind::Particle || additive)) tex = SoftDot();
+  Bind(tex, 0);
+  if (m.isTransparent()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  SetCulling(item.twoSided && !outlinePass, outlinePass, view.invertCulling);
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)));
+  if (stats_) {
+    ++stats_->drawCalls;
+    stats_->triangles += static_cast<int>(sm.indexCount / 3);
+  }
+}
+
+void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewState& view) {
+  std::vector<const DrawItem*> opaque, transparent;
+  for (const auto& it : items) {
+    if (!it.mesh || !it.material || it.material->shader == ShaderKind::Sky) continue;
+    if (it.material->fade() <= 0 && it.material->HasProperty("_Fade")) continue;
+    (it.material->isTransparent() ? transparent : opaque).push_back(&it);
+  }
+  struct Sorted {
+    const DrawItem* item;
+    float depth;
+  };
+  std::vector<Sorted> order;
+  order.reserve(transparent.size());
+  for (const DrawItem* it : transparent) {
+    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
+    order.push_back({it, -(view.view * Vec4(c, 1)).z});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
+    const Material& ma = *a.item->material;
+    const Material& mb = *b.item->material;
+    if (ma.renderQueue != mb.renderQueue) return ma.renderQueue < mb.renderQueue;
+    if (a.item->sortingOrder != b.item->sortingOrder) return a.item->sortingOrder < b.item->sortingOrder;
+    return a.depth > b.depth;  // far to near
+  });
+
+  glUseProgram(mesh_.id);
+  glUniformMatrix4fv(mesh_.U("uView"), 1, GL_FALSE, &view.view[0][0]);
+  glUniformMatrix4fv(mesh_.U("uProj"), 1, GL_FALSE, &view.projection[0][0]);
+  glUniform1i(mesh_.U("uTex"), 0);
+  Vec3 sun = RenderSettings::sunDirection();
+  Color sc = RenderSettings::sunColor(), amb = RenderSettings::ambientLight(), fc = RenderSettings::fogColor();
+  glUniform3f(mesh_.U("uSunDir"), sun.x, sun.y, sun.z);
+  glUniform3f(mesh_.U("uSunColor"), sc.r, sc.g, sc.b);
+  glUniform3f(mesh_.U("uAmbient"), amb.r, amb.g, amb.b);
+  glUniform1i(mesh_.U("uFog"), RenderSettings::fog() ? 1 : 0);
+  glUniform3f(mesh_.U("uFogColor"), fc.r, fc.g, fc.b);
+  glUniform2f(mesh_.U("uFogRange"), RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+
+  for (const DrawItem* it : opaque) DrawOne(*it, view, false);
+  for (const DrawItem* it : opaque)
+    if (it->material->outline() > 0) DrawOne(*it, view, true);
+  for (const Sorted& s : order) DrawOne(*s.item, view, false);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GraphicsDevice::DrawOverlays() {
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(ui_.id);
+  glUniform2f(ui_.U("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1i(ui_.U("uTex"), 0);
+  {
+    Canvas canvas(*this);
+    Overlays::DrawAll(canvas);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+}
+
+Image GraphicsDevice::ReadPixels() const {
+  Image img{width_, height_, std::vector<uint8_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  return img;
+}
+
+void GraphicsDevice::EndFrame() {
+  stats_ = nullptr;
+  if (frame_ % 60 == 0) Evict();
+}
+
+void GraphicsDevice::Evict() {
+  // Meshes and textures not drawn for a few seconds are gone or hidden: free their memory.
+  const int64_t horizon = frame_ - 180;
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.lastUsed < horizon) {
+      glDeleteVertexArrays(1, &it->second.vao);
+      glDeleteBuffers(1, &it->second.vbo);
+      glDeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto* table : {&textures_, &views_}) {
+    for (auto it = table->begin(); it != table->end();) {
+      if (it->second.lastUsed < horizon) {
+        glDeleteTextures(1, &it->second.id);
+        it = table->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// The GL side of the renderer (private to engine/render). Written against the subset of
+// GL 3.3 core and GLES 3.0 that both share, so the same code runs on phones.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glad/gl.h>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/graphics.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Camera;
+class GraphicsSurface;
+struct RenderStats;
+
+// Everything one camera's draws need that does not change per draw.
+struct ViewState {
+  Mat4 view{1};
+  Mat4 projection{1};
+  Vec3 eye{0};
+  bool invertCulling = false;
+};
+
+class GraphicsDevice {
+ public:
+  explicit GraphicsDevice(GraphicsSurface& surface);
+  ~GraphicsDevice();
+  GraphicsDevice(const GraphicsDevice&) = delete;
+  GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  void BeginFrame(int width, int height, RenderStats& stats);
+  // Viewport and clearing for one camera; draws the sky when asked to.
+  void BeginCamera(const Camera& camera, const ViewState& view);
+  void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
+  void DrawOverlays();
+  Image ReadPixels() const;
+  void EndFrame();
+
+ private:
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    uint64_t version = 0;
+    size_t vboBytes = 0, iboBytes = 0;
+    int64_t lastUsed = 0;
+  };
+  struct GpuTexture {
+    GLuint id = 0;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    const void* storage = nullptr;
+    int64_t lastUsed = 0;
+  };
+  struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name);
+  };
+  class Canvas;
+
+  GpuMesh& Upload(const Mesh& mesh);
+  GLuint Bind(const Texture* texture, int unit);
+  GLuint BindView(const TextureView& view, int unit);
+  GLuint BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba, bool linear,
+                    bool repeat, int unit);
+  void DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass);
+  void DrawSky(const Material& sky, const ViewState& view);
+  void SetCulling(bool twoSided, bool frontInstead, bool invert);
+  void Evict();
+
+  GraphicsSurface& surface_;
+  std::string name_;
+  bool gles_ = false;
+  Program mesh_;
+  Program sky_;
+  Program ui_;
+  GLuint skyVao_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0;
+  std::unordered_map<uint64_t, GpuMesh> meshes_;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  std::unordered_map<uint64_t, GpuTexture> views_;
+  int64_t frame_ = 0;
+  int width_ = 0, height_ = 0;
+  RenderStats* stats_ = nullptr;
+};
+
+}  // namespace engine
