@@ -562,11 +562,12 @@ void PhysicsWorld::Impl::SyncTopology() {
     // take its triggers into its shape).
     if (!nb || nt) MakeOwnObject(s);
   }
+  // Rebuilt in registration order: the order bodies enter Bullet decides the solver's
+  // order, and with it the exact numbers of a run.
   for (auto& b : bodies)
-    if (b->shapeDirty || b->configDirty || !b->inWorld) touched.push_back(b.get());
-  std::sort(touched.begin(), touched.end());
-  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  for (BodySlot* b : touched) RebuildBody(*b);
+    if (b->shapeDirty || b->configDirty || !b->inWorld ||
+        std::find(touched.begin(), touched.end(), b.get()) != touched.end())
+      RebuildBody(*b);
 }
 
 void PhysicsWorld::Impl::MakeOwnObject(ColliderSlot& s) {
