@@ -830,6 +830,7 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {
   if (g_world) Log::Warn("a second physics world replaces the first");
+  else gravity_ = Physics::gravity();  // as set while no world was installed
   g_world = this;
 }
 
