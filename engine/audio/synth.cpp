@@ -67,15 +67,10 @@ float Osc::Next(float freq, float sampleRate, float pulseWidth) {
       y -= PolyBlep(t2 - std::floor(t2), dt);
       break;
     }
-    case Wave::Triangle: {
-      // integrated band-limited square
-      float sq = (t < 0.5f ? 1.0f : -1.0f) + PolyBlep(t, dt);
-      float t2 = t + 0.5f;
-      sq -= PolyBlep(t2 - std::floor(t2), dt);
-      tri_ = dt * sq * 4.0f + (1.0f - dt * 0.05f) * tri_;
-      y = tri_;
+    case Wave::Triangle:
+      // Its harmonics fall fast enough that the plain shape barely aliases.
+      y = 1.0f - 4.0f * std::fabs(t - 0.5f);
       break;
-    }
   }
   phase_ += dt;
   if (phase_ >= 1.0f) phase_ -= 1.0f;
@@ -172,17 +167,20 @@ Reverb::Reverb(float sampleRate, float roomSize, float damping) {
 
 float Reverb::Run(Comb (&combs)[8], Allpass (&aps)[4], float in) {
   float out = 0;
+  const float damp = damp_, keep = 1.0f - damp_, fb = feedback_;
   for (Comb& c : combs) {
-    float y = c.buf[static_cast<size_t>(c.i)];
-    c.store = y * (1.0f - damp_) + c.store * damp_;
-    c.buf[static_cast<size_t>(c.i)] = in + c.store * feedback_;
-    if (++c.i >= static_cast<int>(c.buf.size())) c.i = 0;
+    float* slot = c.buf.data() + c.i;
+    float y = *slot;
+    c.store = y * keep + c.store * damp;
+    *slot = in + c.store * fb;
+    if (++c.i == static_cast<int>(c.buf.size())) c.i = 0;
     out += y;
   }
   for (Allpass& a : aps) {
-    float b = a.buf[static_cast<size_t>(a.i)];
-    a.buf[static_cast<size_t>(a.i)] = out + b * 0.5f;
-    if (++a.i >= static_cast<int>(a.buf.size())) a.i = 0;
+    float* slot = a.buf.data() + a.i;
+    float b = *slot;
+    *slot = out + b * 0.5f;
+    if (++a.i == static_cast<int>(a.buf.size())) a.i = 0;
     out = b - out;
   }
   return out;

@@ -45,7 +45,6 @@ class Osc {
  private:
   Wave wave_;
   float phase_;
-  float tri_ = 0;
 };
 
 // State-variable filter (trapezoidal), stable while its cutoff moves every sample.

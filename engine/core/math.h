@@ -28,6 +28,25 @@ struct Color {
   Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
 };
 
+// An axis-aligned box in world space (collider and renderer bounds).
+struct Bounds {
+  Vec3 center{0};
+  Vec3 extents{0};  // half the size
+
+  Vec3 size() const { return extents * 2.0f; }
+  Vec3 min() const { return center - extents; }
+  Vec3 max() const { return center + extents; }
+  bool Contains(const Vec3& p) const {
+    Vec3 lo = min(), hi = max();
+    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+  }
+  bool Intersects(const Bounds& o) const {
+    Vec3 d = glm::abs(center - o.center), e = extents + o.extents;
+    return d.x <= e.x && d.y <= e.y && d.z <= e.z;
+  }
+  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+};
+
 inline constexpr float kPi = 3.14159265358979323846f;
 inline constexpr float kDeg2Rad = kPi / 180.0f;
 inline constexpr float kRad2Deg = 180.0f / kPi;

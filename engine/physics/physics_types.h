@@ -17,19 +17,6 @@ class Rigidbody;
 class SceneObject;
 class Transform;
 
-// An axis-aligned box in world space.
-struct Bounds {
-  Vec3 center{0};
-  Vec3 extents{0};  // half the size
-
-  Vec3 size() const { return extents * 2.0f; }
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-  bool Contains(const Vec3& p) const;
-  bool Intersects(const Bounds& other) const;
-  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-};
-
 // How AddForce and AddTorque change a body: Force and Acceleration act over the next
 // physics step; Impulse and VelocityChange at once (all take effect at that step).
 // Force and Impulse are divided by the mass; the other two ignore it.

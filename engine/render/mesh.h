@@ -20,13 +20,6 @@ struct Vertex {
   Color color{};  // multiplies the material colour
 };
 
-struct Bounds {
-  Vec3 center{0};
-  Vec3 extents{0};
-  Vec3 min() const { return center - extents; }
-  Vec3 max() const { return center + extents; }
-};
-
 // A range of the index list drawn with one material slot.
 struct SubMesh {
   uint32_t firstIndex = 0;

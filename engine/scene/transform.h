@@ -60,9 +60,13 @@ class Transform {
   // Bumped on every change of this transform (not of its parents); physics uses it to
   // notice code that moved a body.
   uint64_t version() const { return version_; }
+  // Bumped on every change of any transform; lets physics skip its pose sync when nothing
+  // has moved since the last one.
+  static uint64_t globalVersion() { return globalVersion_; }
 
  private:
-  void Touch() { ++version_; }
+  void Touch() { ++version_; ++globalVersion_; }
+  static inline uint64_t globalVersion_ = 0;
 
   SceneObject& owner_;
   Vec3 localPosition_{0};

@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "engine/scene/templates.h"
+#if DR_HAS_ENGINE_ANIM
+#include "engine/anim/animation_module.h"
+#endif
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
@@ -59,6 +62,9 @@ void TestWorld::Open() {
   runtime_ = std::make_unique<Runtime>(cfg);
 #if DR_HAS_ENGINE_PHYSICS
   if (options_.physics) runtime_->AddModule<PhysicsWorld>();
+#endif
+#if DR_HAS_ENGINE_ANIM
+  InstallAnimation(*runtime_);
 #endif
   InstallRenderer();
 #if DR_HAS_ENGINE_AUDIO

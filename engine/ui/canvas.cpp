@@ -56,6 +56,17 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
   return out;
 }
 
+UiDrawList Canvas::BuildDrawList() const {
+  UiDrawList list;
+  UiMesh mesh;
+  for (Graphic* g : GraphicsInDrawOrder()) {
+    mesh.Clear();
+    g->PopulateMesh(mesh);
+    list.Append(mesh);
+  }
+  return list;
+}
+
 std::vector<Canvas*> Canvas::ActiveCanvases() {
   auto& reg = Registry();
   std::erase_if(reg, [](const Ref<Canvas>& c) { return !c; });

@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_mesh.h"
 
 namespace engine::ui {
 
@@ -28,6 +29,11 @@ class Canvas : public Component {
   // what the draw pass looks for.
   Ref<Component> worldCamera() const { return worldCamera_; }
   void SetWorldCamera(Component* camera) { worldCamera_ = camera; }
+
+  // How far in front of its camera a ScreenSpaceCamera canvas stands (world units): 3D
+  // objects nearer than this draw over it, farther ones under it.
+  float planeDistance() const { return planeDistance_; }
+  void SetPlaneDistance(float d) { planeDistance_ = d; }
 
   // Canvases draw in ascending order; a higher order is on top (and hit first).
   int sortingOrder() const { return sortingOrder_; }
@@ -51,6 +57,9 @@ class Canvas : public Component {
   // siblings in order). Hidden objects are left out.
   std::vector<Graphic*> GraphicsInDrawOrder() const;
 
+  // Triangles of every graphic, in draw order, batched by texture.
+  UiDrawList BuildDrawList() const;
+
   // Enabled canvases in draw order (ascending sorting order, then creation order).
   static std::vector<Canvas*> ActiveCanvases();
 
@@ -60,6 +69,7 @@ class Canvas : public Component {
  private:
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   Ref<Component> worldCamera_;
+  float planeDistance_ = 100.0f;
   int sortingOrder_ = 0;
   Vec2 referenceResolution_{1920, 1080};
   float match_ = 1.0f;

@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_internal.h"
 
 namespace engine::ui {
@@ -72,10 +73,11 @@ bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) { return !RaycastAll
 bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(Input::mousePosition()); }
 
 void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) const {
-  if (!canvas_ || !canvas_->isActiveAndEnabled()) return;
+  Canvas* canvas = GetComponentInParent<Canvas>();
+  if (!canvas || !canvas->isActiveAndEnabled() || !isActiveAndEnabled()) return;
   std::vector<RaycastResult> hits;
   int depth = 0;
-  HitCanvas(canvas_.Get(), e.position, depth, hits);
+  HitCanvas(canvas, e.position, depth, hits);
   SortTopmostFirst(hits);
   out.insert(out.end(), hits.begin(), hits.end());
 }
@@ -150,8 +152,15 @@ void EventSystem::Process() {
   }
 }
 
-UiModule::UiModule() { EventSystem::Reset(); }
-UiModule::~UiModule() { EventSystem::Reset(); }
+UiModule::UiModule() {
+  EventSystem::Reset();
+  overlay_ = InstallCanvasOverlay();
+}
+
+UiModule::~UiModule() {
+  Overlays::Remove(overlay_);
+  EventSystem::Reset();
+}
 
 void UiModule::BeginFrame() {
   ApplyLayout();
@@ -162,6 +171,7 @@ void UiModule::AfterLateUpdate() {
   TickGraphicFades(Time::deltaTime(), Time::unscaledDeltaTime());
   TickAnimators(Time::deltaTime(), Time::unscaledDeltaTime());
   ApplyLayout();
+  QueueCameraCanvases();
 }
 
 }  // namespace engine::ui

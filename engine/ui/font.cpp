@@ -24,9 +24,8 @@ struct Font::Face {
   float EmScale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
 };
 
-Font::Font() : atlas_(std::make_shared<Texture2D>()) {
+Font::Font() : atlas_(std::make_shared<Texture>(kAtlasSize, kAtlasSize)) {
   atlas_->name = "glyphs";
-  atlas_->width = atlas_->height = kAtlasSize;
   ClearAtlas();
 }
 
@@ -90,16 +89,13 @@ bool Font::HasGlyph(uint32_t cp) const { return FaceAndGlyph(cp).second != 0; }
 
 void Font::ClearAtlas() {
   glyphs_.clear();
-  atlas_->rgba.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-  for (size_t i = 0; i < atlas_->rgba.size(); i += 4) atlas_->rgba[i] = atlas_->rgba[i + 1] = atlas_->rgba[i + 2] = 255;
-  // A solid texel at the origin, for untextured quads drawn with this texture.
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) atlas_->PixelAt(x, y)[3] = 255;
-  shelfX_ = 4;
+  auto& px = atlas_->pixels().rgba;
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+  shelfX_ = 0;
   shelfY_ = 0;
-  shelfH_ = 4;
+  shelfH_ = 0;
   ++generation_;
-  ++atlas_->version;
+  atlas_->MarkChanged();
 }
 
 bool Font::Place(int w, int h, int& x, int& y) {
@@ -141,9 +137,13 @@ const GlyphInfo& Font::Glyph(uint32_t cp, int pixelSize) {
     }
     std::vector<unsigned char> bmp(static_cast<size_t>(w) * h);
     stbtt_MakeGlyphBitmap(&f.info, bmp.data(), w, h, w, scale, scale, g);
-    for (int yy = 0; yy < h; ++yy)
-      for (int xx = 0; xx < w; ++xx) atlas_->PixelAt(ax + xx, ay + yy)[3] = bmp[static_cast<size_t>(yy) * w + xx];
-    ++atlas_->version;
+    // The bitmap's rows run top down; the texture's bottom up.
+    auto& px = atlas_->pixels().rgba;
+    for (int yy = 0; yy < h; ++yy) {
+      size_t row = static_cast<size_t>(kAtlasSize - 1 - (ay + yy)) * kAtlasSize;
+      for (int xx = 0; xx < w; ++xx) px[(row + static_cast<size_t>(ax + xx)) * 4 + 3] = bmp[static_cast<size_t>(yy) * w + xx];
+    }
+    atlas_->MarkChanged();
     info.x = ax;
     info.y = ay;
     info.w = w;
@@ -184,15 +184,21 @@ std::u32string DecodeUtf8(std::string_view s) {
     if ((c >> 5) == 0x6) extra = 1, cp = c & 0x1Fu;
     else if ((c >> 4) == 0xE) extra = 2, cp = c & 0x0Fu;
     else if ((c >> 3) == 0x1E) extra = 3, cp = c & 0x07u;
-    bool ok = extra > 0 && i + extra < s.size();
-    for (size_t k = 1; ok && k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) ok = false;
-      else cp = (cp << 6) | (cc & 0x3Fu);
+    // A sequence cut short or broken by a non-continuation byte is one bad character;
+    // overlong forms, surrogates and values past U+10FFFF are bad byte by byte.
+    size_t good = 0;
+    while (good < extra && i + 1 + good < s.size() &&
+           (static_cast<unsigned char>(s[i + 1 + good]) >> 6) == 0x2) {
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + 1 + good]) & 0x3Fu);
+      ++good;
     }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    if (extra == 0 || good < extra) {
+      out.push_back(0xFFFD);
+      i += 1 + good;
+      continue;
+    }
     static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
       out.push_back(0xFFFD);
       ++i;
       continue;

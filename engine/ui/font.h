@@ -12,12 +12,12 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/ui/texture.h"
+#include "engine/ui/sprite.h"
 
 namespace engine::ui {
 
 struct GlyphInfo {
-  int x = 0, y = 0, w = 0, h = 0;  // place in the atlas (pixels, rows from the top)
+  int x = 0, y = 0, w = 0, h = 0;  // place in the atlas (pixels, y down from the top)
   float left = 0;                  // bitmap left edge from the pen, pixels
   float top = 0;                   // bitmap top edge above the baseline, pixels
   float advance = 0;               // pen advance, pixels
@@ -58,7 +58,7 @@ class Font {
   float Kerning(uint32_t a, uint32_t b, int pixelSize) const;
   LineMetrics Metrics(int pixelSize) const;
 
-  // The glyph atlas (alpha in the fourth channel, white elsewhere).
+  // The glyph atlas (alpha in the fourth channel, white elsewhere; rows bottom up).
   const TexturePtr& atlas() const { return atlas_; }
   // Drops every cached glyph; the atlas starts over. Happens by itself when it is full.
   void ClearAtlas();

@@ -17,7 +17,7 @@ void Image::SetNativeSize() {
 Rect Image::drawRect() const {
   Rect r = rectTransform().rect();
   if (!preserveAspect_ || !sprite_ || r.width <= 0 || r.height <= 0) return r;
-  float aspect = sprite_->aspect();
+  float aspect = SpriteAspect(*sprite_);
   Vec2 pivot = rectTransform().pivot();
   if (r.width / r.height > aspect) {
     float w = r.height * aspect;
@@ -40,7 +40,7 @@ void Image::PopulateMesh(UiMesh& mesh) const {
   switch (type_) {
     case ImageType::Simple: AddSimple(mesh, m, r, c); break;
     case ImageType::Sliced:
-      if (sprite_ && sprite_->hasBorder()) AddSliced(mesh, m, r, c);
+      if (sprite_ && HasBorder(*sprite_)) AddSliced(mesh, m, r, c);
       else AddSimple(mesh, m, r, c);
       break;
     case ImageType::Filled: AddFilled(mesh, m, r, c); break;
@@ -57,7 +57,7 @@ struct VertexMaker {
   // `n` is a point in 0..1 of the drawn rectangle (and of the sprite).
   UiVertex operator()(Vec2 n) const {
     Vec2 local{r.x + n.x * r.width, r.y + n.y * r.height};
-    return {m.Apply(local), sprite ? sprite->UV(n) : n, c};
+    return {m.Apply(local), sprite ? SpriteUV(*sprite, n) : n, c};
   }
 };
 
@@ -75,14 +75,14 @@ void Image::AddSliced(UiMesh& mesh, const Affine2& m, const Rect& r, const Color
   float sy = b.y + b.w > r.height ? r.height / (b.y + b.w) : 1.0f;
   float xs[4] = {0, b.x * sx / r.width, 1 - b.z * sx / r.width, 1};
   float ys[4] = {0, b.y * sy / r.height, 1 - b.w * sy / r.height, 1};
-  float us[4] = {0, b.x / sprite_->width, 1 - b.z / sprite_->width, 1};
-  float vs[4] = {0, b.y / sprite_->height, 1 - b.w / sprite_->height, 1};
+  float us[4] = {0, b.x / sprite_->rect.z, 1 - b.z / sprite_->rect.z, 1};
+  float vs[4] = {0, b.y / sprite_->rect.w, 1 - b.w / sprite_->rect.w, 1};
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) {
       if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
       auto vert = [&](int ii, int jj) {
         Vec2 local{r.x + xs[ii] * r.width, r.y + ys[jj] * r.height};
-        Vec2 uv = sprite_->UV({us[ii], vs[jj]});
+        Vec2 uv = SpriteUV(*sprite_, {us[ii], vs[jj]});
         return UiVertex{m.Apply(local), uv, c};
       };
       mesh.AddQuad(vert(i, j), vert(i, j + 1), vert(i + 1, j + 1), vert(i + 1, j));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_internal.h"
@@ -61,9 +62,19 @@ void HorizontalLayoutGroup::Arrange() {
 void ApplyLayout() {
   for (auto& g : LiveList<HorizontalLayoutGroup>::Snapshot())
     if (g && g->isActiveAndEnabled()) g->Arrange();
-  for (Canvas* c : Canvas::ActiveCanvases())
+  for (Canvas* c : Canvas::ActiveCanvases()) {
+    // A root canvas's Transform maps canvas units to screen pixels, so Transform::position
+    // of a widget reads in pixels.
+    Transform& t = c->gameObject().transform();
+    if (!t.parent()) {
+      float s = c->scaleFactor();
+      Vec3 pos{Screen::width() * 0.5f, Screen::height() * 0.5f, t.localPosition().z};
+      if (t.localPosition() != pos) t.SetLocalPosition(pos);
+      if (t.localScale() != Vec3(s, s, 1)) t.SetLocalScale({s, s, 1});
+    }
     for (const auto& ch : c->gameObject().children())
       if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
+  }
 }
 
 }  // namespace engine::ui

@@ -6,30 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include <stb_image.h>
-
 namespace engine::ui {
 
-Vec2 Sprite::UV(Vec2 n) const {
-  if (!texture || texture->width == 0 || texture->height == 0) return n;
-  return {(x + n.x * width) / static_cast<float>(texture->width),
-          (y + (1.0f - n.y) * height) / static_cast<float>(texture->height)};
-}
-
-SpritePtr Sprite::FromPixels(std::string name, int w, int h, std::vector<uint8_t> rgba) {
-  if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4)
-    throw std::invalid_argument("sprite '" + name + "': pixel buffer does not match its size");
-  auto tex = std::make_shared<Texture2D>();
-  tex->name = name;
-  tex->width = w;
-  tex->height = h;
-  tex->rgba = std::move(rgba);
-  auto s = std::make_shared<Sprite>();
-  s->name = std::move(name);
-  s->texture = std::move(tex);
-  s->width = w;
-  s->height = h;
-  return s;
+Vec2 SpriteUV(const Sprite& s, Vec2 n) {
+  if (!s.texture || s.texture->width() == 0 || s.texture->height() == 0) return n;
+  return {(s.rect.x + n.x * s.rect.z) / static_cast<float>(s.texture->width()),
+          (s.rect.y + n.y * s.rect.w) / static_cast<float>(s.texture->height())};
 }
 
 SpriteLibrary& SpriteLibrary::Default() {
@@ -46,24 +28,8 @@ std::filesystem::path SpriteLibrary::DefaultArtDir() {
   return DR_DEFAULT_ART_DIR;
 }
 
-namespace {
-
-TexturePtr LoadPage(const std::filesystem::path& file) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
-  if (!px) throw std::runtime_error(file.string() + ": cannot load image (" + stbi_failure_reason() + ")");
-  auto tex = std::make_shared<Texture2D>();
-  tex->name = file.filename().string();
-  tex->width = w;
-  tex->height = h;
-  tex->rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(px);
-  return tex;
-}
-
-}  // namespace
-
-// Index format, one record per line:
+// Index format, one record per line (pixel rectangles with the origin at the top left,
+// as the packer and image files count):
 //   page <index> <file>
 //   sprite <name> <page> <x> <y> <w> <h> <left> <bottom> <right> <top>
 void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
@@ -87,18 +53,22 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
       std::string file;
       if (!(ls >> idx >> file)) fail("malformed page record");
       if (idx != pages.size()) fail("pages must be listed in order");
-      pages.push_back(LoadPage(dir / file));
+      TexturePtr tex = Texture::LoadPng(dir / file);
+      tex->name = file;
+      pages.push_back(std::move(tex));
     } else if (kind == "sprite") {
       auto s = std::make_shared<Sprite>();
       size_t page = 0;
-      if (!(ls >> s->name >> page >> s->x >> s->y >> s->width >> s->height >> s->border.x >> s->border.y >>
-            s->border.z >> s->border.w))
+      int x = 0, y = 0, w = 0, h = 0;
+      if (!(ls >> s->name >> page >> x >> y >> w >> h >> s->border.x >> s->border.y >> s->border.z >> s->border.w))
         fail("malformed sprite record");
       if (page >= pages.size()) fail("sprite '" + s->name + "' names a missing page");
       s->texture = pages[page];
-      if (s->x < 0 || s->y < 0 || s->width <= 0 || s->height <= 0 || s->x + s->width > s->texture->width ||
-          s->y + s->height > s->texture->height)
+      int pw = s->texture->width(), ph = s->texture->height();
+      if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > pw || y + h > ph)
         fail("sprite '" + s->name + "' lies outside its page");
+      // Textures keep their rows from the bottom up.
+      s->rect = Vec4(x, ph - y - h, w, h);
       std::string name = s->name;
       sprites_[name] = std::move(s);
     } else {

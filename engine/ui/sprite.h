@@ -1,5 +1,6 @@
 #pragma once
-// Sprites: named rectangles of an atlas texture. The art build packs content/art/*.svg
+// The interface's sprites are the renderer's sprites (engine/render/texture.h), so one
+// picture serves a world sprite and a widget alike. The art build packs content/art/*.svg
 // into atlases (see artpack/); SpriteLibrary loads them once with stb_image.
 
 #include <filesystem>
@@ -9,29 +10,18 @@
 #include <string_view>
 
 #include "engine/core/math.h"
-#include "engine/ui/texture.h"
+#include "engine/render/texture.h"
 
 namespace engine::ui {
 
-struct Sprite {
-  std::string name;
-  TexturePtr texture;
-  // Pixel rectangle inside the texture (origin top left, as the texture's rows).
-  int x = 0, y = 0, width = 0, height = 0;
-  // Nine-slice borders in pixels: left, bottom, right, top. All zero: not sliceable.
-  Vec4 border{0};
+using SpritePtr = std::shared_ptr<Sprite>;
+using TexturePtr = std::shared_ptr<Texture>;
 
-  Vec2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
-  float aspect() const { return height > 0 ? static_cast<float>(width) / height : 1.0f; }
-  bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
-  // Texture coordinates of a point given in 0..1 of the sprite (v up, from the bottom).
-  Vec2 UV(Vec2 normalized) const;
-
-  // A sprite owning a fresh texture of the given pixels (tests, generated art).
-  static std::shared_ptr<const Sprite> FromPixels(std::string name, int w, int h, std::vector<uint8_t> rgba);
-};
-
-using SpritePtr = std::shared_ptr<const Sprite>;
+// Texture coordinates of a point given in 0..1 of the sprite (v up from the bottom, as
+// the texture's rows count).
+Vec2 SpriteUV(const Sprite& s, Vec2 normalized);
+inline float SpriteAspect(const Sprite& s) { return s.rect.w > 0 ? s.rect.z / s.rect.w : 1.0f; }
+inline bool HasBorder(const Sprite& s) { return s.border.x > 0 || s.border.y > 0 || s.border.z > 0 || s.border.w > 0; }
 
 class SpriteLibrary {
  public:
@@ -41,7 +31,7 @@ class SpriteLibrary {
   static std::filesystem::path DefaultArtDir();
 
   // Loads an atlas index (ui_atlas.txt) and its pages from `dir`. Throws
-  // std::runtime_error naming the file on a missing or malformed file.
+  // std::runtime_error naming the file (and line) on a missing or malformed file.
   void LoadFolder(const std::filesystem::path& dir);
 
   // The named sprite, or null when there is none.

@@ -113,7 +113,7 @@ TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, con
     float top = row == 0 ? bounds.y + bounds.height
                 : row == 1 ? bounds.y + bounds.height * 0.5f + out.height * 0.5f
                            : bounds.y + out.height;
-    const Texture2D& atlas = *font.atlas();
+    const float aw = static_cast<float>(font.atlas()->width()), ah = static_cast<float>(font.atlas()->height());
     for (size_t li = 0; li < lines.size(); ++li) {
       float w = m.Width(lines[li]);
       out.lineWidths.push_back(w);
@@ -127,10 +127,10 @@ TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, con
         if (g.w > 0 && g.h > 0) {
           float gw = g.w * m.unit, gh = g.h * m.unit;
           float gx = x + g.left * m.unit, gtop = baseline + g.top * m.unit;
+          // Atlas places count down from the top; texture coordinates up from the bottom.
           out.glyphs.push_back({{gx, gtop - gh, gw, gh},
-                                {g.x / static_cast<float>(atlas.width), g.y / static_cast<float>(atlas.height)},
-                                {(g.x + g.w) / static_cast<float>(atlas.width),
-                                 (g.y + g.h) / static_cast<float>(atlas.height)},
+                                {g.x / aw, (ah - g.y - g.h) / ah},
+                                {(g.x + g.w) / aw, (ah - g.y) / ah},
                                 c});
         }
         x += g.advance * m.unit;
@@ -177,10 +177,10 @@ void Text::PopulateMesh(UiMesh& mesh) const {
   Color c = drawColor();
   for (const PlacedGlyph& g : layout.glyphs) {
     const Rect& q = g.quad;
-    mesh.AddQuad({m.Apply({q.x, q.y}), {g.uvMin.x, g.uvMax.y}, c},
-                 {m.Apply({q.x, q.y + q.height}), {g.uvMin.x, g.uvMin.y}, c},
-                 {m.Apply({q.x + q.width, q.y + q.height}), {g.uvMax.x, g.uvMin.y}, c},
-                 {m.Apply({q.x + q.width, q.y}), {g.uvMax.x, g.uvMax.y}, c});
+    mesh.AddQuad({m.Apply({q.x, q.y}), {g.uvMin.x, g.uvMin.y}, c},
+                 {m.Apply({q.x, q.y + q.height}), {g.uvMin.x, g.uvMax.y}, c},
+                 {m.Apply({q.x + q.width, q.y + q.height}), {g.uvMax.x, g.uvMax.y}, c},
+                 {m.Apply({q.x + q.width, q.y}), {g.uvMax.x, g.uvMin.y}, c});
   }
 }
 

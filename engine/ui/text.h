@@ -20,8 +20,8 @@ enum class VerticalWrapMode { Truncate, Overflow };
 
 struct PlacedGlyph {
   Rect quad;   // local units
-  Vec2 uvMin;  // atlas texture coordinates (v from the first row)
-  Vec2 uvMax;
+  Vec2 uvMin;  // atlas texture coordinates of the bottom-left corner
+  Vec2 uvMax;  // and of the top-right one
   uint32_t codepoint = 0;
 };
 

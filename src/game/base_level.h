@@ -20,6 +20,16 @@
 class Player;
 class Stage;
 
+// One level's look and stages, authored with the game's data; the repeat level and the
+// level progress bar keep lists of them.
+struct LevelParams {
+  std::string LevelMenuBackground;
+  engine::Color LevelMenuColor;
+  engine::Color FogColor;
+  std::string StageColorScheme;
+  std::vector<engine::Template> Stages;
+};
+
 class BaseLevel : public engine::Component {
  public:
   static constexpr int StageCountOnLevel = 8;

@@ -3,12 +3,35 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
 #include "src/game/scene_load.h"
 
 using namespace engine;
+
+std::vector<DifficultyConfig> ParseDifficultyConfigs(const ContentNode& root) {
+  std::vector<DifficultyConfig> out;
+  std::vector<ContentNode> entries = root.Array("DifficultyConfigs");
+  if (entries.empty()) root.Fail("DifficultyConfigs", "at least one configuration is needed");
+  for (const ContentNode& e : entries) {
+    DifficultyConfig c{.AttackSpeed = e.Float("AttackSpeed"),
+                       .StartAttackDelay = e.Vector2("StartAttackDelay"),
+                       .AttackCancellationRadius = e.Float("AttackCancellationRadius")};
+    if (c.AttackSpeed <= 0) e.Fail("AttackSpeed", "must be above 0");
+    if (c.StartAttackDelay.x < 0 || c.StartAttackDelay.x > c.StartAttackDelay.y)
+      e.Fail("StartAttackDelay", "must be [min, max] with 0 <= min <= max");
+    if (c.AttackCancellationRadius < 0) e.Fail("AttackCancellationRadius", "must not be negative");
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<DifficultyConfig> LoadShippedDifficultyConfigs() {
+  return ParseDifficultyConfigs(ContentDocument::Load(Content::File("difficulty.json")).Root());
+}
 
 void DifficultyRepository::OnCreate() {
   if (!ClaimSingleInstance(this, instance_)) return;
@@ -36,6 +59,10 @@ const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const
   }
   int i = std::clamp(CurrentDifficultyConfig(), 0, static_cast<int>(DifficultyConfigs.size()) - 1);
   return DifficultyConfigs[static_cast<size_t>(i)];
+}
+
+void ChangeDifficulty::Start() {
+  if (set) set->onClick.Add(this, &ChangeDifficulty::Change);
 }
 
 void ChangeDifficulty::Change() {

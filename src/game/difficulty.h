@@ -9,11 +9,24 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
+namespace engine {
+class ContentNode;
+}
+namespace engine::ui {
+class Button;
+}
+
 struct DifficultyConfig {
   float AttackSpeed = 1;
   engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
   float AttackCancellationRadius = 3;
 };
+
+// The configurations of a content document ({"DifficultyConfigs": [...]}), easiest first.
+// Throws engine::ContentError naming the file and the path of the first fault.
+std::vector<DifficultyConfig> ParseDifficultyConfigs(const engine::ContentNode& root);
+// The shipped configurations, content/difficulty.json.
+std::vector<DifficultyConfig> LoadShippedDifficultyConfigs();
 
 // Lives for the whole run, across scene changes.
 class DifficultyRepository : public engine::Component {
@@ -41,6 +54,10 @@ class DifficultyRepository : public engine::Component {
 // Developer field: sets the difficulty by its shown (1-based) number.
 class ChangeDifficulty : public engine::Component {
  public:
+  engine::Ref<engine::ui::Button> set;
+  // The text of the panel's input.
   std::string difficultyInputField;
   void Change();
+
+  void Start() override;
 };

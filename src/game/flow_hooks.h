@@ -22,7 +22,9 @@ class SceneObject;
 class BaseLevel;
 class Stage;
 class PlayerProfile;  // coins and keys
-class ISkinService;   // owned and worn skins
+namespace Skins {
+class ISkinService;  // owned and worn skins
+}
 
 template <class Sig>
 class Hook;
@@ -110,7 +112,7 @@ struct LevelFlowHooks {
   struct Skins {  // the skin catalogue and service
     Hook<int()> SkinStage2;
     Hook<bool(int level, int stage)> HasSkinForOpen;
-    Hook<std::shared_ptr<ISkinService>()> CreateSkinService;
+    Hook<std::shared_ptr<::Skins::ISkinService>()> CreateSkinService;
   } skins;
 
   struct Economy {  // coins, keys, chests and the chest room

@@ -153,14 +153,18 @@ void GameHandler::OnFailedLevelBlackout(FailedLevel* failed) {
   h.levelInfo.SetActiveStagesCountPanel(false);
   h.levelInfo.SetActiveLevelText(false);
   h.panels.ShowSkipLevelPanel();
-  // The listeners keep the failure event of this death.
+  // The listeners keep the failure event of this death. The panel's controls may keep
+  // the listeners of earlier deaths too (after a continue); those stay silent, so one
+  // press answers one death: one report, one step down in difficulty.
   std::shared_ptr<FailedLevel> keep = std::static_pointer_cast<FailedLevel>(failed->shared_from_this());
   Ref<GameHandler> self(this);
   h.panels.AddClosePanelListener([self, keep] {
-    if (GameHandler* gh = self.Get()) gh->LosePath(keep);
+    GameHandler* gh = self.Get();
+    if (gh && gh->failedLevel == keep) gh->LosePath(keep);
   });
   h.panels.AddSkipLevelListener([self, keep] {
-    if (GameHandler* gh = self.Get()) gh->SkipPath(keep);
+    GameHandler* gh = self.Get();
+    if (gh && gh->failedLevel == keep) gh->SkipPath(keep);
   });
 }
 

@@ -19,7 +19,9 @@ class BaseLevel;
 class FailedLevel;
 class Player;
 class PlayerProfile;
+namespace Skins {
 class ISkinService;
+}
 
 class GameHandler : public engine::Component {
  public:
@@ -54,7 +56,7 @@ class GameHandler : public engine::Component {
   engine::Ref<::Player> Player;
 
   std::shared_ptr<::PlayerProfile> PlayerProfile;
-  std::shared_ptr<::ISkinService> SkinService;
+  std::shared_ptr<Skins::ISkinService> SkinService;
 
   // The most recent failure event; replaced at every death.
   std::shared_ptr<FailedLevel> failedLevel;

@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
 #include "src/game/base_level.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
@@ -135,6 +136,11 @@ void MenuControll::OnCreate() {
     return;
   }
   SceneLoad::LoadLevel(levels[static_cast<size_t>(level - 1)]);
+}
+
+void ChangedLevel::Start() {
+  if (goLevel) goLevel->onClick.Add(this, &ChangedLevel::ChangeLevel);
+  if (goStage) goStage->onClick.Add(this, &ChangedLevel::ChangeStage);
 }
 
 void ChangedLevel::ChangeLevel() {

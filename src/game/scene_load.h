@@ -9,6 +9,10 @@
 
 #include "engine/scene/component.h"
 
+namespace engine::ui {
+class Button;
+}
+
 // One numbered level scene.
 struct Level {
   int StartIndexComent = 0;  // position of the opening "$"
@@ -46,13 +50,17 @@ class MenuControll : public engine::Component {
 // Developer panel: jump to a level or a stage.
 class ChangedLevel : public engine::Component {
  public:
-  // The panel's two text inputs.
+  engine::Ref<engine::ui::Button> goLevel;
+  engine::Ref<engine::ui::Button> goStage;
+  // The text of the panel's two inputs.
   std::string levelInput;
   std::string stageInput;
 
   void ChangeLevel();
   void ChangeStage();
   void SkipLevel();
+
+  void Start() override;
 };
 
 // A whole decimal integer, allowing surrounding blanks and a sign; none otherwise.

@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/physics_world.h"
 #include "engine/platform/input.h"
+#include "engine/scene/scene_object.h"
+#include "src/player/contact_physics.h"
+#include "src/player/line_trajectory.h"
+#include "src/player/player.h"
+#include "src/player/player_hooks.h"
+#include "src/player/trajectory.h"
+#include "src/presentation/camera_controll.h"
 
 using engine::Input;
 using engine::Vec2;
@@ -31,11 +39,51 @@ bool HoverJump::CheckMouseClickHover(Player*) const {
 void HoverJump::StartDetectTrajectory() {
   active = true;
   posMouse = Input::mousePosition();
+  if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->ShowTrajectory();
+}
+
+void HoverJump::Update(Player& player) {
+  const Vec2 d = ExtendedDrag(Input::mousePosition());
+  Vec3 v;
+  if (CameraControll* cc = CameraControll::Singleton.Get()) v = cc->TransformFromCameraToWorld(d);
+  else v = -engine::Right() * d.x - engine::Up() * d.y;
+  const Vec3* touched = nullptr;
+  Vec3 normal(0);
+  if (ContactPhysics* relay = player.PlayerPhysics().GetContactPhysics()) {
+    if (relay->Collision && !relay->Collision->contacts.empty()) {
+      normal = relay->Collision->contacts.front().normal;
+      touched = &normal;
+    }
+  }
+  force = ForceFromWorldDrag(v, touched);
+  UpdatePoints(player);
+}
+
+void HoverJump::UpdatePoints(Player& player) {
+  std::vector<Vec3> points = Trajectory::CreateTrajectory(kPathPoints, kPathTimeStep, glm::length(force),
+                                                          engine::Normalized(force));
+  const Vec3 origin = player.transform().position() + Vec3(0, -kPathDrop, 0);
+  for (Vec3& p : points) p += origin;
+  pointsP = std::move(points);
+  if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->UpdateTrajectory(*pointsP, player);
+}
+
+engine::Component* HoverJump::GetEnemyInTrajectory() const {
+  if (!pointsP || pointsP->empty()) return nullptr;
+  const engine::LayerMask mask = engine::Layers::Bit(engine::kLayerEnemy) | engine::Layers::Bit(engine::kLayerMap) |
+                                 engine::Layers::Bit(engine::kLayerBorder);
+  engine::RaycastHit hit;
+  if (!engine::Physics::Linecast(pointsP->front(), pointsP->back(), hit, mask)) return nullptr;
+  engine::SceneObject* obj = hit.gameObject();
+  return obj ? ThePlayerHooks().enemies.EnemyOf(*obj) : nullptr;
 }
 
 bool HoverJump::CheckDisable() const { return active && !Input::GetMouseButton(0); }
 
-void HoverJump::Disable() { active = false; }
+void HoverJump::Disable() {
+  active = false;
+  if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->HideTrajectory();
+}
 
 Vec2 HoverJump::ExtendedDrag(const Vec2& pointer) const {
   Vec2 d = posMouse - pointer;

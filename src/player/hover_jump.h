@@ -8,6 +8,9 @@
 
 #include "engine/core/math.h"
 
+namespace engine {
+class Component;
+}
 class Player;
 
 class HoverJump {
@@ -32,11 +35,15 @@ class HoverJump {
   // A press of the primary pointer began this frame, and not on an interactive widget.
   bool CheckMouseClickHover(Player* player) const;
   void StartDetectTrajectory();
+  void Update(Player& player);
+  void UpdatePoints(Player& player);
   // The aim is active and the pointer is no longer held.
   bool CheckDisable() const;
   void Disable();
   const engine::Vec3& GetTrajectory() const { return force; }
   const std::optional<std::vector<engine::Vec3>>& Points() const { return pointsP; }
+  // The enemy on the straight chord of the path, or null; level geometry hides enemies.
+  engine::Component* GetEnemyInTrajectory() const;
 
   // The drag from the press point to `pointer`, lengthened by `minForce` (screen pixels).
   engine::Vec2 ExtendedDrag(const engine::Vec2& pointer) const;

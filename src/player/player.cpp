@@ -1,16 +1,94 @@
 #include "src/player/player.h"
 
 #include "engine/core/time.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "src/game/base_level.h"
+#include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/player/animation_controll.h"
+#include "src/player/animation_material.h"
+#include "src/player/contact_physics.h"
+#include "src/player/entity_blood.h"
+#include "src/player/ground_detect.h"
+#include "src/player/jump_explosion.h"
+#include "src/player/player_hooks.h"
+#include "src/player/ragdoll.h"
+#include "src/player/take_damag.h"
+#include "src/player/time_controll.h"
+#include "src/player/weapon_vfx.h"
+#include "src/presentation/camera_controll.h"
+#include "src/skins/skin.h"
+#include "src/skins/skin_service.h"
 
 using namespace engine;
+
+namespace {
+// The material property the blink fades.
+const int kFade = Material::PropertyToID("_Fade");
+const int kIsGrounded = Animator::StringToHash("IsGrounded");
+// The blink's two levels, and the dust poof's size under its parent.
+constexpr float kBlinkLow = 0.1f;
+constexpr float kDustPoofScale = 0.75f;
+}  // namespace
 
 Player::Player() : stateController_(std::make_unique<PlayerStateController>()) {}
 Player::~Player() = default;
 
-void Player::OnCreate() { stateController_->InitElements(this); }
+Ragdoll* Player::GetRagdoll() const { return ragdoll.Get(); }
+
+void Player::OnCreate() {
+  ragdoll = gameObject().GetComponentInChildren<Ragdoll>(true);
+  animator = gameObject().GetComponentInChildren<Animator>(true);
+  if (meshRenderer) fadeRenderers_.push_back(meshRenderer);
+  if (AnimationMaterial* am = animationMaterial.Get())
+    if (SceneObject* model = am->PlayerSkin.Get())
+      for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true))
+        if (r != meshRenderer.Get()) fadeRenderers_.push_back(r);
+  InstantiateDustPoof();
+  hoverJump_ = std::make_unique<HoverJump>();
+  hoverJump_->SetForce(forceJumpMin, forceJumpMax);
+  playerPhysics_ = std::make_unique<::PlayerPhysics>();
+  CapsuleCollider* bodyCapsule = nullptr;
+  if (AnimationMaterial* am = animationMaterial.Get()) bodyCapsule = am->PlayerCollider.Get();
+  playerPhysics_->SetRigidbody(rigidbody.Get(), bodyCapsule, contactPhysics.Get(), groundDetect.Get());
+  attackEnemy_ = std::make_unique<AttackEnemy>();
+  attackEnemy_->Init(EnemyAttackCollider.Get(), this);
+  animationControll_ = std::make_unique<AnimationControll>();
+  animationControll_->SetParams(this, playerPhysics_.get(), attackEnemy_.get(), animationMaterial.Get());
+  if (TakeDamag* td = takeDamag.Get()) td->Take.Add(this, &Player::TakeDamage);
+  stateController_->InitElements(this, playerPhysics_.get());
+}
+
+void Player::Start() {
+  if (Skins::ISkinService* skins = ThePlayerHooks().skins.SkinService()) {
+    ApplySkin(skins->CurrentCharacterSkin());
+    ApplyWeaponSkin(skins->CurrentWeaponSkin());
+  }
+  OnJumpInEnemy.Add(this, &Player::OnJumpInEnemyHandler);
+}
+
+void Player::InstantiateDustPoof() {
+  if (currentDustPoof) Destroy(currentDustPoof.Get());
+  currentDustPoof = nullptr;
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  if (!level) return;
+  for (const ColorSchemeDustPoof& entry : colorSchemesDustPoof) {
+    if (entry.colorScheme != level->StageColorScheme) continue;
+    SceneObject* poof = entry.dustPoofTemplate.Instantiate(dustPoofParent.Get());
+    if (!poof) return;
+    poof->transform().SetLocalRotation(Identity());
+    poof->transform().SetLocalPosition(Vec3(0));
+    poof->transform().SetLocalScale(Vec3(kDustPoofScale));
+    currentDustPoof = poof;
+    if (JumpExplosion* je = jumpExplosion.Get()) je->JumpEffect = poof->GetComponentInChildren<ParticleSystem>(true);
+    return;
+  }
+}
 
 int Player::Health() const { return Prefs::GetInt(CurrHPKey, MaxHealth); }
 
@@ -20,16 +98,117 @@ void Player::SetHealth(int value) {
   if (!OnHealthChanged.Empty()) OnHealthChanged(value);
 }
 
+void Player::Update() {
+  if (Input::GetKeyDown(Key::C)) Invulnerability(InvulnerabilityDuration);
+  if (!Pause::IsPause() && !isDead_ && !stateController_->PlayerControll()) {
+    UpdateHoverJump();
+    attackEnemy_->UpdateAttack();
+    if (Animator* a = animator.Get()) {
+      const LayerMask ground = groundDetect ? groundDetect->GetMask() : Layers::Bit(kLayerMap);
+      const bool grounded = Physics::Raycast(transform().position(), -Up(), kGroundRay, ground) ||
+                            (playerPhysics_->CheckGroundContact() && playerPhysics_->IsStop());
+      a->SetBool(kIsGrounded, grounded);
+    }
+  } else if (hoverJump_->Active()) {
+    hoverJump_->Disable();
+  }
+}
+
+void Player::LateUpdate() {
+  if (isDead_) return;
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  if (level && level->CurrStageNumber != 0)
+    if (CameraControll* cc = CameraControll::Singleton.Get()) cc->SetPosition(transform().position());
+  if (!stateController_->PlayerControll() && !Pause::IsPause()) playerPhysics_->MoveRunUpdate();
+}
+
+void Player::UpdateHoverJump() {
+  HoverJump& hj = *hoverJump_;
+  if (!hj.Active()) {
+    if (!hj.CheckMouseClickHover(this)) return;
+    hj.StartDetectTrajectory();
+    if (Component* target = jumpEnemyTarget.Get()) ThePlayerHooks().enemies.StartMove(*target);
+    JumpingInEnemy = false;
+    InvulnerableToBullets = false;
+    SetTrail(false);
+    return;
+  }
+  TimeControll* tc = TimeControll::Singleton.Get();
+  if (!hj.CheckDisable()) {
+    hj.Update(*this);
+    if (tc) tc->PauseTimeControl();
+    if (Time::timeScale() > kAimSlowFloor)
+      TimeControll::ApplyTimeScale(Time::timeScale() - kAimSlowRate * Time::deltaTime());
+    return;
+  }
+  // Released: the leap.
+  if (tc) tc->ChangeTimeScaleSmoothly(TimeControll::TimeNormal, TimeControll::SlowTime, timeForSlow);
+  hj.Disable();
+  if (playerPhysics_->GetMove()) playerPhysics_->StopMove();
+  const Vec3 force = hj.GetTrajectory();
+  if (!playerPhysics_->CheckJumpInDirection(Normalized(force)) && playerPhysics_->CheckGroundContact()) return;
+  Component* target = hj.GetEnemyInTrajectory();
+  jumpEnemyTarget = target;
+  if (!OnJumpInEnemy.Empty()) OnJumpInEnemy(target, target != nullptr);
+  const Vec3 velocity = force * (JumpingInEnemy ? jumpInEnemyVelocityMultiplier : 1.0f);
+  playerPhysics_->SetVelocityFly(velocity);
+  if (JumpExplosion* je = jumpExplosion.Get()) je->Play();
+  ThePlayerHooks().audio.PlayPlayerJumpSound();
+}
+
+void Player::OnJumpInEnemyHandler(Component* enemy, bool jump) {
+  auto& hooks = ThePlayerHooks().enemies;
+  if (jump) {
+    if (enemy) {
+      if (Component* t = jumpEnemyTarget.Get()) {
+        hooks.StartMove(*t);
+        hooks.SubscribeDeath(*t, *this, false);
+        hooks.StopMove(*t);
+        hooks.SubscribeDeath(*t, *this, true);
+      }
+    }
+    JumpingInEnemy = true;
+    InvulnerableToBullets = true;
+    SetTrail(true);
+    return;
+  }
+  if (Component* t = jumpEnemyTarget.Get()) hooks.StartMove(*t);
+  playerPhysics_->SetVelocityFly(playerPhysics_->GetVelocity() / jumpInEnemyVelocityMultiplier);
+  JumpingInEnemy = false;
+  InvulnerableToBullets = false;
+  SetTrail(false);
+}
+
+void Player::OnJumpEnemyDie() {
+  if (!OnJumpInEnemy.Empty()) OnJumpInEnemy(nullptr, false);
+}
+
+void Player::SetTrail(bool on) {
+  ParticleSystem* trail = jumpInEnemyTrail.Get();
+  if (!trail) return;
+  if (on) trail->Play();
+  else trail->Stop();
+}
+
+void Player::UpdateVelocity(const Vec3& velocity) { playerPhysics_->SetVelocityFly(velocity); }
+
 void Player::TakeDamage(int damage) {
   if (isInvulnerable_) return;
   SetHealth(Health() - damage);
   ++LoseCountHP;
+  ThePlayerHooks().audio.Vibrate(200);
+  PlayHeartbreakEffect();
   if (Health() <= 0) {
     Dead(damage);
     return;
   }
   Invulnerability(InvulnerabilityDuration);
   BlinkEffect(0.3f, InvulnerabilityDuration);
+}
+
+void Player::PlayHeartbreakEffect() {
+  if (ParticleSystem* fx = heartUpEffect.Get()) fx->Play();
 }
 
 void Player::Invulnerability(float duration) {
@@ -53,20 +232,27 @@ Routine Player::InvulnerabilityProcess() {
   invulnerabilityProcess_ = {};
 }
 
+void Player::SetFade(float value) {
+  blinkFade_ = value;
+  for (auto& ref : fadeRenderers_)
+    if (Renderer* r = ref.Get())
+      if (Material* m = r->material()) m->SetFloat(kFade, value);
+}
+
 void Player::BlinkEffect(float time, float duration) {
   if (IsRoutineRunning(blinkProcess_)) {
     StopRoutine(blinkProcess_);
-    blinkFade_ = 1;
+    SetFade(1);
   }
   blinkProcess_ = StartRoutine(BlinkEffectProcess(time, duration));
 }
 
 Routine Player::BlinkEffectProcess(float time, float duration) {
   for (int i = 0; duration > 0; ++i) {
-    float start = blinkFade_;
-    float target = i % 2 == 0 ? 0.1f : 1.0f;
+    const float start = blinkFade_;
+    const float target = i % 2 == 0 ? kBlinkLow : 1.0f;
     for (float t = time; t > 0;) {
-      blinkFade_ = start + (target - start) * (1 - t / time);
+      SetFade(start + (target - start) * (1 - t / time));
       t -= Time::deltaTime();
       duration -= Time::deltaTime();
       co_await NextFrame{};
@@ -74,19 +260,57 @@ Routine Player::BlinkEffectProcess(float time, float duration) {
     duration -= Time::deltaTime();
     co_await NextFrame{};
   }
-  blinkFade_ = 1;
+  // Always ends fully visible.
+  SetFade(1);
   blinkProcess_ = {};
 }
 
-void Player::Dead(int /*damage*/) {
+void Player::Dead(int) {
   playerDeathPosition_ = transform().position();
   if (GameHandler* gh = GameHandler::Singleton().Get()) gh->PlayerDead();
+  if (Animator* a = animator.Get()) a->SetEnabled(false);
+  gameObject().SetLayer(kLayerEnemyDeadParts);
+  if (Ragdoll* rd = ragdoll.Get()) {
+    rd->SetMask(kLayerEnemyDeadParts);
+    if (Rigidbody* rb = rigidbody.Get()) rd->SetForceRigidbody(*rb);
+  }
+  if (EntityBlood* blood = bloodEffect.Get()) blood->ShowBlood();
   isDead_ = true;
 }
 
 void Player::Respawn() {
+  if (Animator* a = animator.Get()) a->SetEnabled(true);
+  animationControll_->ResetAnimator();
+  playerPhysics_->ResetParams();
   StopInvulnerability();
+  gameObject().SetLayer(kLayerPlayer);
+  if (Ragdoll* rd = ragdoll.Get()) rd->SetMask(kLayerPlayerRagdoll);
   isDead_ = false;
 }
 
-void Player::PlayerTeleport(const Vec3& position) { transform().SetPosition(position); }
+void Player::PlayerTeleport(const Vec3& position) {
+  transform().SetPosition(position);
+  playerPhysics_->ResetParams();
+  animationControll_->ResetAnimator();
+  hoverJump_->Disable();
+}
+
+void Player::ApplySkin(const Skins::CharacterSkin* characterSkin) {
+  if (!characterSkin || !characterSkin->SkinTemplate.valid()) return;
+  MeshRenderer* target = dynamic_cast<MeshRenderer*>(meshRenderer.Get());
+  if (!target) return;
+  // The body mesh comes from the first mesh found in the skin's template.
+  SceneObject* look = characterSkin->SkinTemplate.Instantiate();
+  if (!look) return;
+  if (MeshRenderer* source = look->GetComponentInChildren<MeshRenderer>(true)) target->mesh = source->mesh;
+  Destroy(look);
+}
+
+void Player::ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin) {
+  if (!weaponSkin) return;
+  if (SceneObject* slot = SwordSlot.Get()) {
+    if (!slot->children().empty()) Destroy(slot->children().front().get());
+    weaponSkin->SkinTemplate.Instantiate(slot);
+  }
+  if (WeaponVFX* vfx = weaponVfx.Get()) vfx->SetWeapon(weaponSkin);
+}

@@ -3,7 +3,9 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
-#include "src/player/game_seams.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
+#include "src/player/player_hooks.h"
 
 using engine::Routine;
 using engine::Time;
@@ -16,6 +18,10 @@ void TimeControll::ApplyTimeScale(float scale) {
 void TimeControll::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Singleton)) return;
   time = Time::timeScale();
+  auto& hooks = FlowHooks().timeControl;
+  hooks.PauseTimeControl.Connect(this, [this] { PauseTimeControl(); });
+  hooks.UnpauseTimeControl.Connect(this, [this] { UnpauseTimeControl(); });
+  hooks.ChannelTimeTo.Connect(this, [this](float t) { ChannelTimeTo(t); });
 }
 
 void TimeControll::OnDestroy() {
@@ -45,11 +51,11 @@ void TimeControll::PauseTimeControl() {
 
 Routine TimeControll::MoveTime(float target) {
   const float start = time;
-  seams::SetSlowMotionPitch(target >= 1.0f);
+  ThePlayerHooks().audio.SetSlowMotionPitch(target >= 1.0f);
   // Fifteen steps, one a frame; the last applied value stops one step short of the target.
   constexpr int kSteps = 15;
   for (int i = 0; i < kSteps;) {
-    if (!seams::GamePaused()) {
+    if (!Pause::IsPause()) {
       time = engine::Lerp(start, target, static_cast<float>(i) / kSteps);
       ApplyTimeScale(time);
       ++i;

@@ -1,12 +1,12 @@
 #include "src/player/trajectory.h"
 
-#include "src/player/game_seams.h"
+#include "engine/physics/physics_world.h"
 
 using engine::Vec3;
 
 std::vector<Vec3> Trajectory::CreateTrajectory(int count, float timeDist, float force,
                                                const Vec3& dir) {
-  return CreateTrajectory(count, timeDist, force, dir, seams::Gravity());
+  return CreateTrajectory(count, timeDist, force, dir, engine::Physics::gravity());
 }
 
 std::vector<Vec3> Trajectory::CreateTrajectory(int count, float timeDist, float force,

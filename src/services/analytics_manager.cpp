@@ -5,15 +5,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/services/qz_sdk.h"
 #include "src/services/sdk/sdks.h"
-
-namespace {
-std::string Replace(std::string s, std::string_view what) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
-  return s;
-}
-}  // namespace
 
 void AnalyticsManager::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Instance)) return;
@@ -35,12 +27,6 @@ int AnalyticsManager::RoundToInt(float seconds) {
   if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(r);
-}
-
-int AnalyticsManager::LocationNumber(std::string_view stageName) {
-  std::string name(stageName);
-  name = name.find("Location ") != std::string::npos ? Replace(name, "Location ") : Replace(name, "Location_p_");
-  return QZ::ParseInt32(name).value_or(0);
 }
 
 void AnalyticsManager::Send(const std::string& name, const Services::AnalyticsParams& params) {

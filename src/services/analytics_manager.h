@@ -33,9 +33,6 @@ class AnalyticsManager : public engine::Component {
   static std::string LevelText(int level, int stage);
   // Seconds rounded to the nearest integer, halves to the even neighbour (12.5 gives 12).
   static int RoundToInt(float seconds);
-  // The location number in a stage entry's name: "Location 7" and "Location_p_7" give 7.
-  // A name of any other form gives 0.
-  static int LocationNumber(std::string_view stageName);
 
  private:
   void Send(const std::string& name, const Services::AnalyticsParams& params);

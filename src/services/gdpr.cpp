@@ -7,12 +7,10 @@
 
 namespace {
 std::function<void()>& clickSound() {
-  static std::function<void()> f;
-  return f;
+  static std::function<void()> play;
+  return play;
 }
 }  // namespace
-
-void GDPR::SetClickSound(std::function<void()> play) { clickSound() = std::move(play); }
 
 bool GDPR::IsGDPRAccepted() const { return engine::Prefs::GetInt(GDPRAcceptedKey, 0) != 0; }
 
@@ -36,5 +34,7 @@ void GDPR::AcceptGDPR() {
   SetIsGDPRAccepted(true);
   Services::Sdks::AdMediation().SetHasUserConsent(true);
 }
+
+void GDPR::SetClickSound(std::function<void()> play) { clickSound() = std::move(play); }
 
 void GDPR::OpenPrivacyPolicyLink() { Services::UrlOpener::Open(Services::ServicesConfig::Current().privacyPolicyUrl); }

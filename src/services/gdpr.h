@@ -26,6 +26,6 @@ class GDPR : public engine::Component {
   void AcceptGDPR();
   void OpenPrivacyPolicyLink();
 
-  // The interface's click sound; the audio service installs it.
+  // The interface's click sound, installed by the start-up wiring (the audio manager).
   static void SetClickSound(std::function<void()> play);
 };

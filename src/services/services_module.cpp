@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/data_dir.h"
 #include "src/services/platform_links.h"
+#include "src/services/service_widgets.h"
 #include "src/services/sdk/main_thread_queue.h"
 #include "src/services/sdk/sdks.h"
 #include "src/services/services_config.h"
@@ -48,6 +49,7 @@ ServicesModule::ServicesModule(ServicesOptions options) : options_(std::move(opt
     engine::Log::Error(configError_, " (adverts are off)");
   }
 
+  if (!options_.presenter) options_.presenter = std::make_shared<StandInAdvertOverlay>();
   MediationSimulation sim = options_.mediation;
   sim.mode = options_.simulateAds;
   if (!options_.headless) sim.consent = ConsentDialogState::Applies;

@@ -23,7 +23,7 @@ struct ServicesOptions {
   bool headless = true;                                  // no browser, no consent window
   // Receives every analytics event as its JSON line (the headless runner's trace).
   std::function<void(std::string_view)> analyticsTrace;
-  std::shared_ptr<IStandInPresenter> presenter;          // the stand-in advert's overlay
+  std::shared_ptr<IStandInPresenter> presenter;          // empty: the full-screen overlay
   MediationSimulation mediation;                         // its mode follows simulateAds
   float videoSeconds = 2.0f;                             // simulated publisher videos
 };

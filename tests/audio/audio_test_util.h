@@ -1,6 +1,7 @@
 #pragma once
 // Small clips and measurements shared by the audio tests.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -42,12 +43,26 @@ inline int SoundingLength(const std::vector<float>& s, float threshold = 1e-4f) 
   return 0;
 }
 
-// Rising zero crossings per second.
+// Fundamental frequency of s[from, to): the shortest lag at which the signal matches
+// itself (autocorrelation), refined between samples.
 inline float Frequency(const std::vector<float>& s, int from, int to, int rate = kRate) {
-  int crossings = 0;
-  for (int i = from + 1; i < to; ++i)
-    if (s[static_cast<size_t>(i - 1)] < 0 && s[static_cast<size_t>(i)] >= 0) ++crossings;
-  return static_cast<float>(crossings) * static_cast<float>(rate) / static_cast<float>(to - from);
+  const int minLag = rate / 4000, maxLag = std::min(rate / 40, (to - from) / 2);
+  std::vector<double> r(static_cast<size_t>(maxLag) + 2, 0.0);
+  double best = 0;
+  for (int lag = minLag; lag <= maxLag + 1; ++lag) {
+    double sum = 0;
+    for (int i = from; i + lag < to; ++i) sum += static_cast<double>(s[static_cast<size_t>(i)]) * s[static_cast<size_t>(i + lag)];
+    r[static_cast<size_t>(lag)] = sum / (to - from - lag);
+    best = std::max(best, r[static_cast<size_t>(lag)]);
+  }
+  for (int lag = minLag + 1; lag <= maxLag; ++lag) {
+    double a = r[static_cast<size_t>(lag - 1)], b = r[static_cast<size_t>(lag)], c = r[static_cast<size_t>(lag + 1)];
+    if (b >= 0.85 * best && b >= a && b >= c) {
+      double shift = (a - c) / (2 * (a - 2 * b + c));
+      return static_cast<float>(rate / (lag + (std::isfinite(shift) ? shift : 0.0)));
+    }
+  }
+  return 0;
 }
 
 }  // namespace audiotest

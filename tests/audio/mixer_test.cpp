@@ -51,7 +51,7 @@ TEST(Mixer, PitchResamplesLengthAndFrequency) {
     m.Collect();
     EXPECT_NEAR(SoundingLength(out), c.seconds * kRate, 0.002f * kRate);
     int len = SoundingLength(out);
-    EXPECT_NEAR(Frequency(out, 0, len - 10), 1000.0f * c.pitch, 25.0f);
+    EXPECT_NEAR(Frequency(out, 0, std::min(len - 10, kRate / 10)), 1000.0f * c.pitch, 10.0f);
     EXPECT_FALSE(m.IsPlaying(v));
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -319,18 +320,26 @@ TEST(JumpingBody, LeapDirectionTestRefusesOnlyStraightDownFromTheGround) {
   EXPECT_TRUE(body.CheckJumpInDirection({0, -2, 0})) << "in the air anything goes";
 }
 
-TEST(JumpingBody, NinjaLeapingIntoTheCeilingIsPushedOutOfIt) {
-  TestWorld tw;
-  room::Walls(4, 3.5f);
-  auto ch = room::MakeCharacter({0, 1.01f, 0}, kLayerEnemy);
-  NinjaPhysics body;
-  room::Wire(body, ch);
-  int connects = 0;
-  body.PlayerConnect.Add([&](const Collision&) { ++connects; });
-  body.SetVelocityFly({0, 15, 0});
-  for (int f = 0; f < 30; ++f) {
-    tw.Step();
-    EXPECT_LE(ch.object->transform().position().y + 1.0f, 3.5f + 0.01f) << "frame " << f;
+TEST(JumpingBody, NinjaLeapingIntoTheCeilingIsPushedOutOfItThePlayerIsNot) {
+  // Both bodies leap into a low ceiling; on the frame the contact begins, the ninja has
+  // stepped out of it by the contact's separation, the player is left to the simulation.
+  float topAtContact[2] = {0, 0};
+  for (int ninja = 0; ninja < 2; ++ninja) {
+    TestWorld tw;
+    room::Walls(4, 3.5f);
+    auto ch = room::MakeCharacter({0, 1.01f, 0}, ninja ? kLayerEnemy : kLayerPlayer);
+    std::unique_ptr<JumpingBody> body;
+    if (ninja) body = std::make_unique<NinjaPhysics>();
+    else body = std::make_unique<PlayerPhysics>();
+    room::Wire(*body, ch);
+    body->isBlock = false;
+    bool touched = false;
+    ch.relay->Enter.Add([&](const Collision&) { touched = true; });
+    body->SetVelocityFly({0, 15, 0});
+    for (int f = 0; f < 30 && !touched; ++f) tw.Step();
+    ASSERT_TRUE(touched);
+    topAtContact[ninja] = ch.object->transform().position().y + 1.0f;
   }
-  EXPECT_GE(connects, 1);
+  EXPECT_LE(topAtContact[1], 3.5f + 1e-3f) << "ninja";
+  EXPECT_GT(topAtContact[0], 3.5f + 0.05f) << "player";
 }

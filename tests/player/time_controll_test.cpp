@@ -5,6 +5,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
 #include "src/player/time_controll.h"
 
 using namespace engine;
@@ -151,4 +153,35 @@ TEST(TimeControll, SecondCopyDestroysItselfAndTheFirstStaysRegistered) {
   Destroy(&first->gameObject());
   tw.Step();
   EXPECT_FALSE(TimeControll::Singleton);
+}
+
+TEST(TimeControll, ChannelWaitsOutAGamePauseAndResumesWhereItWas) {
+  TestWorld tw;
+  TimeControll::ApplyTimeScale(0.1f);
+  TimeControll* tc = MakeTimeControll();
+  tc->ChannelTimeTo(1.0f);
+  tw.Step(4);
+  const float before = Time::timeScale();
+  Pause::SetPause();
+  tw.Step(20);
+  EXPECT_FLOAT_EQ(Time::timeScale(), before);
+  EXPECT_TRUE(tc->IsChanneling());
+  Pause::OffPause();
+  tw.Step(1);
+  EXPECT_GT(Time::timeScale(), before);
+  EXPECT_LT(Time::timeScale(), before + (1 - 0.1f) / 15 * 2.01f) << "one more step, not a jump";
+}
+
+TEST(TimeControll, LevelFlowReachesTheControllerThroughItsHooks) {
+  TestWorld tw;
+  ResetFlowHooks();
+  TimeControll* tc = MakeTimeControll();
+  FlowHooks().timeControl.PauseTimeControl();
+  EXPECT_TRUE(tc->IsPaused());
+  FlowHooks().timeControl.UnpauseTimeControl();
+  FlowHooks().timeControl.ChannelTimeTo(0.5f);
+  EXPECT_TRUE(tc->IsChanneling());
+  Destroy(&tc->gameObject());
+  tw.Step();
+  EXPECT_FALSE(FlowHooks().timeControl.ChannelTimeTo.Connected()) << "dies with the controller";
 }

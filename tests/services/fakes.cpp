@@ -1,6 +1,7 @@
 #include "tests/services/fakes.h"
 
 #include "engine/core/time.h"
+#include "src/game/flow_hooks.h"
 
 namespace services_test {
 
@@ -53,6 +54,7 @@ void ServicesFixture::InstallFakes() {
 void ServicesFixture::TearDown() {
   tw.reset();
   Services::Reachability::SetProbe({});
+  ResetFlowHooks();
 }
 
 }  // namespace services_test

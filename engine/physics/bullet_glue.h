@@ -1,0 +1,260 @@
+#pragma once
+// Private to engine/physics: the Bullet side of the world. Nothing outside this folder's
+// .cpp files includes it.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Sum of the transform versions from `t` up to (not including) `stop`: it changes whenever
+// any of those transforms changes, so a moved parent is noticed too.
+uint64_t ChainVersion(const SceneObject& o, const SceneObject* stop = nullptr);
+// Whether `o` is `ancestor` or lies below it.
+bool IsUnder(const SceneObject* o, const SceneObject* ancestor);
+
+namespace physics_detail {
+
+struct BodySlot;
+
+// What a Bullet collision object stands for (its user index; its user pointer is the slot).
+inline constexpr int kOwnerCollider = 1;
+inline constexpr int kOwnerBody = 2;
+inline constexpr int kOwnerQuery = 3;
+
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  Handle handle;
+  std::unique_ptr<btCollisionShape> shape;
+  // Dimensions the shape was built for (world scale applied).
+  Vec3 builtDims{-1};
+  bool shapeDirty = true;
+  // Static and trigger colliders own their collision object; solid colliders of a body
+  // are children of the body's shape.
+  std::unique_ptr<btCollisionObject> object;
+  BodySlot* body = nullptr;      // the body this collider moves with (also for triggers)
+  int childIndex = -1;           // position in the body's compound, solid colliders only
+  uint64_t version = ~0ull;      // chain version the Bullet pose was set from
+  int layer = 0;
+  bool trigger = false;
+  bool inWorld = false;
+  bool attached = false;         // placed (static, in a body, or as a trigger) by the sync
+
+  bool Valid() const { return collider && !collider->IsDestroyed(); }
+};
+
+struct BodySlot {
+  Rigidbody* rb = nullptr;
+  Handle handle;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btMotionState> motion;  // kinematic bodies only
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderSlot*> solids;      // index = child index in the compound
+  std::vector<ColliderSlot*> triggers;    // triggers moving with this body
+  // The colliders Bullet's shape of the body is made of, in child order: the solid ones,
+  // or the triggers when there are none (a trigger-only body is one Bullet object).
+  std::vector<ColliderSlot*> shaped;
+  bool triggerShape = false;
+  bool shapeDirty = true;
+  bool configDirty = true;
+  bool settingsDirty = true;  // gravity, damping, mass or axis locks changed
+  bool inWorld = false;
+  bool kinematic = false;  // as configured in Bullet
+  bool collides = true;    // detectCollisions as configured
+  bool usesCompound = false;
+  float appliedMass = -1;
+  uint64_t version = ~0ull;
+  int group = 0;           // layer bits of its solid colliders
+  LayerMask mask = 0;      // layers those collide with
+  // The pose a kinematic body is driven to in the next step.
+  btTransform kinematicTarget = btTransform::getIdentity();
+  bool hasMoveTarget = false;
+  Vec3 movePosition{0};
+  Quat moveRotation{1, 0, 0, 0};
+  bool moveRotationSet = false, movePositionSet = false;
+  // Accumulated until the next step.
+  Vec3 force{0}, acceleration{0}, impulse{0}, velocityChange{0};
+  Vec3 torque{0}, angularAcceleration{0}, angularImpulse{0}, angularVelocityChange{0};
+
+  bool Valid() const { return rb && !rb->IsDestroyed(); }
+  void ClearForces() {
+    force = acceleration = impulse = velocityChange = Vec3(0);
+    torque = angularAcceleration = angularImpulse = angularVelocityChange = Vec3(0);
+  }
+};
+
+struct JointSlot {
+  CharacterJoint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodySlot* a = nullptr;
+  BodySlot* b = nullptr;
+  bool dirty = true;
+};
+
+// One touching pair of colliders, as remembered between steps.
+struct PairKey {
+  Handle a, b;  // ordered: a.index < b.index (or equal index, lower generation)
+  friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+inline bool operator<(const PairKey& x, const PairKey& y) {
+  auto t = [](const PairKey& k) {
+    return std::tuple(k.a.index, k.a.generation, k.b.index, k.b.generation);
+  };
+  return t(x) < t(y);
+}
+inline PairKey MakeKey(Handle a, Handle b) {
+  bool swap = b.index < a.index || (b.index == a.index && b.generation < a.generation);
+  return swap ? PairKey{b, a} : PairKey{a, b};
+}
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const {
+    uint64_t x = (uint64_t(k.a.index) << 32 | k.a.generation) * 0x9E3779B97F4A7C15ull;
+    x ^= (uint64_t(k.b.index) << 32 | k.b.generation) + 0x7F4A7C159E3779B9ull + (x << 6) + (x >> 2);
+    return static_cast<size_t>(x);
+  }
+};
+
+// One side of a pair as captured for records.
+struct Side {
+  Ref<Collider> collider;
+  Ref<Rigidbody> body;
+  Ref<SceneObject> object;      // the collider's object
+  Ref<SceneObject> bodyObject;  // the body's object when it differs, else null
+  int layer = 0;
+  Vec3 velocity{0};
+};
+
+struct PairState {
+  bool trigger = false;
+  Side a, b;
+  // Contact points seen from a (normals towards a).
+  std::vector<ContactPoint> points;
+  float minSeparation = 0;
+  int64_t seenStep = -1;
+};
+
+// Bullet's world, minus one per-body cost: predictive contacts are only worth making for
+// the bodies that sweep (fast ones with a motion threshold); Bullet visits every body.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    releasePredictiveContacts();
+    sweepers_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* b = m_nonStaticRigidBodies[i];
+      if (b->getCcdSquareMotionThreshold() > 0) sweepers_.push_back(b);
+      else b->setHitFraction(1.f);
+    }
+    if (!sweepers_.empty()) createPredictiveContactsInternal(sweepers_.data(), static_cast<int>(sweepers_.size()), timeStep);
+  }
+
+ private:
+  std::vector<btRigidBody*> sweepers_;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btOverlapFilterCallback> filter;
+  btEmptyShape emptyShape;
+
+  std::vector<std::unique_ptr<physics_detail::ColliderSlot>> colliders;
+  std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
+  std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
+  bool topologyDirty = true;
+
+  // Layer collision matrix: bit b of rows[a] set = layers a and b collide.
+  LayerMask rows[32];
+  std::unordered_set<physics_detail::PairKey, physics_detail::PairKeyHash> ignoredPairs;
+
+  // Ordered by the pair's handles, so exits come out in the same order on every run.
+  std::map<physics_detail::PairKey, physics_detail::PairState> touching;
+  // Exits owed for pairs that ended because a collider left the world.
+  std::vector<physics_detail::PairState> pendingExits;
+
+  bool dirty = true;              // something changed that the next sync must look at
+  uint64_t syncedTransforms = 0;  // Transform::globalVersion() at the last sync
+  bool stepping = false;
+  std::vector<btTransform> befores;
+
+  // Registration (from the components' hooks).
+  void AddCollider(Collider* c);
+  void RemoveCollider(Collider* c);
+  void AddBody(Rigidbody* rb);
+  void RemoveBody(Rigidbody* rb);
+  void AddJoint(CharacterJoint* j);
+  void RemoveJoint(CharacterJoint* j);
+
+  // Brings Bullet in line with the scene: attachments, shapes, layers, settings, poses.
+  void Sync();
+  void SyncTopology();
+  void SyncJoints();
+  bool RefreshShape(physics_detail::ColliderSlot& s);
+  void RebuildBody(physics_detail::BodySlot& b);
+  void ApplySettings(physics_detail::BodySlot& b);
+  void DetachCollider(physics_detail::ColliderSlot& s);
+  void MakeOwnObject(physics_detail::ColliderSlot& s);
+  void DropConstraint(physics_detail::JointSlot& j);
+  void AddToWorld(physics_detail::BodySlot& b);
+  void AddToWorld(physics_detail::ColliderSlot& s);
+  void RemoveFromWorld(physics_detail::BodySlot& b);
+  void RemoveFromWorld(physics_detail::ColliderSlot& s);
+  // Re-adds an object so Bullet forgets its pairs and asks the filter again.
+  void RefreshPairs(physics_detail::BodySlot& b);
+  void RefreshPairs(physics_detail::ColliderSlot& s);
+  void RefreshAllPairs();
+  bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  void Step(float dt);
+  void ApplyPending(physics_detail::BodySlot& b, float dt);
+  void WriteBack(physics_detail::BodySlot& b, const btTransform& before);
+  static Vec3 MaskLinear(Vec3 v, RigidbodyConstraints c);
+  static Vec3 MaskAngular(Vec3 w, RigidbodyConstraints c);
+
+  // Contacts after a step: gathers, diffs into enter/stay/exit and delivers.
+  void GatherAndDeliver();
+  // Ends every touching pair of a collider that leaves the world; the exits are owed.
+  void EndPairsOf(Handle collider);
+
+  // The collider a Bullet object and child index stand for (null when none).
+  physics_detail::ColliderSlot* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  physics_detail::BodySlot* BodyOf(const btCollisionObject* o) const;
+  physics_detail::BodySlot* NearestRegisteredBody(const SceneObject& o) const;
+  physics_detail::Side SideOf(const physics_detail::ColliderSlot& s) const;
+  bool LayersCollide(int a, int b) const { return (rows[a & 31] >> (b & 31)) & 1u; }
+  // Whether a query with these settings may report collider `s`.
+  bool QueryAccepts(const physics_detail::ColliderSlot& s, LayerMask mask, bool triggers,
+                    const SceneObject* ignore, const physics_detail::BodySlot* ignoreBody) const;
+};
+
+}  // namespace engine

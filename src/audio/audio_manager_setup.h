@@ -1,0 +1,24 @@
+#pragma once
+// The audio manager as the game's scenes place it: an object with the three sources as
+// children, every synthesised clip, and the mix (volumes, the music levels and the
+// slow-motion pitch) chosen by ear.
+
+#include "engine/scene/scene_object.h"
+#include "src/audio/audio_manager.h"
+
+struct AudioSceneValues {
+  float attackSoundsVolume = 0.8f;
+  float playerJumpVolume = 0.45f;
+  float enemyPreAttackVolume = 0.55f;
+  float enemyAttackVolume = 0.7f;
+  float clickButtonVolume = 0.6f;
+  float loseSoundVolume = 0.8f;
+  float winSoundVolume = 0.75f;
+  float MusicInLobbyVolume = 0.45f;
+  float MusicInGameVolume = 0.25f;
+  float SlowPitch = 0.65f;
+};
+
+// Fills `root` (named "AudioManager" by the caller) with the manager, its sources and a
+// `Vibration` component. The music starts looping at the lobby volume.
+AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValues& values = {});

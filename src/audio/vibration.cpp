@@ -1,0 +1,5 @@
+#include "src/audio/vibration.h"
+
+#include "engine/platform/vibration.h"
+
+void Vibration::StartVibration() { engine::VibrationService::Vibrate(kEnemyDeadMilliseconds); }

@@ -1,0 +1,57 @@
+#include "src/presentation/camera_controll.h"
+
+#include <cmath>
+
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "src/game/base_level.h"
+#include "src/game/game_handler.h"
+#include "src/game/stage.h"
+#include "src/presentation/blackout_camera.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+// Clamps like the runtime's clamp: a range narrower than nothing keeps the lower bound.
+float ClampLow(float v, float lo, float hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+}  // namespace
+
+void CameraControll::OnCreate() { engine::ClaimSingleInstance(this, Singleton); }
+
+void CameraControll::OnDestroy() {
+  if (Singleton == this) Singleton = nullptr;
+}
+
+void CameraControll::SetPosition(const Vec3& pos) {
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  Stage* stage = level ? level->CurrentStage.Get() : nullptr;
+  engine::Camera* cam = GameCamera.Get();
+  if (!stage || !cam) return;
+  // Half the visible height at the target's depth.
+  const float h = std::tan(cam->fieldOfView * 0.5f * engine::kDeg2Rad) *
+                  std::fabs(distZ - (pos.z + BiasCamera.z));
+  const Vec2 range = stage->GetHeight();
+  const float y = ClampLow(pos.y + BiasCamera.y, range.x + h, range.y - h);
+  cam->transform().SetPosition({pos.x + BiasCamera.x, y, distZ});
+}
+
+Vec3 CameraControll::TransformFromCameraToWorld(const Vec2& direct) const {
+  const engine::Camera* cam = GameCamera.Get();
+  const Vec3 right = cam ? cam->transform().right() : transform().right();
+  return right * (-direct.x) - engine::Up() * direct.y;
+}
+
+void CameraControll::InitGame() {
+  BlackoutCamera* b = Blackout.Get();
+  if (!b) return;
+  b->Init();
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  if (level && level->CurrentStage) b->Clarification();
+}

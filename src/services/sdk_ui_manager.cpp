@@ -1,0 +1,28 @@
+#include "src/services/sdk_ui_manager.h"
+
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "src/services/qz_sdk.h"
+
+namespace {
+engine::ui::Button& ButtonOf(engine::SceneObject& o) {
+  auto* b = o.GetComponent<engine::ui::Button>();
+  return b ? *b : *o.AddComponent<engine::ui::Button>();
+}
+}  // namespace
+
+void SdkUIManager::Start() {
+  bool storeB = QZ::Sdk::getChannel() == static_cast<int>(QZ::Channel::STORE_B);
+  if (engine::ui::Text* text = kefuTxt.Get()) {
+    text->SetText(QZ::Sdk::getServiceEmail());
+    text->gameObject().SetActive(storeB);
+  }
+  if (engine::SceneObject* more = moreGame.Get()) {
+    more->SetActive(storeB);
+    ButtonOf(*more).onClick.Add(this, &SdkUIManager::showMoreGame);
+  }
+  if (engine::SceneObject* privacy = privacyBtn.Get()) ButtonOf(*privacy).onClick.Add(this, &SdkUIManager::showPrivacy);
+}
+
+void SdkUIManager::showPrivacy() { QZ::Sdk::showPrivacy(); }
+void SdkUIManager::showMoreGame() { QZ::Sdk::showMoreGame(); }

@@ -1,0 +1,207 @@
+#pragma once
+// A headless level scene for the level-flow tests: a build list of a start-up scene,
+// numbered level scenes and a repeat scene; small stage templates (start elevator at
+// x = -5, end elevator at x = +5, a boss place, a "StarBlink" child); a boss template
+// whose death the test decides; and recorders on every outside hook the flow calls.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+#include "src/game/difficulty.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
+#include "src/game/game_file.h"
+#include "src/game/game_handler.h"
+#include "src/game/level_controll.h"
+#include "src/game/scene_load.h"
+#include "src/game/stage.h"
+#include "src/player/player.h"
+
+namespace leveltest {
+
+struct BossMarker : engine::Component {
+  bool dead = false;
+};
+
+// A stage event that logs its hooks.
+struct EventProbe : StageEvent {
+  std::vector<std::string>* log = nullptr;
+  void CallLoadStage() override { Rec("load"); }
+  void CallUpdateStage() override { Rec("update"); }
+  void CallLateUpdateStage() override { Rec("late"); }
+  void CallUnLoadStage() override { Rec("unload"); }
+  void Rec(const char* what) {
+    if (log) log->push_back(what);
+  }
+};
+
+inline std::string StageTemplateName(int index) { return "Location " + std::to_string(index + 11); }
+inline std::string LevelSceneName(int n) { return "LVL$Forest$" + std::to_string(n); }
+
+class LevelFlowTest : public ::testing::Test {
+ protected:
+  static constexpr int kMaxHealth = 3;
+
+  struct Recorded {
+    std::vector<LevelFinishReport> reports;
+    std::vector<std::string> interstitials;
+    std::vector<bool> flips;
+    std::vector<std::function<void()>> closeListeners;
+    std::vector<std::function<void()>> skipListeners;
+    std::vector<std::function<void(bool)>> videoCallbacks;
+    int winSounds = 0;
+    int loseSounds = 0;
+    int skipPanelShown = 0;
+    int skipPanelHidden = 0;
+    int startAttacks = 0;
+    int keys = 0;
+    int chestRoomOpened = 0;
+  };
+
+  void SetUp() override {
+    ResetFlowHooks();
+    Pause::OffPause();
+    EventManager::OnStageInited.Clear();
+    tw = std::make_unique<engine::TestWorld>();
+    RegisterTemplates();
+    ConnectRecorders();
+  }
+
+  void TearDown() override {
+    tw.reset();
+    ResetFlowHooks();
+    Pause::OffPause();
+    EventManager::OnStageInited.Clear();
+  }
+
+  // Start-up scene, level scenes 1..count, the repeat scene.
+  void AddScenes(int levelCount) {
+    engine::World& w = tw->world();
+    w.AddSceneToBuild("Menu", [](engine::Scene&) {});
+    for (int n = 1; n <= levelCount; ++n)
+      w.AddSceneToBuild(LevelSceneName(n), [this](engine::Scene&) { BuildLevelScene(); });
+    w.AddSceneToBuild("Endless REP", [](engine::Scene&) {});
+  }
+
+  void OpenLevel(int n) {
+    if (tw->world().sceneCountInBuildSettings() == 0) AddScenes(3);
+    ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().BuildIndexOf(LevelSceneName(n))));
+  }
+
+  // Opens level n and starts play at the saved stage.
+  void Play(int level, int stage = 0) {
+    StaticGameObserver::SaveProgress(level, stage);
+    OpenLevel(level);
+    Level()->StartGame();
+    tw->Step();
+  }
+
+  // Restarts the program on the same data folder and opens the saved level's scene.
+  void Relaunch(int levelCount = 3) {
+    tw->Relaunch();
+    RegisterTemplates();
+    ConnectRecorders();
+    AddScenes(levelCount);
+  }
+
+  GameHandler* Handler() const { return GameHandler::Singleton().Get(); }
+  BaseLevel* Level() const { return Handler() ? Handler()->Level() : nullptr; }
+  ::Player* ThePlayer() const { return Handler() ? Handler()->Player.Get() : nullptr; }
+  Stage* CurrentStage() const { return Level() ? Level()->CurrentStage.Get() : nullptr; }
+  DifficultyRepository* Difficulty() const { return DifficultyRepository::Instance().Get(); }
+
+  // Puts the player on the end elevator of the current stage.
+  void ReachEnd() {
+    ThePlayer()->transform().SetPosition(CurrentStage()->endElevator->transform().position());
+  }
+  void KillBoss() { Level()->Boss->GetComponent<BossMarker>()->dead = true; }
+  // Completes the current stage (the boss dies first on the last stage) and runs the frame.
+  void CompleteCurrentStage() {
+    if (Level()->Boss) KillBoss();
+    ReachEnd();
+    tw->Step();
+  }
+  void Die() {
+    ThePlayer()->SetHealth(1);
+    ThePlayer()->TakeDamage(1);
+  }
+
+  static GameFile Saved() { return FileSystem::LoadFile(); }
+
+  int stageCount = 8;
+  int difficultyCount = 3;
+  std::unique_ptr<engine::TestWorld> tw;
+  Recorded rec;
+  std::vector<std::string> eventLog;
+
+ private:
+  void RegisterTemplates() {
+    using engine::SceneObject;
+    for (int i = 0; i < 8; ++i) {
+      engine::Templates::Register(StageTemplateName(i), [this](SceneObject& root) {
+        auto* stage = root.AddComponent<Stage>();
+        auto place = [&root](const char* name, engine::Vec3 at) {
+          SceneObject* o = engine::CreateObject(name, &root);
+          o->transform().SetLocalPosition(at);
+          return engine::Ref<SceneObject>(o);
+        };
+        stage->startElevator = place("StartElevator", {-5, 0, 0});
+        stage->endElevator = place("EndElevator", {5, 0, 0});
+        stage->BossPlace = place("BossPlace", {2, 0, 0});
+        place("StarBlink", {0, 3, 0});
+        auto* probe = place("Probe", {0, 0, 0})->AddComponent<EventProbe>();
+        probe->log = &eventLog;
+        stage->stageEvents.push_back(probe);
+      });
+    }
+    engine::Templates::Register("BossD", [](SceneObject& root) {
+      root.AddComponent<BossMarker>();
+      root.transform().SetRotation(engine::Euler(0, -90, 0));
+    });
+  }
+
+  void BuildLevelScene() {
+    auto* gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
+    auto* level = engine::CreateObject("Level")->AddComponent<LevelControll>();
+    auto* player = engine::CreateObject("Player")->AddComponent<::Player>();
+    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>();
+    diff->DifficultyConfigs.resize(static_cast<size_t>(difficultyCount));
+    player->MaxHealth = kMaxHealth;
+    gh->levelControll = level;
+    gh->Player = player;
+    level->player = player;
+    level->bossTemplate = {"BossD"};
+    for (int i = 0; i < stageCount; ++i) level->stages.push_back({StageTemplateName(i)});
+  }
+
+  void ConnectRecorders() {
+    LevelFlowHooks& h = FlowHooks();
+    h.analytics.Event_LevelFinish.Connect([this](const LevelFinishReport& r) { rec.reports.push_back(r); });
+    h.panels.ShowInterstitialAd.Connect([this](const std::string& p) { rec.interstitials.push_back(p); });
+    h.presentation.SetFlipHorizontal.Connect([this](bool f) { rec.flips.push_back(f); });
+    h.panels.AddClosePanelListener.Connect([this](std::function<void()> f) { rec.closeListeners.push_back(f); });
+    h.panels.AddSkipLevelListener.Connect([this](std::function<void()> f) { rec.skipListeners.push_back(f); });
+    h.panels.ShowSkipLevelPanel.Connect([this] { ++rec.skipPanelShown; });
+    h.panels.HideSkipLevelPanel.Connect([this] { ++rec.skipPanelHidden; });
+    h.video.ShowVideo.Connect([this](std::function<void(bool)> cb) { rec.videoCallbacks.push_back(cb); });
+    h.audio.PlayWinSound.Connect([this] { ++rec.winSounds; });
+    h.audio.PlayLoseSound.Connect([this] { ++rec.loseSounds; });
+    h.enemies.StartAttackAll.Connect([this] { ++rec.startAttacks; });
+    h.enemies.IsDead.Connect([](engine::SceneObject& boss) {
+      auto* m = boss.GetComponent<BossMarker>();
+      return m && m->dead;
+    });
+    h.economy.KeysCount.Connect([this] { return rec.keys; });
+    h.economy.SetChestRoomActiveWithDelay.Connect([this](bool, float) { ++rec.chestRoomOpened; });
+  }
+};
+
+}  // namespace leveltest

@@ -1,0 +1,177 @@
+// The interface drawn by the real renderer into an offscreen surface.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_module.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::ui;
+using engine::ui::Image;
+
+constexpr int kW = 640, kH = 360;  // a third of the reference resolution
+
+class PanelShot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    try {
+      tw.emplace(TestWorldOptions{.physics = false, .render = true, .renderWidth = kW, .renderHeight = kH});
+    } catch (const std::runtime_error& e) {
+      GTEST_SKIP() << e.what();
+    }
+    rm = tw->runtime().GetModule<RenderModule>();
+    ASSERT_TRUE(rm && rm->hasDevice());
+    rm->SetCaptureFrames(true);
+    auto* camObj = CreateObject("Main Camera");
+    camObj->SetTag("MainCamera");
+    cam = camObj->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 0, 0, 1};
+    canvasObj = CreateObject("Canvas");
+    canvas = canvasObj->AddComponent<Canvas>();
+  }
+  void TearDown() override { tw.reset(); }
+
+  SceneObject* Widget(const char* name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject* o = CreateWidget(name, parent);
+    auto& r = EnsureRect(*o);
+    r.SetAnchoredPosition(pos);
+    r.SetSizeDelta(size);
+    return o;
+  }
+  engine::Image Frame() {
+    tw->Step();
+    return rm->CaptureLastFrame();
+  }
+  // Pixels of `img` inside a widget's screen rectangle that satisfy `pred`, as a share.
+  template <class P>
+  static float Share(const engine::Image& img, const Rect& r, P pred) {
+    int hit = 0, all = 0;
+    for (int y = static_cast<int>(r.y) + 1; y < static_cast<int>(r.y + r.height) - 1; ++y)
+      for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.x + r.width) - 1; ++x, ++all)
+        hit += pred(img.At(x, y)) ? 1 : 0;
+    return all ? static_cast<float>(hit) / all : 0.0f;
+  }
+
+  std::optional<TestWorld> tw;
+  RenderModule* rm = nullptr;
+  Camera* cam = nullptr;
+  SceneObject* canvasObj = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+// A panel with a Chinese line, a radial fill at a quarter and a tinted button.
+TEST_F(PanelShot, ChineseLineQuarterFillAndTintedButton) {
+  SceneObject* panel = Widget("panel", canvasObj, {0, 0}, {1500, 960});
+  auto* frame = panel->AddComponent<engine::ui::Image>();
+  frame->SetSprite(SpriteLibrary::Default().Get("panel"));
+  frame->SetType(ImageType::Sliced);
+
+  SceneObject* title = Widget("title", panel, {0, 300}, {900, 200});
+  auto* text = title->AddComponent<Text>();
+  text->SetText("关卡 3");
+  text->SetFontSize(150);
+  text->SetAlignment(TextAnchor::MiddleCenter);
+  text->SetColor({1, 1, 1, 1});
+
+  SceneObject* ringObj = Widget("ring", panel, {-400, -150}, {360, 360});
+  auto* ring = ringObj->AddComponent<engine::ui::Image>();
+  ring->SetColor({1, 0, 0, 1});
+  ring->SetType(ImageType::Filled);
+  ring->SetFillMethod(FillMethod::Radial360);
+  ring->SetFillOrigin(FillOrigin::Top);
+  ring->SetFillAmount(0.25f);
+
+  SceneObject* buttonObj = Widget("button", panel, {350, -150}, {480, 300});
+  auto* face = buttonObj->AddComponent<engine::ui::Image>();
+  auto* button = buttonObj->AddComponent<Button>();
+  ColorBlock colors;
+  colors.normalColor = {0.2f, 0.9f, 0.3f, 1};
+  colors.pressedColor = {0.9f, 0.2f, 0.9f, 1};
+  colors.fadeDuration = 0;
+  button->SetColors(colors);
+
+  engine::Image img = Frame();
+  ASSERT_EQ(img.width, kW);
+  auto dir = MakeTempDir("dr-ui-shot");
+  ASSERT_TRUE(rm->Screenshot(dir / "panel.png"));
+  engine::Image fromFile = engine::Image::LoadPng(dir / "panel.png");
+  EXPECT_EQ(fromFile.rgba, img.rgba);
+  std::filesystem::remove_all(dir);
+
+  auto bright = [](const Color& c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; };
+  auto red = [](const Color& c) { return c.r > 0.8f && c.g < 0.2f && c.b < 0.2f; };
+  // Text pixels: the line's rectangle has ink; the same-sized band below it has none.
+  Rect tr = EnsureRect(*title).screenRect();
+  EXPECT_GT(Share(img, tr, bright), 0.05f);
+  Rect below = tr;
+  below.y -= tr.height * 1.2f;
+  EXPECT_EQ(Share(img, below, bright), 0.0f);
+  // Both halves of the line carry glyphs ("关卡" on the left, "3" on the right).
+  Rect left = tr, right = tr;
+  left.width = right.width = tr.width / 2;
+  right.x += tr.width / 2;
+  EXPECT_GT(Share(img, left, bright), 0.03f);
+  EXPECT_GT(Share(img, right, bright), 0.01f);
+
+  // The fill covers a quarter of its square: the top-right quadrant, nothing else.
+  Rect rr = ringObj->GetComponent<RectTransform>()->screenRect();
+  EXPECT_NEAR(Share(img, rr, red), 0.25f, 0.03f);
+  Rect topRight{rr.x + rr.width / 2, rr.y + rr.height / 2, rr.width / 2, rr.height / 2};
+  EXPECT_GT(Share(img, topRight, red), 0.95f);
+  Rect bottomLeft{rr.x, rr.y, rr.width / 2, rr.height / 2};
+  EXPECT_EQ(Share(img, bottomLeft, red), 0.0f);
+
+  // The button shows its normal tint, and its pressed tint while held.
+  Rect br = EnsureRect(*buttonObj).screenRect();
+  Color c = img.At(static_cast<int>(br.center().x), static_cast<int>(br.center().y));
+  EXPECT_NEAR(c.r, 0.2f, 0.03f);
+  EXPECT_NEAR(c.g, 0.9f, 0.03f);
+  EXPECT_NEAR(c.b, 0.3f, 0.03f);
+  tw->PointerDown(br.center());
+  engine::Image pressed = Frame();
+  Color p = pressed.At(static_cast<int>(br.center().x), static_cast<int>(br.center().y));
+  EXPECT_NEAR(p.r, 0.9f, 0.03f);
+  EXPECT_NEAR(p.g, 0.2f, 0.03f);
+  (void)face;
+}
+
+// A canvas drawn through a camera stands behind what is nearer to that camera.
+TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
+  canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+  canvas->SetWorldCamera(cam);
+  canvas->SetPlaneDistance(50);
+  SceneObject* bg = Widget("bg", canvasObj, {0, 0}, {4000, 2000});
+  bg->AddComponent<engine::ui::Image>()->SetColor({0, 0, 1, 1});
+  auto* boxObj = CreateObject("box");
+  boxObj->transform().SetPosition(cam->transform().position() + Vec3(0, 0, 10));
+  boxObj->AddComponent<MeshRenderer>(Mesh::Box(Vec3(2)), Material::Create("m", {1, 0, 0, 1}, ShaderKind::Unlit));
+  engine::Image img = Frame();
+  Color centre = img.At(kW / 2, kH / 2);
+  Color corner = img.At(10, 10);
+  EXPECT_GT(centre.r, 0.8f);  // the box, nearer than the canvas plane
+  EXPECT_LT(centre.b, 0.2f);
+  EXPECT_GT(corner.b, 0.8f);  // the canvas around it
+  // Through a switched-off camera the canvas is not drawn at all.
+  auto* other = CreateObject("other cam")->AddComponent<Camera>();
+  other->SetEnabled(false);
+  canvas->SetWorldCamera(other);
+  engine::Image none = Frame();
+  EXPECT_LT(none.At(10, 10).b, 0.2f);
+}
+
+}  // namespace
