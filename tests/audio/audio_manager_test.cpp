@@ -13,6 +13,9 @@
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
 #include "src/game/flow_hooks.h"
+#if DR_HAS_GAME_PLAYER
+#include "src/player/player_hooks.h"
+#endif
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -278,3 +281,25 @@ TEST_F(AudioManagerTest, LevelFlowReachesTheManagerThroughItsHooksWhileItLives) 
   EXPECT_FALSE(h.PlayWinSound.Connected()) << "a destroyed manager is skipped";
   h.PlayWinSound();
 }
+
+#if DR_HAS_GAME_PLAYER
+TEST_F(AudioManagerTest, PlayerReachesSoundsPitchAndVibrationThroughItsHooks) {
+  ResetPlayerHooks();
+  Destroy(&am->gameObject());
+  tw.Step();
+  am = MakeManager();
+  tw.Step();
+  auto& h = ThePlayerHooks().audio;
+  h.PlayPlayerJumpSound();
+  h.PlayPlayerAttackSound();
+  tw.Step();
+  EXPECT_EQ(other().playingVoices(), 1);
+  EXPECT_EQ(slowDown().playingVoices(), 1);
+  h.SetSlowMotionPitch(false);
+  EXPECT_FLOAT_EQ(slowDown().pitch(), am->SlowPitch);
+  h.SetSlowMotionPitch(true);
+  EXPECT_FLOAT_EQ(slowDown().pitch(), 1.0f);
+  h.Vibrate(200);
+  EXPECT_EQ(tw.vibrations(), std::vector<int>({200}));
+}
+#endif
