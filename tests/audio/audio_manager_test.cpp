@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "src/audio/audio_manager.h"
@@ -223,10 +224,12 @@ TEST_F(AudioManagerTest, SecondManagerDestroysItselfAndTheFirstStaysInstance) {
   EXPECT_EQ(AudioManager::Instance, third);
 }
 
-TEST(AudioManagerScene, BuiltManagerLoopsItsMusicAndPlaysEverySynthesisedEffect) {
+TEST(AudioManagerScene, PlacedManagerLoopsItsMusicAndPlaysEverySynthesisedEffect) {
   TestWorld tw({.audio = true});
-  SceneObject* root = CreateObject("AudioManager");
-  AudioManager* am = BuildAudioManager(*root);
+  RegisterAudioTemplate();
+  SceneObject* root = Templates::Instantiate("AudioManager");
+  ASSERT_NE(root, nullptr);
+  AudioManager* am = root->GetComponent<AudioManager>();
   tw.Step();
   ASSERT_EQ(AudioManager::Instance, am);
   EXPECT_TRUE(am->musicAudioSource->isPlaying());
