@@ -77,7 +77,7 @@ class PanelShot : public ::testing::Test {
 // A panel with a Chinese line, a radial fill at a quarter and a tinted button.
 TEST_F(PanelShot, ChineseLineQuarterFillAndTintedButton) {
   SceneObject* panel = Widget("panel", canvasObj, {0, 0}, {1500, 960});
-  auto* frame = panel->AddComponent<Image>();
+  auto* frame = panel->AddComponent<engine::ui::Image>();
   frame->SetSprite(SpriteLibrary::Default().Get("panel"));
   frame->SetType(ImageType::Sliced);
 
@@ -89,7 +89,7 @@ TEST_F(PanelShot, ChineseLineQuarterFillAndTintedButton) {
   text->SetColor({1, 1, 1, 1});
 
   SceneObject* ringObj = Widget("ring", panel, {-400, -150}, {360, 360});
-  auto* ring = ringObj->AddComponent<Image>();
+  auto* ring = ringObj->AddComponent<engine::ui::Image>();
   ring->SetColor({1, 0, 0, 1});
   ring->SetType(ImageType::Filled);
   ring->SetFillMethod(FillMethod::Radial360);
@@ -97,7 +97,7 @@ TEST_F(PanelShot, ChineseLineQuarterFillAndTintedButton) {
   ring->SetFillAmount(0.25f);
 
   SceneObject* buttonObj = Widget("button", panel, {350, -150}, {480, 300});
-  auto* face = buttonObj->AddComponent<Image>();
+  auto* face = buttonObj->AddComponent<engine::ui::Image>();
   auto* button = buttonObj->AddComponent<Button>();
   ColorBlock colors;
   colors.normalColor = {0.2f, 0.9f, 0.3f, 1};
@@ -156,7 +156,7 @@ TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
   canvas->SetWorldCamera(cam);
   canvas->SetPlaneDistance(50);
   SceneObject* bg = Widget("bg", canvasObj, {0, 0}, {4000, 2000});
-  bg->AddComponent<Image>()->SetColor({0, 0, 1, 1});
+  bg->AddComponent<engine::ui::Image>()->SetColor({0, 0, 1, 1});
   auto* boxObj = CreateObject("box");
   boxObj->transform().SetPosition(cam->transform().position() + Vec3(0, 0, 10));
   boxObj->AddComponent<MeshRenderer>(Mesh::Box(Vec3(2)), Material::Create("m", {1, 0, 0, 1}, ShaderKind::Unlit));

@@ -38,13 +38,13 @@ class UiTest : public ::testing::Test {
   }
   void TearDown() override { Screen::SetSize(1920, 1080); }
 
-  Image* AddImage(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
+  engine::ui::Image* AddImage(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
     SceneObject* o = CreateWidget(name, parent ? parent : canvasObj);
     Place(o, Vec2(0.5f), pos, size);
-    return o->AddComponent<Image>();
+    return o->AddComponent<engine::ui::Image>();
   }
   Button* AddButton(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
-    Image* img = AddImage(name, pos, size, parent);
+    engine::ui::Image* img = AddImage(name, pos, size, parent);
     auto* b = img->gameObject().AddComponent<Button>();
     b->onClick.Add([this, name] { clicks += name + ";"; });
     return b;
