@@ -11,6 +11,9 @@
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
+#if DR_HAS_ENGINE_ANIM
+#include "engine/anim/animation_module.h"
+#endif
 #include "engine/platform/vibration.h"
 #if DR_HAS_ENGINE_AUDIO
 #include "engine/audio/audio_system.h"
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
   engine::Runtime runtime(cfg);
 #if DR_HAS_ENGINE_PHYSICS
   runtime.AddModule<engine::PhysicsWorld>();
+#endif
+#if DR_HAS_ENGINE_ANIM
+  engine::InstallAnimation(runtime);
 #endif
 #if DR_HAS_ENGINE_AUDIO
   engine::AudioSystem::Install(runtime, {.output = windowed ? engine::AudioOutput::Device : engine::AudioOutput::Null});
