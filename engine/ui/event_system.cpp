@@ -27,12 +27,11 @@ State& S() {
 constexpr double kDoubleClickSeconds = 0.3;
 
 void HitCanvas(Canvas* c, Vec2 p, int& depth, std::vector<RaycastResult>& out) {
-  for (Graphic* g : c->GraphicsInDrawOrder()) {
+  c->VisitGraphics([&](Graphic& g, const WidgetFrame& f) {
     ++depth;
-    if (!g->raycastTarget() || !g->isActiveAndEnabled()) continue;
-    if (!g->HitTest(p)) continue;
-    out.push_back({&g->gameObject(), g, c, p, depth});
-  }
+    if (!g.raycastTarget() || !g.isActiveAndEnabled() || !g.HitTest(p, f)) return;
+    out.push_back({&g.gameObject(), &g, c, p, depth});
+  });
 }
 
 void SortTopmostFirst(std::vector<RaycastResult>& hits) {

@@ -81,6 +81,9 @@ void Graphic::TickFade(float scaledDt, float realDt) {
   tint_ = Lerp(fadeFrom_, fadeTo_, 1.0f - fadeLeft_ / fadeDuration_);
 }
 
-bool Graphic::HitTest(Vec2 screenPoint) const { return rectTransform().ContainsScreenPoint(screenPoint); }
+bool Graphic::HitTest(Vec2 screenPoint, const WidgetFrame& frame) const {
+  Vec2 local;
+  return frame.toScreen.Invert(screenPoint, local) && frame.rect.Contains(local);
+}
 
 }  // namespace engine::ui

@@ -14,8 +14,7 @@ void Image::SetNativeSize() {
   rectTransform().SetSizeWithCurrentAnchors(1, s.y);
 }
 
-Rect Image::drawRect() const {
-  Rect r = rectTransform().rect();
+Rect Image::DrawRectIn(Rect r) const {
   if (!preserveAspect_ || !sprite_ || r.width <= 0 || r.height <= 0) return r;
   float aspect = SpriteAspect(*sprite_);
   Vec2 pivot = rectTransform().pivot();
@@ -31,11 +30,11 @@ Rect Image::drawRect() const {
   return r;
 }
 
-void Image::PopulateMesh(UiMesh& mesh) const {
+void Image::PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const {
   mesh.SetTexture(sprite_ ? sprite_->texture : nullptr);
-  Rect r = drawRect();
+  Rect r = DrawRectIn(frame.rect);
   if (r.width <= 0 || r.height <= 0) return;
-  Affine2 m = rectTransform().LocalToScreen();
+  const Affine2& m = frame.toScreen;
   Color c = drawColor();
   switch (type_) {
     case ImageType::Simple: AddSimple(mesh, m, r, c); break;

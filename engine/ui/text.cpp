@@ -147,33 +147,49 @@ Text::Text() { SetRaycastTarget(false); }
 
 Font& Text::font() const { return font_ ? *font_ : Font::Default(); }
 
-TextSettings Text::Settings(bool wrap) const {
+TextSettings Text::Settings(bool wrap, float pixelsPerUnit) const {
   TextSettings s = settings_;
   if (!wrap) s.horizontalOverflow = HorizontalWrapMode::Overflow;
-  Canvas* c = canvas();
-  s.pixelsPerUnit = c ? c->scaleFactor() : 1.0f;
+  s.pixelsPerUnit = pixelsPerUnit;
   return s;
 }
 
-TextLayout Text::Layout() const { return LayoutText(font(), text_, rectTransform().rect(), Settings(true)); }
+const TextLayout& Text::LayoutIn(const WidgetFrame& frame) const {
+  Font& f = font();
+  TextSettings s = Settings(true, frame.pixelsPerUnit);
+  Cache& c = cache_;
+  if (!c.valid || c.text != text_ || !(c.settings == s) || !(c.rect == frame.rect) || c.font != &f ||
+      c.generation != f.atlasGeneration()) {
+    c.layout = LayoutText(f, text_, frame.rect, s);
+    c.valid = true;
+    c.text = text_;
+    c.settings = s;
+    c.rect = frame.rect;
+    c.font = &f;
+    c.generation = f.atlasGeneration();
+  }
+  return c.layout;
+}
 
 float Text::preferredWidth() const {
-  TextSettings s = Settings(false);
+  WidgetFrame fr = rectTransform().Frame();
+  TextSettings s = Settings(false, fr.pixelsPerUnit);
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return LayoutText(font(), text_, rectTransform().rect(), s).width;
+  return LayoutText(font(), text_, fr.rect, s).width;
 }
 
 float Text::preferredHeight() const {
-  TextSettings s = Settings(true);
+  WidgetFrame fr = rectTransform().Frame();
+  TextSettings s = Settings(true, fr.pixelsPerUnit);
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return LayoutText(font(), text_, rectTransform().rect(), s).height;
+  return LayoutText(font(), text_, fr.rect, s).height;
 }
 
-void Text::PopulateMesh(UiMesh& mesh) const {
+void Text::PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const {
   if (text_.empty()) return;
-  TextLayout layout = Layout();
+  const TextLayout& layout = LayoutIn(frame);
   mesh.SetTexture(font().atlas());
-  Affine2 m = rectTransform().LocalToScreen();
+  const Affine2& m = frame.toScreen;
   Color c = drawColor();
   for (const PlacedGlyph& g : layout.glyphs) {
     const Rect& q = g.quad;

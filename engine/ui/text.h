@@ -39,6 +39,7 @@ struct TextSettings {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
   float pixelsPerUnit = 1.0f;  // screen pixels per canvas unit (rasterising size)
+  friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
 
 // Lays out `text` in `bounds` (local units). Glyphs missing from the atlas are added.
@@ -68,16 +69,30 @@ class Text : public Graphic {
   float preferredWidth() const;
   float preferredHeight() const;
   // The layout as it would be drawn now.
-  TextLayout Layout() const;
+  TextLayout Layout() const { return LayoutIn(rectTransform().Frame()); }
+  // The layout inside `frame`; kept until the text, its settings or its size change.
+  const TextLayout& LayoutIn(const WidgetFrame& frame) const;
 
-  void PopulateMesh(UiMesh& mesh) const override;
+  using Graphic::PopulateMesh;
+  void PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const override;
 
  private:
-  TextSettings Settings(bool wrap) const;
+  TextSettings Settings(bool wrap, float pixelsPerUnit) const;
+
+  struct Cache {
+    bool valid = false;
+    std::string text;
+    TextSettings settings;
+    Rect rect;
+    const Font* font = nullptr;
+    uint64_t generation = 0;
+    TextLayout layout;
+  };
 
   std::string text_;
   TextSettings settings_;
   Font* font_ = nullptr;
+  mutable Cache cache_;
 };
 
 }  // namespace engine::ui
