@@ -118,3 +118,31 @@ TEST_F(UiTest, TextScalesWithTheCanvas) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The kept layout follows changes of the string, the rectangle and the screen.
+TEST_F(UiTest, TextLayoutFollowsTextSizeAndScreenChanges) {
+  SceneObject* o = CreateWidget("t", canvasObj);
+  RectTransform* r = Place(o, Vec2(0.5f), {0, 0}, {2000, 400});
+  auto* t = o->AddComponent<Text>();
+  t->SetText("关卡 3");
+  size_t glyphs = t->Layout().glyphs.size();
+  t->SetText("关卡 12");
+  EXPECT_EQ(t->Layout().glyphs.size(), glyphs + 1);
+  t->SetText("one two three four five six seven");
+  EXPECT_EQ(t->Layout().lineWidths.size(), 1u);
+  r->SetSizeDelta({200, 400});
+  EXPECT_GT(t->Layout().lineWidths.size(), 2u);
+  UiMesh before;
+  t->PopulateMesh(before);
+  Screen::SetSize(3840, 2160);
+  UiMesh after;
+  t->PopulateMesh(after);
+  // Glyph boxes round to whole pixels at each size, hence the margin.
+  EXPECT_NEAR(after.Area(), before.Area() * 4, before.Area() * 0.4f);
+}
+
+}  // namespace
+}  // namespace uitest
