@@ -1,6 +1,7 @@
 #pragma once
 // References into the player's animation rig.
 
+#include "engine/anim/animator.h"
 #include "engine/core/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -9,6 +10,7 @@
 
 class AnimationMaterial : public engine::Component {
  public:
+  engine::Ref<engine::Animator> AnimatorPlayer;
   // The model's transform, turned for facing.
   engine::Ref<engine::SceneObject> PlayerSkin;
   engine::Ref<engine::SceneObject> LagDownPoint;

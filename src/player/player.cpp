@@ -9,6 +9,7 @@
 #include "src/game/base_level.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/player/animation_controll.h"
 #include "src/player/animation_material.h"
 #include "src/player/contact_physics.h"
 #include "src/player/entity_blood.h"
@@ -28,6 +29,7 @@ using namespace engine;
 namespace {
 // The material property the blink fades.
 const int kFade = Material::PropertyToID("_Fade");
+const int kIsGrounded = Animator::StringToHash("IsGrounded");
 // The blink's two levels, and the dust poof's size under its parent.
 constexpr float kBlinkLow = 0.1f;
 constexpr float kDustPoofScale = 0.75f;
@@ -40,6 +42,12 @@ Ragdoll* Player::GetRagdoll() const { return ragdoll.Get(); }
 
 void Player::OnCreate() {
   ragdoll = gameObject().GetComponentInChildren<Ragdoll>(true);
+  animator = gameObject().GetComponentInChildren<Animator>(true);
+  if (meshRenderer) fadeRenderers_.push_back(meshRenderer);
+  if (AnimationMaterial* am = animationMaterial.Get())
+    if (SceneObject* model = am->PlayerSkin.Get())
+      for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true))
+        if (r != meshRenderer.Get()) fadeRenderers_.push_back(r);
   InstantiateDustPoof();
   hoverJump_ = std::make_unique<HoverJump>();
   hoverJump_->SetForce(forceJumpMin, forceJumpMax);
@@ -49,6 +57,8 @@ void Player::OnCreate() {
   playerPhysics_->SetRigidbody(rigidbody.Get(), bodyCapsule, contactPhysics.Get(), groundDetect.Get());
   attackEnemy_ = std::make_unique<AttackEnemy>();
   attackEnemy_->Init(EnemyAttackCollider.Get(), this);
+  animationControll_ = std::make_unique<AnimationControll>();
+  animationControll_->SetParams(this, playerPhysics_.get(), attackEnemy_.get(), animationMaterial.Get());
   if (TakeDamag* td = takeDamag.Get()) td->Take.Add(this, &Player::TakeDamage);
   stateController_->InitElements(this, playerPhysics_.get());
 }
@@ -93,6 +103,12 @@ void Player::Update() {
   if (!Pause::IsPause() && !isDead_ && !stateController_->PlayerControll()) {
     UpdateHoverJump();
     attackEnemy_->UpdateAttack();
+    if (Animator* a = animator.Get()) {
+      const LayerMask ground = groundDetect ? groundDetect->GetMask() : Layers::Bit(kLayerMap);
+      const bool grounded = Physics::Raycast(transform().position(), -Up(), kGroundRay, ground) ||
+                            (playerPhysics_->CheckGroundContact() && playerPhysics_->IsStop());
+      a->SetBool(kIsGrounded, grounded);
+    }
   } else if (hoverJump_->Active()) {
     hoverJump_->Disable();
   }
@@ -218,8 +234,9 @@ Routine Player::InvulnerabilityProcess() {
 
 void Player::SetFade(float value) {
   blinkFade_ = value;
-  if (Renderer* r = meshRenderer.Get())
-    if (Material* m = r->material()) m->SetFloat(kFade, value);
+  for (auto& ref : fadeRenderers_)
+    if (Renderer* r = ref.Get())
+      if (Material* m = r->material()) m->SetFloat(kFade, value);
 }
 
 void Player::BlinkEffect(float time, float duration) {
@@ -251,6 +268,7 @@ Routine Player::BlinkEffectProcess(float time, float duration) {
 void Player::Dead(int) {
   playerDeathPosition_ = transform().position();
   if (GameHandler* gh = GameHandler::Singleton().Get()) gh->PlayerDead();
+  if (Animator* a = animator.Get()) a->SetEnabled(false);
   gameObject().SetLayer(kLayerEnemyDeadParts);
   if (Ragdoll* rd = ragdoll.Get()) {
     rd->SetMask(kLayerEnemyDeadParts);
@@ -261,6 +279,8 @@ void Player::Dead(int) {
 }
 
 void Player::Respawn() {
+  if (Animator* a = animator.Get()) a->SetEnabled(true);
+  animationControll_->ResetAnimator();
   playerPhysics_->ResetParams();
   StopInvulnerability();
   gameObject().SetLayer(kLayerPlayer);
@@ -271,6 +291,7 @@ void Player::Respawn() {
 void Player::PlayerTeleport(const Vec3& position) {
   transform().SetPosition(position);
   playerPhysics_->ResetParams();
+  animationControll_->ResetAnimator();
   hoverJump_->Disable();
 }
 

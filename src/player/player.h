@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -28,6 +29,7 @@ namespace Skins {
 class CharacterSkin;
 class WeaponSkin;
 }  // namespace Skins
+class AnimationControll;
 class AnimationMaterial;
 class ContactPhysics;
 class EntityBlood;
@@ -59,6 +61,8 @@ class Player : public engine::Component {
   ::PlayerPhysics& PlayerPhysics() { return *playerPhysics_; }
   AttackEnemy& AttackEnemys() { return *attackEnemy_; }
   HoverJump& Aim() { return *hoverJump_; }
+  AnimationControll& Animation() { return *animationControll_; }
+  engine::Animator* GetAnimator() const { return animator.Get(); }
 
   // Raised at every leap with its target (or null and false), and when the target dies.
   engine::Signal<engine::Component*, bool> OnJumpInEnemy;
@@ -149,6 +153,10 @@ class Player : public engine::Component {
   std::unique_ptr<HoverJump> hoverJump_;
   std::unique_ptr<::PlayerPhysics> playerPhysics_;
   std::unique_ptr<AttackEnemy> attackEnemy_;
+  std::unique_ptr<AnimationControll> animationControll_;
+  engine::Ref<engine::Animator> animator;
+  // Every part of the body fades with the blink.
+  std::vector<engine::Ref<engine::Renderer>> fadeRenderers_;
   engine::Ref<Ragdoll> ragdoll;
   engine::Ref<engine::SceneObject> currentDustPoof;
   engine::Ref<engine::Component> jumpEnemyTarget;

@@ -37,6 +37,8 @@ struct PlayerHooks {
     // Adds (true) or removes (false) Player::OnJumpEnemyDie on the enemy's death
     // notification; a removal takes away the last such subscription.
     Hook<void(engine::Component&, Player&, bool subscribe)> SubscribeDeath;
+    // The enemy's get-up animation has ended.
+    Hook<void(engine::Component&)> GotUp;
   } enemies;
 
   struct Audio {

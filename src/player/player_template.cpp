@@ -1,5 +1,9 @@
 #include "src/player/player_template.h"
 
+#include "engine/anim/animator.h"
+#include "engine/anim/character_controllers.h"
+#include "engine/anim/character_look.h"
+#include "engine/anim/rig.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/content.h"
@@ -10,7 +14,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "src/player/animation_controll.h"
 #include "src/player/animation_material.h"
+#include "src/player/rig_dressing.h"
 #include "src/player/contact_physics.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/entity_blood.h"
@@ -114,17 +120,30 @@ Player* BuildPlayer(SceneObject& root, const PlayerSettings& s) {
   attack->SetIsTrigger(true);
   attack->SetEnabled(false);
 
+  // The model: the animated rig, feet at the bottom of the body capsule.
   SceneObject* model = CreateObject("Model", &root);
   model->SetLayer(kLayerPlayer);
-  auto* mesh = model->AddComponent<MeshRenderer>(Mesh::Capsule(s.bodyRadius, s.bodyHeight),
-                                                  Material::Create("Ninja", s.colour));
+  model->transform().SetLocalPosition({0, -s.bodyHeight / 2, 0});
+  auto* rigComp = model->AddComponent<Rig>();
+  rigComp->Build(Looks::HeroNinja());
+  std::vector<MeshRenderer*> parts = DressRig(*rigComp);
+  auto* anim = model->AddComponent<Animator>();
+  auto controller = Controllers::Hero();
+  controller->AddBehaviour<FlyBehaviour>(0, "Fly");
+  controller->AddBehaviour<PlayerAttackBehaviour>(Controllers::kAttackLayer, "Attack");
+  anim->SetController(controller);
+  MeshRenderer* mesh = parts.empty() ? nullptr : parts.front();
   auto* rig = root.AddComponent<AnimationMaterial>();
+  rig->AnimatorPlayer = anim;
   rig->PlayerSkin = model;
   rig->PlayerCollider = capsule;
   rig->RigidbodyPlayer = body;
 
-  SceneObject* sword = CreateObject("SwordSlot", model);
-  sword->transform().SetLocalPosition({0.45f, 0.1f, 0});
+  SceneObject* sword = rigComp->boneObject(Bone::WeaponSlot);
+  if (!sword) sword = CreateObject("SwordSlot", model);
+  SceneObject* blade = CreateObject("Blade", sword);
+  blade->transform().SetLocalPosition({0, 0.45f, 0});
+  blade->AddComponent<MeshRenderer>(Mesh::Box({0.04f, 0.8f, 0.08f}), Material::Create("Blade", Color::FromHex(0xd8dde6)));
   SceneObject* poofParent = CreateObject("DustPoofParent", &root);
   poofParent->transform().SetLocalPosition({0, -1.0f, 0});
   burst->JumpEffect = AddBurst(*poofParent, "JumpDust", Color::FromHex(0xd8d0c0), 14, 3);

@@ -7,6 +7,7 @@
 #include "src/game/base_level.h"
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
+#include "src/presentation/blackout_camera.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -44,4 +45,13 @@ Vec3 CameraControll::TransformFromCameraToWorld(const Vec2& direct) const {
   const engine::Camera* cam = GameCamera.Get();
   const Vec3 right = cam ? cam->transform().right() : transform().right();
   return right * (-direct.x) - engine::Up() * direct.y;
+}
+
+void CameraControll::InitGame() {
+  BlackoutCamera* b = Blackout.Get();
+  if (!b) return;
+  b->Init();
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  if (level && level->CurrentStage) b->Clarification();
 }

@@ -8,12 +8,15 @@
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
 
+class BlackoutCamera;
+
 class CameraControll : public engine::Component {
  public:
   static inline engine::Ref<CameraControll> Singleton;
 
   // Authored.
   engine::Ref<engine::Camera> GameCamera;
+  engine::Ref<BlackoutCamera> Blackout;
   engine::Vec3 BiasCamera{0, 1.5f, 0};
   float distZ = -14;
 
@@ -21,7 +24,11 @@ class CameraControll : public engine::Component {
   void SetPosition(const engine::Vec3& pos);
   // A screen-plane direction as a world direction (same length).
   engine::Vec3 TransformFromCameraToWorld(const engine::Vec2& direct) const;
+  // Ties the blackout to stage loads; called when the camera starts. A stage already on
+  // screen by then is faded in at once, so the view never stays covered.
+  void InitGame();
 
   void OnCreate() override;
+  void Start() override { InitGame(); }
   void OnDestroy() override;
 };

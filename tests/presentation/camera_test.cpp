@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
+#include "src/presentation/blackout_camera.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/mirror_flip_camera.h"
 
@@ -116,4 +121,67 @@ TEST(MirrorFlipCamera, MirrorsTheProjectionAndSwapsCullingOnlyWhileDrawing) {
   EXPECT_EQ(cam->projectionMatrix(), normal) << "clearing restores the view from the next frame";
   cam->RaisePreRender();
   EXPECT_FALSE(cam->invertCulling);
+}
+
+namespace {
+struct BlackoutRig {
+  CameraRig cam;
+  BlackoutCamera* blackout = nullptr;
+  engine::ui::Image* image = nullptr;
+};
+BlackoutRig MakeBlackout(bool withStage) {
+  BlackoutRig r;
+  r.cam = MakeRig({0, 30}, withStage);
+  Construction c;
+  SceneObject* canvasObj = CreateObject("Canvas");
+  canvasObj->AddComponent<engine::ui::Canvas>();
+  SceneObject* imgObj = engine::ui::CreateWidget("Blackout", canvasObj);
+  r.image = imgObj->AddComponent<engine::ui::Image>();
+  r.blackout = imgObj->AddComponent<BlackoutCamera>();
+  r.blackout->image = r.image;
+  r.cam.control->Blackout = r.blackout;
+  return r;
+}
+}  // namespace
+
+TEST(BlackoutCamera, FadesInHalfASecondOfRealTimeEvenInSlowMotion) {
+  TestWorld tw({.frameTime = 0.01f});
+  ResetFlowHooks();
+  BlackoutRig r = MakeBlackout(false);
+  tw.Step();
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 1.0f) << "covered until a stage loads";
+  Time::SetTimeScale(0.105f);
+  r.cam.level->Load();  // the start of a stage load
+  tw.StepSeconds(0.25);
+  EXPECT_NEAR(r.image->fillAmount(), 0.5f, 0.03f);
+  tw.StepSeconds(0.3);
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 0.0f);
+  EXPECT_FALSE(r.blackout->Fading());
+
+  r.blackout->Blackout();
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 0.0f);
+  tw.StepSeconds(0.6);
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 1.0f);
+}
+
+TEST(BlackoutCamera, AClarificationDuringAnotherContinuesFromItsStopwatch) {
+  TestWorld tw({.frameTime = 0.01f});
+  ResetFlowHooks();
+  BlackoutRig r = MakeBlackout(false);
+  tw.Step();
+  r.blackout->Clarification();
+  tw.StepSeconds(0.3);
+  r.blackout->Clarification();
+  tw.Step();
+  EXPECT_LT(r.image->fillAmount(), 0.45f) << "not restarted from fully covered";
+  tw.StepSeconds(0.25);
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 0.0f);
+}
+
+TEST(BlackoutCamera, AStageAlreadyShownWhenTheCameraStartsIsFadedIn) {
+  TestWorld tw({.frameTime = 0.01f});
+  ResetFlowHooks();
+  BlackoutRig r = MakeBlackout(true);
+  tw.StepSeconds(0.6);
+  EXPECT_FLOAT_EQ(r.image->fillAmount(), 0.0f);
 }

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "src/player/line_trajectory.h"
+#include "src/player/time_controll.h"
+#include "tests/player/fake_enemy.h"
+#include "tests/player/stage_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Press at `from`, move to `to`, hold `held` frames, release there.
+void Aim(TestWorld& tw, Vec2 from, Vec2 to, int held = 1) {
+  tw.PointerDown(from);
+  tw.Step();
+  tw.PointerMove(to);
+  tw.Step(held);
+  tw.PointerUp(to);
+  tw.Step();
+}
+
+}  // namespace
+
+TEST(Aim, TapWithoutDragLeapsStraightUpAtTheLowestSpeed) {
+  TestWorld tw;
+  StageFixture f;
+  Player& p = *f.player;
+  tw.Step(20);
+  std::vector<std::string> log;
+  p.PlayerPhysics().PlayerStartFly.Add([&] { log.push_back("StartFly"); });
+  p.PlayerPhysics().PlayerSaltoInFly.Add([&] { log.push_back("Salto"); });
+  Aim(tw, {900, 500}, {900, 500});
+  EXPECT_NEAR(glm::length(p.rigidbody->velocity() - Vec3(0, 0.05f * p.forceJumpMin, 0)), 0, 1e-4);
+  // A leap without target first drops a previous assisted leap's speed (a relaunch of its
+  // own), then launches: both from the floor.
+  EXPECT_EQ(log, (std::vector<std::string>{"StartFly", "StartFly"})) << "from the floor";
+
+  tw.Step(10);
+  ASSERT_FALSE(p.PlayerPhysics().CheckGroundContact());
+  log.clear();
+  Aim(tw, {900, 500}, {1000, 500});
+  EXPECT_EQ(log, (std::vector<std::string>{"Salto", "Salto"})) << "a mid-air leap is a somersault";
+}
+
+TEST(Aim, TapUnderACeilingAndAimsIntoTheFloorGiveNoLaunchSpeed) {
+  struct Case {
+    const char* what;
+    Vec3 normal;
+    Vec2 to;  // for a press at (900, 500)
+  };
+  for (Case c : {Case{"tap under a ceiling", {0, -1, 0}, {900, 500}},
+                 Case{"straight down on the floor", {0, 1, 0}, {900, 200}}}) {
+    TestWorld tw;
+    StageFixture f;
+    Player& p = *f.player;
+    tw.Step(20);
+    Collision touching;
+    touching.layer = kLayerMap;
+    touching.contacts.push_back(ContactPoint{.normal = c.normal, .separation = 0});
+    p.contactPhysics->OnCollisionEnter(touching);
+    tw.PointerDown({900, 500});
+    tw.Step();
+    tw.PointerMove(c.to);
+    tw.Step();
+    EXPECT_EQ(p.Aim().GetTrajectory(), Vec3(0)) << c.what;
+  }
+}
+
+TEST(Aim, ReleaseBeforeAnyHeldFrameReusesThePreviousAim) {
+  TestWorld tw;
+  StageFixture f;
+  Player& p = *f.player;
+  tw.Step(20);
+  Aim(tw, {900, 500}, {1000, 600}, 3);
+  const Vec3 first = p.Aim().GetTrajectory();
+  tw.Step(30);
+  tw.PointerDown({100, 100});
+  tw.PointerUp({100, 100});  // seen as a press, then a release next frame
+  tw.Step(2);
+  EXPECT_EQ(p.Aim().GetTrajectory(), first);
+}
+
+TEST(Aim, APressThatBeginsOnTheInterfaceDoesNotAim) {
+  TestWorld tw;
+  StageFixture f;
+  Player& p = *f.player;
+  {
+    using namespace engine::ui;
+    Construction c;
+    SceneObject* canvasObj = CreateObject("Canvas");
+    canvasObj->AddComponent<Canvas>();
+    SceneObject* buttonObj = CreateWidget("Pause", canvasObj);
+    auto& r = EnsureRect(*buttonObj);
+    r.SetAnchors(Vec2(0, 1), Vec2(0, 1));
+    r.SetAnchoredPosition({100, -100});
+    r.SetSizeDelta({160, 160});
+    buttonObj->AddComponent<engine::ui::Image>();
+    buttonObj->AddComponent<Button>();
+  }
+  tw.Step(5);
+  tw.PointerDown({100, 980});  // on the button
+  tw.Step();
+  ASSERT_TRUE(Input::pointerClaimedByUI());
+  EXPECT_FALSE(p.Aim().Active());
+  tw.PointerUp({40, 1040});
+  tw.Step(2);
+  EXPECT_FALSE(Input::pointerClaimedByUI());
+  tw.PointerDown({900, 500});
+  tw.Step();
+  EXPECT_TRUE(p.Aim().Active()) << "the next press on the play field aims";
+}
+
+TEST(Aim, PauseCancelsTheAimWithoutALeapAndLeavesTimeAsItIs) {
+  TestWorld tw;
+  StageFixture f;
+  Player& p = *f.player;
+  tw.Step(20);
+  tw.PointerDown({900, 500});
+  tw.Step();
+  tw.PointerMove({1100, 700});
+  tw.Step(10);
+  const float slowed = Time::timeScale();
+  ASSERT_LT(slowed, 1.0f);
+  Pause::SetPause();
+  tw.Step();
+  EXPECT_FALSE(p.Aim().Active());
+  EXPECT_FALSE(LineTrajectory::Singleton->IsShown());
+  tw.PointerUp({1100, 700});
+  tw.Step();
+  Pause::OffPause();
+  tw.Step();
+  EXPECT_FLOAT_EQ(Time::timeScale(), slowed);
+  EXPECT_TRUE(p.PlayerPhysics().CheckGroundContact()) << "no leap";
+}
+
+TEST(Aim, PreviewIsCutToAStraightLineAtTheFirstObstacle) {
+  TestWorld tw;
+  StageFixture f({-6, 1, 0});
+  Player& p = *f.player;
+  tw.Step(20);
+  auto* line = LineTrajectory::Singleton->baseLine.Get();
+  const Vec3 cam = f.camera->transform().position();
+
+  // Aimed left at the nearby wall: two positions and the end again, marker on the hit.
+  tw.PointerDown({900, 500});
+  tw.Step();
+  tw.PointerMove({600, 560});
+  tw.Step();
+  ASSERT_EQ(line->positionCount(), 3);
+  EXPECT_EQ(line->GetPosition(2), line->GetPosition(1));
+  EXPECT_EQ(LineTrajectory::Singleton->point->transform().position(), line->GetPosition(1));
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(glm::length(line->GetPosition(i) - cam), 14, 1e-3) << i;
+  const auto& path = *p.Aim().Points();
+  EXPECT_NEAR(glm::dot(Normalized(line->GetPosition(0) - cam), Normalized(path[0] - cam)), 1, 1e-6)
+      << "the first position is the first path point, seen from the camera";
+
+  // Aimed up and right into open room: all ten points, the marker on the tenth.
+  tw.PointerMove({1200, 800});
+  tw.Step();
+  ASSERT_EQ(line->positionCount(), 10);
+  EXPECT_EQ(LineTrajectory::Singleton->point->transform().position(), line->GetPosition(9));
+  const auto& open = *p.Aim().Points();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(glm::dot(Normalized(line->GetPosition(i) - cam), Normalized(open[static_cast<size_t>(i)] - cam)),
+                1, 1e-6)
+        << i;
+}
+
+TEST(Aim, TheTargetIsTheEnemyOnTheStraightChordNotBehindAWall) {
+  struct Case {
+    const char* what;
+    bool wall;
+    bool picked;
+  };
+  for (Case c : {Case{"open chord", false, true}, Case{"wall in front", true, false}}) {
+    TestWorld tw;
+    StageFixture f({-4, 1, 0});
+    FakeRegistry enemies;
+    Player& p = *f.player;
+    // A full-speed leap to the right covers about 5.5 units along x in 0.45 s.
+    FakeEnemy* e = enemies.Add({-0.5f, 2.5f, 0}, {1, 3, 1});
+    if (c.wall) room::Box({-2, 3, 0}, {0.4f, 4, 4});
+    tw.Step(20);
+    Aim(tw, {900, 500}, {1300, 600});
+    EXPECT_EQ(p.JumpEnemyTarget() == e, c.picked) << c.what;
+    EXPECT_EQ(p.JumpingInEnemy, c.picked) << c.what;
+    EXPECT_EQ(p.InvulnerableToBullets, c.picked) << c.what;
+    const float speed = glm::length(p.rigidbody->velocity());
+    const float aimed = glm::length(p.Aim().GetTrajectory());
+    EXPECT_NEAR(speed, aimed * (c.picked ? p.jumpInEnemyVelocityMultiplier : 1.0f), 1e-3) << c.what;
+    if (c.picked) {
+      EXPECT_EQ(e->log, (std::vector<std::string>{"start", "unsubscribe", "stop", "subscribe"}));
+      EXPECT_EQ(e->deathSubscriptions, 1);
+      EXPECT_TRUE(p.jumpInEnemyTrail->isPlaying());
+    }
+  }
+}
+
+TEST(Aim, TargetDeathEndsTheAssistedLeapAndTheNextPressFreesTheTarget) {
+  TestWorld tw;
+  StageFixture f({-4, 1, 0});
+  FakeRegistry enemies;
+  Player& p = *f.player;
+  FakeEnemy* e = enemies.Add({-0.5f, 2.5f, 0}, {1, 3, 1});
+  tw.Step(20);
+  Aim(tw, {900, 500}, {1300, 600});
+  ASSERT_EQ(p.JumpEnemyTarget(), e);
+  const Vec3 fast = p.rigidbody->velocity();
+  e->log.clear();
+  e->Die();
+  EXPECT_FALSE(p.JumpingInEnemy);
+  EXPECT_FALSE(p.InvulnerableToBullets);
+  EXPECT_FALSE(p.jumpInEnemyTrail->isEmitting());
+  EXPECT_EQ(e->log, (std::vector<std::string>{"start"})) << "told to resume";
+  EXPECT_NEAR(glm::length(p.rigidbody->velocity() - fast / p.jumpInEnemyVelocityMultiplier), 0, 1e-4);
+
+  // A later leap with nothing on the chord keeps protection off.
+  e->log.clear();
+  tw.Step(5);
+  Aim(tw, {900, 500}, {900, 800});
+  EXPECT_EQ(e->log.front(), "start") << "the press tells the previous target to resume";
+  EXPECT_EQ(p.JumpEnemyTarget(), nullptr);
+  EXPECT_FALSE(p.InvulnerableToBullets);
+}
