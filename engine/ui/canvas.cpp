@@ -64,8 +64,9 @@ std::vector<Canvas*> Canvas::ActiveCanvases() {
   std::vector<Canvas*> out;
   for (const auto& c : reg)
     if (c->isActiveAndEnabled()) out.push_back(c.Get());
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder() < b->sortingOrder();
+  });
   return out;
 }
 

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/scene/scene_object.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_mesh.h"
 
 namespace engine::ui {
-
 
 enum class RenderMode {
   ScreenSpaceOverlay,  // over everything, after the 3D view
@@ -87,7 +86,8 @@ void Canvas::VisitGraphics(F&& fn) const {
       // A nested canvas draws on its own.
       if (!root && o.GetComponent<Canvas>()) return;
       for (const auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->IsDestroyed() && g->enabled()) fn(*g, f);
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->IsDestroyed() && g->enabled())
+          fn(*g, f);
       for (const auto& ch : o.children()) Visit(*ch, ChildFrame(*ch, f), false);
     }
   };

@@ -35,8 +35,9 @@ void HitCanvas(Canvas* c, Vec2 p, int& depth, std::vector<RaycastResult>& out) {
 }
 
 void SortTopmostFirst(std::vector<RaycastResult>& hits) {
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    return a.depth > b.depth;
+  });
 }
 
 // Moves the enter chain to `over` and its parents, sending exits and enters.
@@ -52,10 +53,12 @@ void UpdateHover(PointerEventData& e, SceneObject* over) {
   e.pointerEnter = over;
   for (auto& o : before)
     if (o && !contains(now, o))
-      EventSystem::Execute<IPointerExitHandler>(o.Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+      EventSystem::Execute<IPointerExitHandler>(
+          o.Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
   for (auto& o : now)
     if (o && !contains(before, o))
-      EventSystem::Execute<IPointerEnterHandler>(o.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+      EventSystem::Execute<IPointerEnterHandler>(
+          o.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
 }
 
 }  // namespace
@@ -68,8 +71,12 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) {
   return hits;
 }
 
-bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) { return !RaycastAll(screenPoint).empty(); }
-bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(Input::mousePosition()); }
+bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) {
+  return !RaycastAll(screenPoint).empty();
+}
+bool EventSystem::IsPointerOverGameObject() {
+  return IsPointerOverGameObject(Input::mousePosition());
+}
 
 void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) const {
   Canvas* canvas = GetComponentInParent<Canvas>();
@@ -119,7 +126,8 @@ void EventSystem::Process() {
     UpdateHover(e, over);
 
     // A press elsewhere ends the current selection.
-    if (GetEventHandler<ISelectHandler>(over) != currentSelectedGameObject()) SetSelectedGameObject(nullptr);
+    if (GetEventHandler<ISelectHandler>(over) != currentSelectedGameObject())
+      SetSelectedGameObject(nullptr);
 
     SceneObject* pressed = GetEventHandler<IPointerDownHandler>(over);
     if (pressed) {
@@ -128,8 +136,10 @@ void EventSystem::Process() {
       pressed = GetEventHandler<IPointerClickHandler>(over);
     }
     double now = Time::realtimeSinceStartup();
-    if (pressed && pressed == e.pointerPress.Get() && now - e.clickTime < kDoubleClickSeconds) ++e.clickCount;
-    else e.clickCount = 1;
+    if (pressed && pressed == e.pointerPress.Get() && now - e.clickTime < kDoubleClickSeconds)
+      ++e.clickCount;
+    else
+      e.clickCount = 1;
     e.clickTime = now;
     e.pointerPress = pressed;
     e.rawPointerPress = over;

@@ -48,7 +48,8 @@ Color Graphic::drawColor() const {
   return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
 }
 
-void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale,
+                             bool useAlpha) {
   Color to = useAlpha ? target : target.WithAlpha(tint_.a);
   if (duration <= 0 || !gameObject().activeInHierarchy()) {
     tint_ = to;

@@ -37,12 +37,18 @@ void Image::PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const {
   const Affine2& m = frame.toScreen;
   Color c = drawColor();
   switch (type_) {
-    case ImageType::Simple: AddSimple(mesh, m, r, c); break;
-    case ImageType::Sliced:
-      if (sprite_ && HasBorder(*sprite_)) AddSliced(mesh, m, r, c);
-      else AddSimple(mesh, m, r, c);
+    case ImageType::Simple:
+      AddSimple(mesh, m, r, c);
       break;
-    case ImageType::Filled: AddFilled(mesh, m, r, c); break;
+    case ImageType::Sliced:
+      if (sprite_ && HasBorder(*sprite_))
+        AddSliced(mesh, m, r, c);
+      else
+        AddSimple(mesh, m, r, c);
+      break;
+    case ImageType::Filled:
+      AddFilled(mesh, m, r, c);
+      break;
   }
 }
 
@@ -110,10 +116,18 @@ void Image::AddFilled(UiMesh& mesh, const Affine2& m, const Rect& r, const Color
   // the unit square so a quarter fill covers exactly a quarter of any rectangle.
   float start = 0;
   switch (fillOrigin_) {
-    case FillOrigin::Bottom: start = -0.5f * kPi; break;
-    case FillOrigin::Right: start = 0; break;
-    case FillOrigin::Top: start = 0.5f * kPi; break;
-    case FillOrigin::Left: start = kPi; break;
+    case FillOrigin::Bottom:
+      start = -0.5f * kPi;
+      break;
+    case FillOrigin::Right:
+      start = 0;
+      break;
+    case FillOrigin::Top:
+      start = 0.5f * kPi;
+      break;
+    case FillOrigin::Left:
+      start = kPi;
+      break;
   }
   float dir = fillClockwise_ ? -1.0f : 1.0f;
   float sweep = f * 2 * kPi;

@@ -40,13 +40,15 @@ RectTransform& EnsureRect(SceneObject& obj) {
 WidgetFrame ChildFrame(const SceneObject& child, const WidgetFrame& parent) {
   if (auto* r = child.GetComponent<RectTransform>()) return r->FrameIn(parent);
   const Transform& t = child.transform();
-  return {parent.rect, parent.toScreen * PlaneAffine(t, Vec2(t.localPosition())), parent.pixelsPerUnit};
+  return {parent.rect, parent.toScreen * PlaneAffine(t, Vec2(t.localPosition())),
+          parent.pixelsPerUnit};
 }
 
 WidgetFrame RectTransform::ParentFrame() const {
   // Plain objects between this widget and its nearest framed ancestor carry that frame.
   std::vector<const SceneObject*> plain;
-  WidgetFrame f{{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, {}, 1.0f};
+  WidgetFrame f{
+      {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, {}, 1.0f};
   for (SceneObject* p = gameObject().parent(); p; p = p->parent()) {
     if (auto* c = p->GetComponent<Canvas>()) {
       f = {c->rect(), c->ToScreen(), c->scaleFactor()};
@@ -78,7 +80,8 @@ WidgetFrame RectTransform::FrameIn(const WidgetFrame& parent) const {
   const Rect& pr = parent.rect;
   Vec2 s = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
   Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
-  return {own, parent.toScreen * PlaneAffine(transform(), PivotPositionIn(pr)), parent.pixelsPerUnit};
+  return {own, parent.toScreen * PlaneAffine(transform(), PivotPositionIn(pr)),
+          parent.pixelsPerUnit};
 }
 
 Vec2 RectTransform::size() const { return Frame().rect.size(); }
@@ -127,8 +130,8 @@ std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
   WidgetFrame f = Frame();
   const Affine2& m = f.toScreen;
   const Rect& r = f.rect;
-  return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}),
-          m.Apply({r.x + r.width, r.y})};
+  return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+          m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
 }
 
 Rect RectTransform::screenRect() const {

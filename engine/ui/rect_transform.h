@@ -23,7 +23,9 @@ struct Rect {
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -55,7 +57,10 @@ class RectTransform : public Component {
   Vec2 sizeDelta() const { return sizeDelta_; }
   void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
   void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin_ = min;
+    anchorMax_ = max;
+  }
   void SetPivot(Vec2 v) { pivot_ = v; }
   void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
   void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }

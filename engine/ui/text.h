@@ -11,9 +11,15 @@
 namespace engine::ui {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -43,7 +49,8 @@ struct TextSettings {
 };
 
 // Lays out `text` in `bounds` (local units). Glyphs missing from the atlas are added.
-TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, const TextSettings& settings);
+TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds,
+                      const TextSettings& settings);
 
 class Text : public Graphic {
  public:

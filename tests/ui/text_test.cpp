@@ -17,7 +17,8 @@ TEST(Fonts, ChineseAndLatinTextsHaveGlyphs) {
   Font& f = Font::Default();
   ASSERT_GE(f.faceCount(), 2u);
   for (const char* s : {"关卡 3", "新的英雄解锁！", "新的武器解锁！", "Error log: FPS 60"})
-    for (char32_t c : DecodeUtf8(s)) EXPECT_TRUE(f.HasGlyph(c)) << s << " U+" << std::hex << static_cast<uint32_t>(c);
+    for (char32_t c : DecodeUtf8(s))
+      EXPECT_TRUE(f.HasGlyph(c)) << s << " U+" << std::hex << static_cast<uint32_t>(c);
   // A Chinese glyph is rasterised with ink in it.
   const GlyphInfo& g = f.Glyph(U'关', 48);
   ASSERT_GT(g.w * g.h, 0);
@@ -36,9 +37,9 @@ TEST(Fonts, MalformedUtf8BecomesReplacementCharacters) {
   for (const Case& c : std::vector<Case>{{"a\xC3\xA9", U"a\u00E9"},
                                          {"\xE5\x85\xB3", U"\u5173"},
                                          {"\xF0\x9F\x98\x80", U"\U0001F600"},
-                                         {"\xC3", U"\uFFFD"},                 // cut short
-                                         {"\xE5\x85x", U"\uFFFDx"},           // continuation missing
-                                         {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong
+                                         {"\xC3", U"\uFFFD"},            // cut short
+                                         {"\xE5\x85x", U"\uFFFDx"},      // continuation missing
+                                         {"\xC0\xAF", U"\uFFFD\uFFFD"},  // overlong
                                          {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
                                          {"\xFF", U"\uFFFD"}}) {
     EXPECT_EQ(DecodeUtf8(c.in), c.out);
@@ -89,7 +90,8 @@ TEST_F(UiTest, AlignmentPlacesLinesInTheRectangle) {
   EXPECT_NEAR(right.glyphs.back().quad.x + right.glyphs.back().quad.width, 300, 6);
   t->SetAlignment(TextAnchor::MiddleCenter);
   TextLayout mid = t->Layout();
-  float lo = mid.glyphs.front().quad.x, hi = mid.glyphs.back().quad.x + mid.glyphs.back().quad.width;
+  float lo = mid.glyphs.front().quad.x,
+        hi = mid.glyphs.back().quad.x + mid.glyphs.back().quad.width;
   EXPECT_NEAR((lo + hi) / 2, 0, 6);
   EXPECT_NEAR(hi - lo, w, 8);
   // Upper sits at the top, lower at the bottom.
