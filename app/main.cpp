@@ -15,6 +15,9 @@
 #if DR_HAS_ENGINE_AUDIO
 #include "engine/audio/audio_system.h"
 #endif
+#if DR_HAS_ENGINE_UI
+#include "engine/ui/event_system.h"
+#endif
 
 #include "showcase_scene.h"
 
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
 #endif
 #if DR_HAS_ENGINE_AUDIO
   engine::AudioSystem::Install(runtime, {.output = windowed ? engine::AudioOutput::Device : engine::AudioOutput::Null});
+#endif
+#if DR_HAS_ENGINE_UI
+  runtime.AddModule<engine::ui::UiModule>();
 #endif
   if (windowed) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
 

@@ -625,17 +625,21 @@ void Animator::Evaluate(float dt) {
   }
 
   bool anyIK = std::any_of(defs.begin(), defs.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+  BoneMask ik = 0;
   if (anyIK && r) {
     RunIKPass(final_);
     if (!Alive()) return;
-    if (lookAtWeight_ > 0) written |= BoneBit(Bone::Neck) | BoneBit(Bone::Head);
+    if (lookAtWeight_ > 0) ik |= BoneBit(Bone::Neck) | BoneBit(Bone::Head);
     for (const Limb& limb : kLimbs) {
       size_t g = static_cast<size_t>(&limb - kLimbs.data());
       if (goals_[g].positionWeight > 0 || goals_[g].rotationWeight > 0)
-        written |= BoneBit(limb.upper) | BoneBit(limb.lower) | BoneBit(limb.end);
+        ik |= BoneBit(limb.upper) | BoneBit(limb.lower) | BoneBit(limb.end);
     }
   }
-  if (r) r->ApplyPose(final_, written);
+  // Bones IK bent last frame are written again, so they return to the animated pose when
+  // nothing asks for IK any more.
+  if (r) r->ApplyPose(final_, written | ik | ikLastFrame_);
+  ikLastFrame_ = ik;
   WriteChannels();
 }
 

@@ -225,6 +225,7 @@ class Animator : public Component {
   Vec3 lookAt_{0};
   float lookAtWeight_ = 0;
   bool inIKPass_ = false;
+  BoneMask ikLastFrame_ = 0;
   std::array<Vec3, 4> goalPositionsBeforeIK_{};
   std::vector<std::pair<int, std::function<void(float)>>> channelBindings_;
   mutable std::vector<int> warned_;

@@ -30,6 +30,12 @@ void FabrikSolver::SetTarget(Transform* target) {
   hasTarget_ = target != nullptr;
 }
 
+void FabrikSolver::SetTargetPosition(const Vec3& worldPoint) {
+  point_ = worldPoint;
+  hasPoint_ = true;
+  hasTarget_ = false;
+}
+
 Transform* FabrikSolver::target() const { return hasTarget_ ? BoneAt(target_) : nullptr; }
 
 Vec3 FabrikSolver::Goal() const {
@@ -37,13 +43,13 @@ Vec3 FabrikSolver::Goal() const {
     Transform* t = BoneAt(target_);
     return t ? t->position() + targetOffset : Vec3(NAN);
   }
-  return targetPosition + targetOffset;
+  return hasPoint_ ? point_ + targetOffset : Vec3(NAN);
 }
 
 void FabrikSolver::PostAnimate() {
   if (weight <= 0 || chain_.size() < 2) return;
   Vec3 goal = Goal();
-  if (std::isnan(goal.x)) return;  // the target is gone
+  if (std::isnan(goal.x)) return;  // no target, or it is gone
   std::vector<Transform*> bones;
   bones.reserve(chain_.size());
   for (Handle h : chain_) {

@@ -23,12 +23,13 @@ class FabrikSolver : public AnimationPostProcess {
   // At least two bones.
   void SetChain(const std::vector<Transform*>& bones);
   size_t chainLength() const { return chain_.size(); }
-  // What to reach: a scene object's position plus `targetOffset` (world space). Without a
-  // target object the solver reaches `targetPosition`.
+  // What to reach: a scene object's position plus `targetOffset` (world space), or a fixed
+  // point. Without either the solver leaves the chain alone.
   void SetTarget(Transform* target);
+  void SetTargetPosition(const Vec3& worldPoint);
   Transform* target() const;
+  bool hasGoal() const { return hasTarget_ || hasPoint_; }
 
-  Vec3 targetPosition{0};
   Vec3 targetOffset{0};
   float weight = 1;
   int iterations = 10;
@@ -41,7 +42,9 @@ class FabrikSolver : public AnimationPostProcess {
  private:
   std::vector<Handle> chain_;
   Handle target_;
+  Vec3 point_{0};
   bool hasTarget_ = false;
+  bool hasPoint_ = false;
 };
 
 class AimConstraint : public AnimationPostProcess {

@@ -28,6 +28,8 @@ inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(
 // Sum of the transform versions from `t` up to (not including) `stop`: it changes whenever
 // any of those transforms changes, so a moved parent is noticed too.
 uint64_t ChainVersion(const SceneObject& o, const SceneObject* stop = nullptr);
+// Whether `o` is `ancestor` or lies below it.
+bool IsUnder(const SceneObject* o, const SceneObject* ancestor);
 
 namespace physics_detail {
 
@@ -247,6 +249,7 @@ struct PhysicsWorld::Impl {
   // The collider a Bullet object and child index stand for (null when none).
   physics_detail::ColliderSlot* ColliderOf(const btCollisionObject* o, int childIndex) const;
   physics_detail::BodySlot* BodyOf(const btCollisionObject* o) const;
+  physics_detail::BodySlot* NearestRegisteredBody(const SceneObject& o) const;
   physics_detail::Side SideOf(const physics_detail::ColliderSlot& s) const;
   bool LayersCollide(int a, int b) const { return (rows[a & 31] >> (b & 31)) & 1u; }
   // Whether a query with these settings may report collider `s`.

@@ -66,6 +66,12 @@ class PairFilter : public btOverlapFilterCallback {
 
 }  // namespace
 
+bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
 uint64_t ChainVersion(const SceneObject& o, const SceneObject* stop) {
   uint64_t v = 0;
   for (const SceneObject* p = &o; p && p != stop; p = p->parent()) v += p->transform().version() + 1;
@@ -581,6 +587,13 @@ void PhysicsWorld::Impl::MakeOwnObject(ColliderSlot& s) {
   AddToWorld(s);
 }
 
+BodySlot* PhysicsWorld::Impl::NearestRegisteredBody(const SceneObject& o) const {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    for (const auto& c : p->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->slot_) return rb->slot_;
+  return nullptr;
+}
+
 void PhysicsWorld::Impl::Sync() {
   if (topologyDirty) SyncTopology();
   if (!dirty && Transform::globalVersion() == syncedTransforms) return;
@@ -600,6 +613,10 @@ void PhysicsWorld::Impl::Sync() {
     if (s.object) {
       uint64_t v = ChainVersion(s.collider->gameObject());
       bool moved = v != s.version;
+      if (moved && NearestRegisteredBody(s.collider->gameObject()) != s.body) {
+        topologyDirty = true;  // re-parented under (or away from) a body
+        continue;
+      }
       if (moved || s.shapeDirty) {
         RefreshShape(s);
         s.version = v;
@@ -612,6 +629,8 @@ void PhysicsWorld::Impl::Sync() {
       uint64_t v = ChainVersion(s.collider->gameObject(), &b.rb->gameObject());
       if (layerChanged || s.shapeDirty) {
         b.shapeDirty = true;
+      } else if (v != s.version && !IsUnder(&s.collider->gameObject(), &b.rb->gameObject())) {
+        topologyDirty = true;  // re-parented away from its body
       } else if (v != s.version) {
         // An animated child (a rig's capsule) moves inside its body every frame: update
         // the child's pose in place, so the body keeps its contacts.

@@ -34,12 +34,6 @@ bool TriggersFor(QueryTriggerInteraction q) {
   return Physics::queriesHitTriggers();
 }
 
-bool IsUnder(const SceneObject* o, const SceneObject* root) {
-  for (; o; o = o->parent())
-    if (o == root) return true;
-  return false;
-}
-
 // A capsule between two cap centres (a sphere when they meet), and its pose.
 struct QueryCapsule {
   std::unique_ptr<btConvexShape> shape;

@@ -12,7 +12,12 @@ void Input::QueueKey(Key k, bool down) {
   s_.queue.push_back(Event{.type = Event::Type::Key, .key = k, .keyDown = down});
 }
 
+void Input::QueueText(std::string utf8) {
+  s_.queue.push_back(Event{.type = Event::Type::Text, .text = std::move(utf8)});
+}
+
 void Input::BeginFrame() {
+  s_.typed.clear();
   s_.down = false;
   s_.up = false;
   std::fill(std::begin(s_.keysDown), std::end(s_.keysDown), false);
@@ -29,6 +34,10 @@ void Input::BeginFrame() {
   std::vector<Event> later;
   bool sawDown = false, sawUp = false;
   for (const Event& e : s_.queue) {
+    if (e.type == Event::Type::Text) {
+      s_.typed += e.text;
+      continue;
+    }
     if (e.type == Event::Type::Key) {
       auto i = static_cast<size_t>(e.key);
       if (e.keyDown) {

@@ -4,6 +4,7 @@
 // origin at the bottom left, as the modelled runtime's pointer positions do.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -27,12 +28,13 @@ struct Touch {
 enum class InputPointerAction { Down, Move, Up };
 
 struct InputEvent {
-  enum class Type { Pointer, Key } type;
+  enum class Type { Pointer, Key, Text } type;
   InputPointerAction action = InputPointerAction::Move;
   Vec2 position{0};
   int finger = 0;
   Key key = Key::A;
   bool keyDown = true;
+  std::string text;  // UTF-8, for Text events
 };
 struct InputState {
   Vec2 pointer{0};
@@ -41,6 +43,7 @@ struct InputState {
   bool keysHeld[static_cast<size_t>(Key::Count)] = {};
   std::vector<Touch> touches;
   std::vector<InputEvent> queue;
+  std::string typed;
   bool multiTouch = true;
   bool claimedByUI = false;
   bool pendingRelease = false;
@@ -60,11 +63,16 @@ class Input {
   static const Touch& GetTouch(int i) { return s_.touches.at(static_cast<size_t>(i)); }
   static bool multiTouchEnabled() { return s_.multiTouch; }
   static void SetMultiTouchEnabled(bool on) { s_.multiTouch = on; }
+  // Text typed this frame (UTF-8), for text fields; keys such as Backspace and Enter come
+  // as keys, not here.
+  static const std::string& inputString() { return s_.typed; }
 
   // Event feed (platform shells, scripts, tests).
   using PointerAction = InputPointerAction;
   static void QueuePointer(PointerAction action, Vec2 position, int finger = 0);
   static void QueueKey(Key k, bool down = true);
+  // Typed text (the platform's text-input events).
+  static void QueueText(std::string utf8);
   // Applies queued events: called by the runtime at the start of a frame.
   static void BeginFrame();
   static void Reset();

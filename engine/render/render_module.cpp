@@ -81,11 +81,16 @@ void RenderModule::RenderFrame() {
   surface_->MakeCurrent();
   int w = surface_->width(), h = surface_->height();
   Screen::SetSize(w, h);
-  device_->BeginFrame(w, h, stats_);
+  std::vector<Camera*> cameras = Camera::allCameras();
+  bool covered = !cameras.empty() && cameras[0]->rect.x <= 0 && cameras[0]->rect.y <= 0 &&
+                 cameras[0]->rect.width >= 1 && cameras[0]->rect.height >= 1 &&
+                 (cameras[0]->clearFlags == CameraClearFlags::Skybox ||
+                  cameras[0]->clearFlags == CameraClearFlags::SolidColor);
+  device_->BeginFrame(w, h, stats_, !covered);
 
   std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
   DrawList list;
-  for (Camera* cam : Camera::allCameras()) {
+  for (Camera* cam : cameras) {
     if (cam->IsDestroyed() || !cam->isActiveAndEnabled()) continue;
     ++stats_.cameras;
     cam->RaisePreCull();
@@ -131,6 +136,10 @@ bool RenderModule::Screenshot(const std::filesystem::path& png) {
   RenderFrame();
   capture_ = keep;
   return lastFrame_.WritePng(png);
+}
+
+void RenderModule::WaitForGpu() {
+  if (device_) device_->Finish();
 }
 
 std::string RenderModule::deviceName() const { return device_ ? device_->name() : "null"; }

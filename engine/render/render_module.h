@@ -65,6 +65,8 @@ class RenderModule : public Module {
   // Renders a frame and writes it as PNG; false (with a log line) on failure.
   bool Screenshot(const std::filesystem::path& png);
   const RenderStats& stats() const { return stats_; }
+  // Blocks until the device has finished every submitted frame (benchmarks).
+  void WaitForGpu();
   // GL_RENDERER of the device, or "null".
   std::string deviceName() const;
 

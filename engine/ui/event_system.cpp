@@ -73,10 +73,11 @@ bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) { return !RaycastAll
 bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(Input::mousePosition()); }
 
 void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) const {
-  if (!canvas_ || !canvas_->isActiveAndEnabled()) return;
+  Canvas* canvas = GetComponentInParent<Canvas>();
+  if (!canvas || !canvas->isActiveAndEnabled() || !isActiveAndEnabled()) return;
   std::vector<RaycastResult> hits;
   int depth = 0;
-  HitCanvas(canvas_.Get(), e.position, depth, hits);
+  HitCanvas(canvas, e.position, depth, hits);
   SortTopmostFirst(hits);
   out.insert(out.end(), hits.begin(), hits.end());
 }

@@ -113,14 +113,12 @@ class EventSystem {
   static void Reset();
 };
 
-// Per-canvas hit-tester, for code that wants the hits of one canvas only.
-class GraphicRaycaster {
+// The hit-tester of one canvas (put it on the canvas's object), for code that wants the
+// hits under a pointer event itself. Every canvas takes pointer events with or without one.
+class GraphicRaycaster : public Component {
  public:
-  explicit GraphicRaycaster(Canvas* canvas) : canvas_(canvas) {}
+  // Appends the hits of this canvas under e.position, topmost first.
   void Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) const;
-
- private:
-  Ref<Canvas> canvas_;
 };
 
 // The interface as a runtime module: pointer events after input, fades and animators,

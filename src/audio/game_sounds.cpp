@@ -93,17 +93,20 @@ std::vector<float> Cut(int variation) {
 
 std::vector<float> Leap() {
   Noise noise(7);
-  Svf band, scuff;
+  Svf band, air, scuff;
   scuff.Set(2600, 0.1f, kSr);
   Sweep push;
   constexpr float kLen = 0.34f;
   auto s = Render(kLen, [&](float t) {
     float w = noise.White();
-    band.Set(ExpSweep(t, 320, 1900, 0.30f), 0.35f, kSr);
+    // Air rushing past: a resonant band of noise sweeping up, with a fainter one above.
+    float f = ExpSweep(t, 320, 1900, 0.30f);
+    band.Set(f, 0.7f, kSr);
+    air.Set(f * 2.7f, 0.5f, kSr);
     float rise = std::sin(0.5f * kPi * std::min(1.0f, t / 0.05f));
     float fall = (1.0f - t / kLen);
-    float whoosh = band.Band(w) * rise * rise * fall * fall * 1.6f;
-    float kick = scuff.Low(w) * AttackDecay(t, 0.004f, 0.03f) * 0.25f;
+    float whoosh = (band.Band(w) * 1.4f + air.Band(w) * 0.35f) * rise * rise * fall * fall;
+    float kick = scuff.Low(w) * AttackDecay(t, 0.004f, 0.03f) * 0.2f;
     float hup = push.Next(ExpSweep(t, 90, 180, 0.08f)) * AttackDecay(t, 0.004f, 0.035f) * 0.45f;
     return whoosh + kick + hup;
   });

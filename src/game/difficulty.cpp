@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -10,6 +11,27 @@
 #include "src/game/scene_load.h"
 
 using namespace engine;
+
+std::vector<DifficultyConfig> ParseDifficultyConfigs(const ContentNode& root) {
+  std::vector<DifficultyConfig> out;
+  std::vector<ContentNode> entries = root.Array("DifficultyConfigs");
+  if (entries.empty()) root.Fail("DifficultyConfigs", "at least one configuration is needed");
+  for (const ContentNode& e : entries) {
+    DifficultyConfig c{.AttackSpeed = e.Float("AttackSpeed"),
+                       .StartAttackDelay = e.Vector2("StartAttackDelay"),
+                       .AttackCancellationRadius = e.Float("AttackCancellationRadius")};
+    if (c.AttackSpeed <= 0) e.Fail("AttackSpeed", "must be above 0");
+    if (c.StartAttackDelay.x < 0 || c.StartAttackDelay.x > c.StartAttackDelay.y)
+      e.Fail("StartAttackDelay", "must be [min, max] with 0 <= min <= max");
+    if (c.AttackCancellationRadius < 0) e.Fail("AttackCancellationRadius", "must not be negative");
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<DifficultyConfig> LoadShippedDifficultyConfigs() {
+  return ParseDifficultyConfigs(ContentDocument::Load(Content::File("difficulty.json")).Root());
+}
 
 void DifficultyRepository::OnCreate() {
   if (!ClaimSingleInstance(this, instance_)) return;

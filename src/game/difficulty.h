@@ -9,6 +9,9 @@
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
 
+namespace engine {
+class ContentNode;
+}
 namespace engine::ui {
 class Button;
 }
@@ -18,6 +21,12 @@ struct DifficultyConfig {
   engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
   float AttackCancellationRadius = 3;
 };
+
+// The configurations of a content document ({"DifficultyConfigs": [...]}), easiest first.
+// Throws engine::ContentError naming the file and the path of the first fault.
+std::vector<DifficultyConfig> ParseDifficultyConfigs(const engine::ContentNode& root);
+// The shipped configurations, content/difficulty.json.
+std::vector<DifficultyConfig> LoadShippedDifficultyConfigs();
 
 // Lives for the whole run, across scene changes.
 class DifficultyRepository : public engine::Component {

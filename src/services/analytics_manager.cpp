@@ -5,17 +5,12 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/game/flow_hooks.h"
 #include "src/services/sdk/sdks.h"
 
 void AnalyticsManager::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Instance)) return;
   gameObject().SetParent(nullptr);
   engine::DontDestroyOnLoad(&gameObject());
-  FlowHooks().analytics.Event_LevelFinish.Connect(this, [this](const LevelFinishReport& r) {
-    Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies, r.health, r.time,
-                      r.loseCountHp, r.pickHp);
-  });
 }
 
 void AnalyticsManager::OnDestroy() {

@@ -1,10 +1,16 @@
 #include "src/services/gdpr.h"
 
 #include "engine/platform/settings_store.h"
-#include "src/game/flow_hooks.h"
 #include "src/services/platform_links.h"
 #include "src/services/sdk/sdks.h"
 #include "src/services/services_config.h"
+
+namespace {
+std::function<void()>& clickSound() {
+  static std::function<void()> play;
+  return play;
+}
+}  // namespace
 
 bool GDPR::IsGDPRAccepted() const { return engine::Prefs::GetInt(GDPRAcceptedKey, 0) != 0; }
 
@@ -18,7 +24,7 @@ void GDPR::SetActiveWindow(bool state) {
 }
 
 void GDPR::OnClickAcceptButton() {
-  FlowHooks().audio.PlayClickButtonSound();
+  if (clickSound()) clickSound()();
   AcceptGDPR();
   SetActiveWindow(false);
 }
@@ -28,5 +34,7 @@ void GDPR::AcceptGDPR() {
   SetIsGDPRAccepted(true);
   Services::Sdks::AdMediation().SetHasUserConsent(true);
 }
+
+void GDPR::SetClickSound(std::function<void()> play) { clickSound() = std::move(play); }
 
 void GDPR::OpenPrivacyPolicyLink() { Services::UrlOpener::Open(Services::ServicesConfig::Current().privacyPolicyUrl); }

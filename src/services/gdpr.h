@@ -3,6 +3,7 @@
 // and a link to the privacy-policy page) and the stored answer, which is passed on to the
 // ad-mediation SDK. Once given, consent stays given, across runs.
 
+#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -24,4 +25,7 @@ class GDPR : public engine::Component {
   void OnClickAcceptButton();
   void AcceptGDPR();
   void OpenPrivacyPolicyLink();
+
+  // The interface's click sound, installed by the start-up wiring (the audio manager).
+  static void SetClickSound(std::function<void()> play);
 };

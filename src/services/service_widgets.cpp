@@ -34,7 +34,7 @@ void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
 Text* AddLabel(SceneObject* parent, const char* name, std::string text, int size) {
   SceneObject* o = CreateWidget(name, parent);
   Stretch(o);
-  auto* t = o->AddComponent<Text>();
+  auto* t = o->AddComponent<ui::Text>();
   t->SetText(std::move(text));
   t->SetFontSize(size);
   t->SetAlignment(TextAnchor::MiddleCenter);
@@ -46,7 +46,7 @@ Button* AddButton(SceneObject* parent, const char* name, std::string text, Vec2 
                   Color colour) {
   SceneObject* o = CreateWidget(name, parent);
   Place(o, anchor, position, size);
-  o->AddComponent<engine::ui::Image>()->SetColor(colour);
+  o->AddComponent<ui::Image>()->SetColor(colour);
   auto* b = o->AddComponent<Button>();
   AddLabel(o, "Text", std::move(text), 44);
   return b;
@@ -64,7 +64,7 @@ void StandInAdvertOverlay::Build() {
   SceneObject* root = AddCanvas("StandInAdvert", nullptr, kOverlayOrder);
   SceneObject* backdrop = CreateWidget("Backdrop", root);
   Stretch(backdrop);
-  backdrop->AddComponent<engine::ui::Image>()->SetColor(Color::FromHex(0x101018, 0.96f));
+  backdrop->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x101018, 0.96f));
   label_ = &AddLabel(root, "Label", "", 72)->gameObject();
   close_ = AddButton(root, "Close", "X", {1, 1}, {-90, -90}, {120, 120}, Color::FromHex(0x404050));
   close_->onClick.Add([this] {
@@ -77,7 +77,7 @@ void StandInAdvertOverlay::Build() {
 void StandInAdvertOverlay::Show(std::string_view kind, std::function<void()> onClose) {
   if (!root_) Build();
   onClose_ = std::move(onClose);
-  if (auto* text = label_ ? label_->GetComponent<Text>() : nullptr)
+  if (auto* text = label_ ? label_->GetComponent<ui::Text>() : nullptr)
     text->SetText("Stand-in " + std::string(kind == "video" ? "rewarded video" : kind) + " advert");
   root_->SetActive(true);
 }
@@ -96,7 +96,7 @@ ConsentWindow BuildConsentWindow(GDPR& gdpr) {
   w.window = AddCanvas("GDPRWindow", &gdpr.gameObject(), kOverlayOrder - 1);
   SceneObject* panel = CreateWidget("Panel", w.window);
   Place(panel, {0.5f, 0.5f}, {0, 0}, {1200, 640});
-  panel->AddComponent<engine::ui::Image>()->SetColor(Color::FromHex(0x20222c, 0.97f));
+  panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x20222c, 0.97f));
   Text* body = AddLabel(panel, "Message",
                         "We and our advertising partners use data from this device to show adverts that suit "
                         "you. Tap Accept to agree.",

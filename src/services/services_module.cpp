@@ -5,12 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_dir.h"
-#include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/game_handler.h"
-#include "src/services/advertising.h"
 #include "src/services/platform_links.h"
-#include "src/services/qz_sdk.h"
 #include "src/services/service_widgets.h"
 #include "src/services/sdk/main_thread_queue.h"
 #include "src/services/sdk/sdks.h"
@@ -73,28 +68,9 @@ ServicesModule::ServicesModule(ServicesOptions options) : options_(std::move(opt
                                                              options_.analyticsTrace));
   Sdks::SetSocial(std::make_shared<LoggingSocialSdk>());
   if (!options_.headless) UrlOpener::SetOpener(&UrlOpener::DesktopOpener);
-  ConnectLevelFlow();
-}
-
-// The level flow asks for rewarded videos through the publisher bridge, and the
-// advertising service reads where the game stands from the level scene's controller.
-void ServicesModule::ConnectLevelFlow() {
-  FlowHooks().video.ShowVideo.Connect([](std::function<void(bool)> done) {
-    QZ::Sdk::showVideo([done](QZ::AdState state) {
-      if (done) done(state == QZ::AdState::SUCC);
-    });
-  });
-  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
-    GameHandler* handler = GameHandler::Singleton().Get();
-    BaseLevel* level = handler ? handler->Level() : nullptr;
-    if (!level) return std::nullopt;
-    return Advertising::LevelPosition{.numLevel = level->GetNumLevel(), .currStageNumber = level->CurrStageNumber};
-  });
 }
 
 ServicesModule::~ServicesModule() {
-  FlowHooks().video.ShowVideo.Disconnect();
-  Advertising::MediationAdsComponent::SetLevelSource({});
   MainThreadQueue::Shared().Clear();
   Sdks::Reset();
   UrlOpener::SetOpener({});

@@ -50,8 +50,6 @@ class ServicesModule : public engine::Module {
   const std::string& configError() const { return configError_; }
 
  private:
-  void ConnectLevelFlow();
-
   ServicesOptions options_;
   std::shared_ptr<SimulatedMediationSdk> mediation_;
   std::shared_ptr<SimulatedPublisherBridge> publisher_;

@@ -67,17 +67,17 @@ struct AudioManagerTest : testing::Test {
 TEST_F(AudioManagerTest, EachEffectPlaysItsClipAtItsVolumeOnItsSource) {
   struct Case {
     const char* name;
-    void (AudioManager::*play)();
+    void (*play)(AudioManager&);
     bool combat;  // on the source whose pitch follows slow motion
     float level;  // clip level x volume
   };
   const Case cases[] = {
-      {"jump", &AudioManager::PlayPlayerJumpSound, false, 0.1f},
-      {"pre-attack", &AudioManager::PlayEnemyPreAttackSound, true, 0.15f},
-      {"enemy attack", &AudioManager::PlayEnemyAttackSound, true, 0.1f},
-      {"click", &AudioManager::PlayClickButtonSound, false, 0.1f},
-      {"lose", &AudioManager::PlayLoseSound, false, 0.3f},
-      {"win", &AudioManager::PlayWinSound, false, 0.35f},
+      {"jump", [](AudioManager& m) { m.PlayPlayerJumpSound(); }, false, 0.1f},
+      {"pre-attack", [](AudioManager& m) { m.PlayEnemyPreAttackSound(); }, true, 0.15f},
+      {"enemy attack", [](AudioManager& m) { m.PlayEnemyAttackSound(); }, true, 0.1f},
+      {"click", [](AudioManager& m) { m.PlayClickButtonSound(); }, false, 0.1f},
+      {"lose", [](AudioManager& m) { m.PlayLoseSound(); }, false, 0.3f},
+      {"win", [](AudioManager& m) { m.PlayWinSound(); }, false, 0.35f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,8 +85,8 @@ TEST_F(AudioManagerTest, EachEffectPlaysItsClipAtItsVolumeOnItsSource) {
     other().Stop();
     tw.Step();
     LastLevel();
-    (am->*c.play)();
-    (am->*c.play)();  // a second one overlaps the first
+    c.play(*am);
+    c.play(*am);  // a second one overlaps the first
     tw.Step();
     EXPECT_EQ((c.combat ? slowDown() : other()).playingVoices(), 2);
     EXPECT_EQ((c.combat ? other() : slowDown()).playingVoices(), 0);

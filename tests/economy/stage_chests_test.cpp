@@ -10,7 +10,7 @@
 #include "engine/testing/test_world.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
-#include "src/economy/economy_hooks.h"
+#include "src/game/flow_wiring.h"
 #include "src/economy/hearts.h"
 #include "src/economy/key.h"
 #include "src/economy/player_profile.h"
@@ -36,7 +36,7 @@ class StageChestsTest : public ::testing::Test {
     ResetFlowHooks();
     EventManager::OnStageInited.Clear();
     tw = std::make_unique<TestWorld>();
-    ConnectEconomyFlowHooks();
+    ConnectFlowHooks(FlowHooks());
     Templates::Register("KeyItem", [](SceneObject& root) {
       auto* item = root.AddComponent<KeyChestItem>();
       item->Key = CreateObject("Key", &root)->AddComponent<::Key>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
@@ -63,6 +64,38 @@ TEST(Difficulty, DeveloperFieldTakesTheShownNumber) {
     field->difficultyInputField = c.typed;
     field->set->Press();
     EXPECT_EQ(d->CurrentDifficultyConfig(), c.index) << "typed \"" << c.typed << "\"";
+  }
+}
+
+
+TEST(Difficulty, ShippedConfigurationsRunFromEasiestToHardest) {
+  std::vector<DifficultyConfig> configs = LoadShippedDifficultyConfigs();
+  ASSERT_GE(configs.size(), 2u);
+  for (size_t i = 1; i < configs.size(); ++i) {
+    EXPECT_GE(configs[i].AttackSpeed, configs[i - 1].AttackSpeed) << i;
+    EXPECT_LE(configs[i].StartAttackDelay.x, configs[i - 1].StartAttackDelay.x) << i;
+  }
+}
+
+TEST(Difficulty, BadConfigurationsNameTheFileAndTheField) {
+  struct Case {
+    const char* json;
+    const char* path;
+  };
+  for (Case c : {Case{R"({"DifficultyConfigs": []})", "$.DifficultyConfigs"},
+                 Case{R"({"DifficultyConfigs": [{"AttackSpeed": 1, "StartAttackDelay": [2, 1],
+                        "AttackCancellationRadius": 1}]})",
+                      "$.DifficultyConfigs[0].StartAttackDelay"},
+                 Case{R"({"DifficultyConfigs": [{"AttackSpeed": "fast", "StartAttackDelay": [1, 2],
+                        "AttackCancellationRadius": 1}]})",
+                      "$.DifficultyConfigs[0].AttackSpeed"}}) {
+    try {
+      ParseDifficultyConfigs(ContentDocument::Parse(c.json, "difficulty.json").Root());
+      ADD_FAILURE() << "accepted " << c.json;
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.file(), "difficulty.json");
+      EXPECT_EQ(e.jsonPath(), c.path);
+    }
   }
 }
 

@@ -220,3 +220,29 @@ TEST_F(Bodies, JointHoldsABoneAtItsAnchor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bodies, ReparentedColliderJoinsAndLeavesBodies) {
+  Rigidbody* carrier = DynamicSphere("Carrier", {0, 0, 0}, 0.5f);
+  carrier->SetUseGravity(false);
+  SceneObject* part = MakeObject("Part", {3, 0, 0}, kLayerDefault);
+  auto* box = AddBox(part, {1, 1, 1});
+  tw.Step();
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  part->SetParent(&carrier->gameObject());
+  carrier->SetVelocity({0, 5, 0});
+  tw.Step(10);
+  EXPECT_EQ(box->attachedRigidbody(), carrier);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, -5, 0}, {0, 1, 0}, hit, 20));
+  EXPECT_EQ(hit.collider.Get(), box);
+  EXPECT_NEAR(hit.point.y, 1.0f - 0.5f, 0.02f) << "moved up with its new body";
+  part->SetParent(nullptr);
+  tw.Step(10);
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  ASSERT_TRUE(Physics::Raycast({3, -5, 0}, {0, 1, 0}, hit, 20));
+  EXPECT_NEAR(hit.point.y, 0.5f, 0.02f) << "left behind once static again";
+}
+
+}  // namespace

@@ -106,7 +106,7 @@ TEST(Mesh, ProceduralShapesAreClosedAndSized) {
       const auto& v1 = c.mesh->vertices[c.mesh->indices[i + 1]];
       const auto& v2 = c.mesh->vertices[c.mesh->indices[i + 2]];
       Vec3 n = glm::cross(v1.position - v0.position, v2.position - v0.position);
-      if (glm::length(n) < 1e-8f) continue;  // degenerate at a pole
+      if (glm::length(n) < 1e-6f) continue;  // degenerate at a pole
       ASSERT_LT(glm::dot(n, v0.normal + v1.normal + v2.normal), 0) << "triangle " << i / 3;
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/scene/world.h"
 #include "src/game/flow_hooks.h"
+#include "src/game/flow_wiring.h"
 #include "src/game/game_handler.h"
 #include "src/services/analytics_manager.h"
 #include "tests/services/fakes.h"
@@ -60,6 +61,7 @@ TEST(AnalyticsLocation, BothPrefixesGiveTheNumber) {
 }
 
 TEST_F(AnalyticsTest, TheLevelFlowsStageReportReachesTheCatalogue) {
+  ConnectFlowHooks(FlowHooks());
   FlowHooks().analytics.Event_LevelFinish(LevelFinishReport{.result = "win", .numLevel = 3, .numStage = 5,
                                                             .location = 7, .time = 13.5f});
   ASSERT_EQ(analytics->events.size(), 1u);

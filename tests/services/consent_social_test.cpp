@@ -2,7 +2,6 @@
 
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
-#include "src/game/flow_hooks.h"
 #include "src/services/gdpr.h"
 #include "src/services/platform_links.h"
 #include "src/services/services_config.h"
@@ -19,11 +18,11 @@ class ConsentTest : public ServicesFixture {
   void SetUp() override {
     ServicesFixture::SetUp();
     Services::UrlOpener::SetOpener([this](const std::string& url) { opened.push_back(url); });
-    FlowHooks().audio.PlayClickButtonSound.Connect([this] { ++clicks; });
+    GDPR::SetClickSound([this] { ++clicks; });
     Build();
   }
   void TearDown() override {
-    ResetFlowHooks();
+    GDPR::SetClickSound({});
     ServicesFixture::TearDown();
   }
   void Build() {

@@ -116,11 +116,11 @@ TEST_F(UiTest, RaycastAllListsHitsTopmostFirstAcrossCanvases) {
   for (auto& h : EventSystem::RaycastAll(ScreenAt({0, 0}))) names.push_back(h.gameObject->name());
   EXPECT_EQ(names, (std::vector<std::string>{"child", "back"}));
 
-  GraphicRaycaster raycaster(canvas);
+  auto* raycaster = canvasObj->AddComponent<GraphicRaycaster>();
   PointerEventData e;
   e.position = ScreenAt({500, 0});
   std::vector<RaycastResult> one;
-  raycaster.Raycast(e, one);
+  raycaster->Raycast(e, one);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].gameObject->name(), "elsewhere");
 }

@@ -12,6 +12,10 @@
 namespace engine {
 namespace {
 
+// Lighting and fog are worked out per vertex: the faces here are flat or small, fog is
+// linear in depth, and a software rasteriser then spends almost nothing per pixel.
+// Compiled in variants (LIT, FOG, TEX, OUTLINE, ADDITIVE) so each draw runs only the work
+// it needs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -23,19 +27,33 @@ uniform mat4 uView;
 uniform mat4 uProj;
 uniform float uOutline;
 uniform vec3 uOutlineCenter;
-out vec3 vNormal;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec2 uFogRange;
 out vec2 vUv;
 out vec4 vColor;
-out float vDepth;
+out vec3 vLight;
+out float vFog;
 void main() {
   vec4 world = uModel * vec4(aPos, 1.0);
   vec3 n = normalize(uNormalMat * aNormal);
-  // The outline shell grows away from the mesh centre rather than along the normals, so
-  // hard-edged meshes (boxes) keep a closed shell.
-  if (uOutline > 0.0) world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+#ifdef OUTLINE
+  // The shell grows away from the mesh centre rather than along the normals, so
+  // hard-edged meshes (boxes) keep a closed outline.
+  world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+#endif
   vec4 viewPos = uView * world;
-  vDepth = -viewPos.z;
-  vNormal = n;
+#ifdef LIT
+  vLight = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
+#else
+  vLight = vec3(1.0);
+#endif
+#ifdef FOG
+  vFog = clamp((uFogRange.y + viewPos.z) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+#else
+  vFog = 1.0;
+#endif
   vUv = aUv;
   vColor = aColor;
   gl_Position = uProj * viewPos;
@@ -43,68 +61,35 @@ void main() {
 )";
 
 const char* kMeshFs = R"(
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vDepth;
+in vec3 vLight;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uLit;
-uniform int uAdditive;
-uniform int uOutlinePass;
 uniform vec4 uOutlineColor;
 uniform float uFade;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform int uFog;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
-  vec4 c = uColor * vColor * texture(uTex, vUv);
-  if (uOutlinePass == 1) {
-    c = vec4(uOutlineColor.rgb, uOutlineColor.a * uColor.a);
-  } else if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float d = max(dot(n, -uSunDir), 0.0);
-    c.rgb *= uAmbient + uSunColor * d;
-  }
+#ifdef OUTLINE
+  vec4 c = vec4(uOutlineColor.rgb, uOutlineColor.a * uColor.a);
+#else
+  vec4 c = uColor * vColor;
+#ifdef TEX
+  c *= texture(uTex, vUv);
+#endif
+  c.rgb *= vLight;
+#endif
   c.a *= uFade;
-  if (uFog == 1) {
-    float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
-    c.rgb = uAdditive == 1 ? c.rgb * f : mix(uFogColor, c.rgb, f);
-  }
+#ifdef FOG
+#ifdef ADDITIVE
+  c.rgb *= vFog;
+#else
+  c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
+#endif
   fragColor = c;
-}
-)";
-
-const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
-const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
-uniform vec4 uTop;
-uniform vec4 uHorizon;
-uniform vec4 uBottom;
-uniform float uExponent;
-out vec4 fragColor;
-void main() {
-  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(w.xyz / w.w - uEye);
-  float t = dir.y;
-  float e = max(uExponent, 1e-3);
-  vec4 c = t >= 0.0 ? mix(uHorizon, uTop, pow(t, e)) : mix(uHorizon, uBottom, pow(-t, e));
-  fragColor = vec4(c.rgb, 1.0);
 }
 )";
 
@@ -120,6 +105,24 @@ void main() {
   vColor = aColor;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
+)";
+
+const char* kSkyVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  // On the far plane: drawn after the solid geometry, only where nothing else is.
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, 1.0); }
 )";
 
 const char* kUiFs = R"(
@@ -146,8 +149,9 @@ GLuint CompileShader(GLenum type, const std::string& src) {
   return s;
 }
 
-GLuint LinkProgram(bool gles, const char* vs, const char* fs) {
-  std::string prefix = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+GLuint LinkProgram(bool gles, const char* vs, const char* fs, const std::string& defines = {}) {
+  std::string prefix =
+      (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
   GLuint v = CompileShader(GL_VERTEX_SHADER, prefix + vs);
   GLuint f = CompileShader(GL_FRAGMENT_SHADER, prefix + fs);
   GLuint p = glCreateProgram();
@@ -279,10 +283,8 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
 
-  mesh_.id = LinkProgram(gles_, kMeshVs, kMeshFs);
-  sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
-  glGenVertexArrays(1, &skyVao_);
+  sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
   glGenVertexArrays(1, &uiVao_);
   glGenBuffers(1, &uiVbo_);
   glBindVertexArray(uiVao_);
@@ -305,12 +307,12 @@ GraphicsDevice::~GraphicsDevice() {
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
   for (auto& [id, t] : views_) glDeleteTextures(1, &t.id);
-  glDeleteVertexArrays(1, &skyVao_);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteBuffers(1, &uiVbo_);
-  glDeleteProgram(mesh_.id);
-  glDeleteProgram(sky_.id);
+  for (auto& p : meshPrograms_)
+    if (p.id) glDeleteProgram(p.id);
   glDeleteProgram(ui_.id);
+  glDeleteProgram(sky_.id);
 }
 
 GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
@@ -393,7 +395,7 @@ GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
   return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
 }
 
-void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
+void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats, bool clear) {
   ++frame_;
   width_ = width;
   height_ = height;
@@ -402,11 +404,13 @@ void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats) {
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (clear) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 }
 
-void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
+void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   Vec4 r = camera.pixelRect();
   auto x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
   auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
@@ -415,11 +419,13 @@ void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
   glScissor(x, y, w, h);
   glDepthMask(GL_TRUE);
   auto sky = RenderSettings::skybox();
+  pendingSky_.reset();
   switch (camera.clearFlags) {
     case CameraClearFlags::Skybox:
       if (sky && sky->shader == ShaderKind::Sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(*sky, view);
+        pendingSky_ = sky;
+        skySize_ = {r.z, r.w};
         break;
       }
       [[fallthrough]];
@@ -435,21 +441,42 @@ void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState& view) {
   }
 }
 
-void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view) {
-  glDisable(GL_DEPTH_TEST);
+void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 size) {
+  // The gradient depends on the view direction only; colouring horizontal bands on the CPU
+  // keeps the full-screen pass as cheap as a clear.
+  const Color top = sky.GetColor("_TopColor"), horizon = sky.GetColor("_HorizonColor");
+  const Color bottom = sky.GetColor("_BottomColor");
+  const float e = std::max(sky.HasProperty("_Exponent") ? sky.GetFloat("_Exponent") : 1.0f, 1e-3f);
+  const Mat4 inv = glm::inverse(view.projection * view.view);
+  auto colorAt = [&](float nx, float ny) {
+    Vec4 w = inv * Vec4(nx, ny, 1, 1);
+    Vec3 dir = Normalized(Vec3(w) / w.w - view.eye);
+    float t = dir.y;
+    return t >= 0 ? Lerp(horizon, top, std::pow(t, e)) : Lerp(horizon, bottom, std::pow(-t, e));
+  };
+  constexpr int kBands = 48, kColumns = 8;
+  std::vector<Vertex2D> v;
+  v.reserve(kBands * kColumns * 6);
+  auto at = [&](int col, int row) {
+    float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kBands;
+    return Vertex2D{{fx * size.x, fy * size.y}, {0, 0}, colorAt(fx * 2 - 1, fy * 2 - 1)};
+  };
+  for (int i = 0; i < kBands; ++i)
+    for (int j = 0; j < kColumns; ++j) {
+      Vertex2D a = at(j, i), b = at(j + 1, i), c = at(j + 1, i + 1), d = at(j, i + 1);
+      v.insert(v.end(), {a, b, c, a, c, d});
+    }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glUseProgram(sky_.id);
-  Mat4 inv = glm::inverse(view.projection * view.view);
-  glUniformMatrix4fv(sky_.U("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-  glUniform3f(sky_.U("uEye"), view.eye.x, view.eye.y, view.eye.z);
-  SetColor4(sky_.U("uTop"), sky.GetColor("_TopColor"));
-  SetColor4(sky_.U("uHorizon"), sky.GetColor("_HorizonColor"));
-  SetColor4(sky_.U("uBottom"), sky.GetColor("_BottomColor"));
-  glUniform1f(sky_.U("uExponent"), sky.HasProperty("_Exponent") ? sky.GetFloat("_Exponent") : 1.0f);
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glUniform2f(sky_.U("uScreen"), size.x, size.y);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   glDepthMask(GL_TRUE);
   if (stats_) ++stats_->drawCalls;
 }
@@ -464,29 +491,63 @@ void GraphicsDevice::SetCulling(bool twoSided, bool frontInstead, bool invert) {
   glFrontFace(invert ? GL_CW : GL_CCW);
 }
 
+GraphicsDevice::Program& GraphicsDevice::MeshProgram(int variant, const ViewState& view) {
+  Program& p = meshPrograms_[static_cast<size_t>(variant)];
+  if (!p.id) {
+    std::string defines;
+    if (variant & kLit) defines += "#define LIT\n";
+    if (variant & kFog) defines += "#define FOG\n";
+    if (variant & kTex) defines += "#define TEX\n";
+    if (variant & kOutline) defines += "#define OUTLINE\n";
+    if (variant & kAdditive) defines += "#define ADDITIVE\n";
+    p.id = LinkProgram(gles_, kMeshVs, kMeshFs, defines);
+  }
+  glUseProgram(p.id);
+  if (p.viewSerial != viewSerial_) {
+    // Per-camera values, set once per program and camera.
+    p.viewSerial = viewSerial_;
+    glUniformMatrix4fv(p.U("uView"), 1, GL_FALSE, &view.view[0][0]);
+    glUniformMatrix4fv(p.U("uProj"), 1, GL_FALSE, &view.projection[0][0]);
+    glUniform1i(p.U("uTex"), 0);
+    Vec3 sun = RenderSettings::sunDirection();
+    Color sc = RenderSettings::sunColor(), amb = RenderSettings::ambientLight(), fc = RenderSettings::fogColor();
+    glUniform3f(p.U("uSunDir"), sun.x, sun.y, sun.z);
+    glUniform3f(p.U("uSunColor"), sc.r, sc.g, sc.b);
+    glUniform3f(p.U("uAmbient"), amb.r, amb.g, amb.b);
+    glUniform3f(p.U("uFogColor"), fc.r, fc.g, fc.b);
+    glUniform2f(p.U("uFogRange"), RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+  }
+  return p;
+}
+
 void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass) {
   const Material& m = *item.material;
-  GpuMesh& g = Upload(*item.mesh);
   SubMesh sm = item.mesh->GetSubMesh(item.subMesh);
   if (sm.indexCount == 0) return;
-  glUniformMatrix4fv(mesh_.U("uModel"), 1, GL_FALSE, &item.model[0][0]);
-  glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
-  glUniformMatrix3fv(mesh_.U("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
-  SetColor4(mesh_.U("uColor"), m.color());
-  glUniform1i(mesh_.U("uLit"), m.shader == ShaderKind::Lit ? 1 : 0);
-  bool additive = m.shader == ShaderKind::Additive;
-  glUniform1i(mesh_.U("uAdditive"), additive ? 1 : 0);
-  glUniform1f(mesh_.U("uFade"), m.fade());
-  glUniform1i(mesh_.U("uOutlinePass"), outlinePass ? 1 : 0);
-  glUniform1f(mesh_.U("uOutline"), outlinePass ? m.outline() : 0.0f);
-  if (outlinePass) {
-    SetColor4(mesh_.U("uOutlineColor"), m.GetColor("_OutlineColor"));
-    Vec3 c = item.mesh->bounds().center;
-    glUniform3f(mesh_.U("uOutlineCenter"), c.x, c.y, c.z);
-  }
+  const bool additive = m.shader == ShaderKind::Additive;
   const Texture* tex = m.mainTexture.get();
   if (!tex && (m.shader == ShaderKind::Particle || additive)) tex = SoftDot();
-  Bind(tex, 0);
+  int variant = 0;
+  if (outlinePass) variant |= kOutline;
+  else if (m.shader == ShaderKind::Lit) variant |= kLit;
+  if (RenderSettings::fog()) variant |= kFog;
+  if (tex && !outlinePass) variant |= kTex;
+  if (additive) variant |= kAdditive;
+  Program& p = MeshProgram(variant, view);
+
+  GpuMesh& g = Upload(*item.mesh);
+  glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, &item.model[0][0]);
+  glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
+  SetColor4(p.U("uColor"), m.color());
+  glUniform1f(p.U("uFade"), m.fade());
+  glUniform1f(p.U("uOutline"), outlinePass ? m.outline() : 0.0f);
+  if (outlinePass) {
+    SetColor4(p.U("uOutlineColor"), m.GetColor("_OutlineColor"));
+    Vec3 c = item.mesh->bounds().center;
+    glUniform3f(p.U("uOutlineCenter"), c.x, c.y, c.z);
+  }
+  if (variant & kTex) Bind(tex, 0);
   if (m.isTransparent()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -530,24 +591,25 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
     return a.depth > b.depth;  // far to near
   });
 
-  glUseProgram(mesh_.id);
-  glUniformMatrix4fv(mesh_.U("uView"), 1, GL_FALSE, &view.view[0][0]);
-  glUniformMatrix4fv(mesh_.U("uProj"), 1, GL_FALSE, &view.projection[0][0]);
-  glUniform1i(mesh_.U("uTex"), 0);
-  Vec3 sun = RenderSettings::sunDirection();
-  Color sc = RenderSettings::sunColor(), amb = RenderSettings::ambientLight(), fc = RenderSettings::fogColor();
-  glUniform3f(mesh_.U("uSunDir"), sun.x, sun.y, sun.z);
-  glUniform3f(mesh_.U("uSunColor"), sc.r, sc.g, sc.b);
-  glUniform3f(mesh_.U("uAmbient"), amb.r, amb.g, amb.b);
-  glUniform1i(mesh_.U("uFog"), RenderSettings::fog() ? 1 : 0);
-  glUniform3f(mesh_.U("uFogColor"), fc.r, fc.g, fc.b);
-  glUniform2f(mesh_.U("uFogRange"), RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+  ++viewSerial_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
 
-  for (const DrawItem* it : opaque) DrawOne(*it, view, false);
+  // Near to far, so hidden pixels fail the depth test before shading.
+  std::vector<Sorted> solid;
+  solid.reserve(opaque.size());
+  for (const DrawItem* it : opaque) {
+    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
+    solid.push_back({it, -(view.view * Vec4(c, 1)).z});
+  }
+  std::stable_sort(solid.begin(), solid.end(), [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
+  for (const Sorted& s : solid) DrawOne(*s.item, view, false);
   for (const DrawItem* it : opaque)
     if (it->material->outline() > 0) DrawOne(*it, view, true);
+  if (pendingSky_) {
+    DrawSky(*pendingSky_, view, skySize_);
+    pendingSky_.reset();
+  }
   for (const Sorted& s : order) DrawOne(*s.item, view, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -3,6 +3,8 @@
 // GL 3.3 core and GLES 3.0 that both share, so the same code runs on phones.
 
 #include <cstdint>
+#include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,12 +38,15 @@ class GraphicsDevice {
 
   const std::string& name() const { return name_; }
 
-  void BeginFrame(int width, int height, RenderStats& stats);
-  // Viewport and clearing for one camera; draws the sky when asked to.
+  // `clear`: wipe the whole target first (unless the first camera covers it anyway).
+  void BeginFrame(int width, int height, RenderStats& stats, bool clear);
+  // Viewport and clearing for one camera; its sky is drawn by DrawItems, after the solid
+  // geometry.
   void BeginCamera(const Camera& camera, const ViewState& view);
   void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
   void DrawOverlays();
   Image ReadPixels() const;
+  void Finish() { glFinish(); }
   void EndFrame();
 
  private:
@@ -60,6 +65,7 @@ class GraphicsDevice {
   };
   struct Program {
     GLuint id = 0;
+    uint64_t viewSerial = 0;
     std::unordered_map<std::string, GLint> uniforms;
     GLint U(const char* name);
   };
@@ -71,17 +77,21 @@ class GraphicsDevice {
   GLuint BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba, bool linear,
                     bool repeat, int unit);
   void DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass);
-  void DrawSky(const Material& sky, const ViewState& view);
+  void DrawSky(const Material& sky, const ViewState& view, Vec2 size);
+  enum Variant { kLit = 1, kFog = 2, kTex = 4, kOutline = 8, kAdditive = 16, kVariants = 32 };
+  Program& MeshProgram(int variant, const ViewState& view);
   void SetCulling(bool twoSided, bool frontInstead, bool invert);
   void Evict();
 
   GraphicsSurface& surface_;
   std::string name_;
   bool gles_ = false;
-  Program mesh_;
-  Program sky_;
+  Program meshPrograms_[kVariants];
   Program ui_;
-  GLuint skyVao_ = 0;
+  Program sky_;
+  std::shared_ptr<Material> pendingSky_;
+  Vec2 skySize_{0};
+  uint64_t viewSerial_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
