@@ -148,7 +148,7 @@ Player* BuildPlayer(SceneObject& root, const PlayerSettings& s) {
   poofParent->transform().SetLocalPosition({0, -1.0f, 0});
   burst->JumpEffect = AddBurst(*poofParent, "JumpDust", Color::FromHex(0xd8d0c0), 14, 3);
 
-  SceneObject* vfxObj = CreateObject("WeaponVFX", sword);
+  SceneObject* vfxObj = CreateObject("WeaponVFX", model);
   auto* vfx = vfxObj->AddComponent<WeaponVFX>();
   vfx->weaponVFXParent = vfxObj;
   vfx->trailPS = AddBurst(*vfxObj, "SlashTrail", Color::FromHex(0xffffff, 0.8f), 10, 1);
