@@ -1,5 +1,7 @@
 #include "src/player/player.h"
 
+#include "engine/anim/character_look.h"
+#include "engine/anim/rig.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/input.h"
@@ -17,6 +19,7 @@
 #include "src/player/jump_explosion.h"
 #include "src/player/player_hooks.h"
 #include "src/player/ragdoll.h"
+#include "src/player/rig_dressing.h"
 #include "src/player/take_damag.h"
 #include "src/player/time_controll.h"
 #include "src/player/weapon_vfx.h"
@@ -296,14 +299,37 @@ void Player::PlayerTeleport(const Vec3& position) {
 }
 
 void Player::ApplySkin(const Skins::CharacterSkin* characterSkin) {
-  if (!characterSkin || !characterSkin->SkinTemplate.valid()) return;
+  if (!characterSkin) return;
+  AnimationMaterial* am = animationMaterial.Get();
+  SceneObject* model = am ? am->PlayerSkin.Get() : nullptr;
+  if (Rig* rig = model ? model->GetComponent<Rig>() : nullptr) {
+    // The ninja is drawn from its rig: the skin is a look for it.
+    const Skins::HeroLook& hero = characterSkin->look;
+    auto look = Looks::Ninja({.suit = hero.suit, .accent = hero.headband, .skin = hero.skin, .dark = hero.mask,
+                              .eyes = Color::FromHex(0xffffff), .metal = Color::FromHex(0xb0b8c0)},
+                             characterSkin->Name);
+    rig->SetLook(look);
+    // The old look's parts go; what the ninja holds stays.
+    std::vector<Ref<Renderer>> kept;
+    for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true)) {
+      if (r->gameObject().name() == kRigPartName) Destroy(&r->gameObject());
+      else kept.push_back(r);
+    }
+    std::vector<MeshRenderer*> parts = DressRig(*rig);
+    fadeRenderers_.assign(parts.begin(), parts.end());
+    fadeRenderers_.insert(fadeRenderers_.end(), kept.begin(), kept.end());
+    meshRenderer = parts.empty() ? nullptr : parts.front();
+    SetFade(blinkFade_);
+    return;
+  }
+  if (!characterSkin->SkinTemplate.valid()) return;
   MeshRenderer* target = dynamic_cast<MeshRenderer*>(meshRenderer.Get());
   if (!target) return;
   // The body mesh comes from the first mesh found in the skin's template.
-  SceneObject* look = characterSkin->SkinTemplate.Instantiate();
-  if (!look) return;
-  if (MeshRenderer* source = look->GetComponentInChildren<MeshRenderer>(true)) target->mesh = source->mesh;
-  Destroy(look);
+  SceneObject* copy = characterSkin->SkinTemplate.Instantiate();
+  if (!copy) return;
+  if (MeshRenderer* source = copy->GetComponentInChildren<MeshRenderer>(true)) target->mesh = source->mesh;
+  Destroy(copy);
 }
 
 void Player::ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin) {

@@ -21,7 +21,7 @@ std::vector<MeshRenderer*> DressRig(Rig& rig) {
   for (const RigPart& part : look->parts) {
     SceneObject* bone = rig.boneObject(part.bone);
     if (!bone) continue;
-    SceneObject* o = CreateObject("part", bone);
+    SceneObject* o = CreateObject(kRigPartName, bone);
     o->SetLayer(rig.gameObject().layer());
     o->transform().SetLocalPosition(part.center);
     o->transform().SetLocalRotation(Euler(part.euler));

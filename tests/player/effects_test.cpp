@@ -5,6 +5,9 @@
 #include "engine/scene/templates.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/jump_explosion.h"
+#include "engine/anim/rig.h"
+#include "engine/render/material.h"
+#include "src/player/animation_material.h"
 #include "src/player/ragdoll.h"
 #include "src/skins/skin.h"
 #include "tests/player/stage_fixture.h"
@@ -119,4 +122,25 @@ TEST(Player, TheCameraFollowsExceptOnTheFirstStage) {
   f.level->CurrStageNumber = 2;
   tw.Step();
   EXPECT_NEAR(f.camera->transform().position().x, f.player->transform().position().x, 1e-4);
+}
+
+TEST(Skins, AHeroSkinDressesTheRigInItsColoursAndKeepsTheBlade) {
+  TestWorld tw;
+  StageFixture f;
+  Player& p = *f.player;
+  Skins::CharacterSkin skin;
+  skin.Name = "Crimson";
+  skin.look.suit = Color::FromHex(0x802020);
+  p.ApplySkin(&skin);
+  tw.Step();
+  SceneObject* model = p.animationMaterial->PlayerSkin.Get();
+  EXPECT_EQ(model->GetComponent<Rig>()->look()->name, "Crimson");
+  bool crimson = false;
+  for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true))
+    crimson |= r->sharedMaterial() && r->sharedMaterial()->color() == Color::FromHex(0x802020);
+  EXPECT_TRUE(crimson);
+  EXPECT_EQ(p.SwordSlot->children().front()->name(), "Blade");
+  p.BlinkEffect(0.3f, 0.6f);
+  tw.Step(10);
+  EXPECT_LT(p.meshRenderer->material()->GetFloat("_Fade"), 1.0f) << "the new parts blink";
 }
