@@ -16,8 +16,8 @@ std::vector<MeshRenderer*> DressRig(Rig& rig) {
   if (!look) return out;
   std::array<std::shared_ptr<Material>, kLookColorCount> materials;
   for (int i = 0; i < kLookColorCount; ++i)
-    materials[static_cast<size_t>(i)] =
-        Material::Create(look->name + " " + std::to_string(i), look->colors[static_cast<size_t>(i)]);
+    materials[static_cast<size_t>(i)] = Material::Create(look->name + " " + std::to_string(i),
+                                                         look->colors[static_cast<size_t>(i)]);
   for (const RigPart& part : look->parts) {
     SceneObject* bone = rig.boneObject(part.bone);
     if (!bone) continue;

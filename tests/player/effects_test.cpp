@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/rig.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
 #include "engine/scene/templates.h"
+
+#include "src/player/animation_material.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/jump_explosion.h"
-#include "engine/anim/rig.h"
-#include "engine/render/material.h"
-#include "src/player/animation_material.h"
 #include "src/player/ragdoll.h"
 #include "src/skins/skin.h"
+
 #include "tests/player/stage_fixture.h"
 
 using namespace engine;
@@ -92,7 +94,8 @@ TEST(Ragdoll, AnimatedUntilDeathThenTakesTheBodysMotionOnTheDeadPartsLayer) {
   for (Rigidbody* b : bones) {
     // Clamped at every step; the step itself may carry a bone one step's travel beyond.
     EXPECT_GE(b->position().z, std::min(depth.x, depth.y) - 0.07f);
-    EXPECT_LE(b->position().z, std::max(depth.x, depth.y) + 0.07f) << "kept inside the room's depth";
+    EXPECT_LE(b->position().z, std::max(depth.x, depth.y) + 0.07f)
+        << "kept inside the room's depth";
   }
 }
 
@@ -118,7 +121,8 @@ TEST(Player, TheCameraFollowsExceptOnTheFirstStage) {
   f.camera->transform().SetPosition({0, 0, -14});
   f.level->CurrStageNumber = 0;
   tw.Step();
-  EXPECT_EQ(f.camera->transform().position(), Vec3(0, 0, -14)) << "the first stage belongs to the boss sequence";
+  EXPECT_EQ(f.camera->transform().position(), Vec3(0, 0, -14))
+      << "the first stage belongs to the boss sequence";
   f.level->CurrStageNumber = 2;
   tw.Step();
   EXPECT_NEAR(f.camera->transform().position().x, f.player->transform().position().x, 1e-4);

@@ -1,16 +1,18 @@
 // The ninja mid-aim with its preview line, drawn by the real renderer offscreen.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
-#include "engine/render/mesh.h"
+#include <gtest/gtest.h>
+
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_module.h"
 #include "engine/render/renderer.h"
+
 #include "src/player/line_trajectory.h"
+
 #include "tests/player/stage_fixture.h"
 
 using namespace engine;
@@ -32,7 +34,8 @@ TEST(PlayerScreenshot, NinjaMidAimWithThePreviewLine) {
   // The room's boxes become visible walls.
   for (BoxCollider* box : FindObjectsOfType<BoxCollider>()) {
     if (box->gameObject().layer() != kLayerMap) continue;
-    box->gameObject().AddComponent<MeshRenderer>(Mesh::Box(box->size()), Material::Create("Wall", Color::FromHex(0x8a7a66)));
+    box->gameObject().AddComponent<MeshRenderer>(
+        Mesh::Box(box->size()), Material::Create("Wall", Color::FromHex(0x8a7a66)));
   }
   tw->Step(20);
   tw->PointerDown({960, 400});
@@ -56,7 +59,8 @@ TEST(PlayerScreenshot, NinjaMidAimWithThePreviewLine) {
   EXPECT_GT(dark, 300) << "the ninja is drawn";
 
   const char* bin = std::getenv("DR_BINARY_DIR");
-  std::filesystem::path out = std::filesystem::path(bin ? bin : ".") / "screenshots" / "player_aim.png";
+  std::filesystem::path out =
+      std::filesystem::path(bin ? bin : ".") / "screenshots" / "player_aim.png";
   std::filesystem::create_directories(out.parent_path());
   EXPECT_TRUE(frame.WritePng(out));
 }
