@@ -1,0 +1,102 @@
+#pragma once
+// Every hostile figure of a stage: hit points, turning to face the player, falling as a
+// ragdoll when hit, removal a few seconds after death. Kinds derive and override the
+// virtual steps.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/signal.h"
+#include "engine/scene/component.h"
+
+#include "src/player/animation_controll.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class FabrikSolver;
+class Material;
+class RagdollBlender;
+class Renderer;
+class SceneObject;
+class Transform;
+}  // namespace engine
+class EntityBlood;
+class Player;
+class Ragdoll;
+
+namespace Game::Enemy {
+
+class Enemy : public engine::Component {
+ public:
+  engine::Signal<> OnDie;
+  engine::Signal<int> OnTakeDamage;
+  engine::Ref<engine::Collider> Collider;
+  // Root of the model: the animator, the IK solvers and the ragdoll live under it.
+  engine::Ref<engine::SceneObject> baseRoot;
+  // The held weapon's object; the weapon component and the attack cycle with its icon
+  // attach to the enemy alongside it once they are built.
+  engine::Ref<engine::SceneObject> weapon;
+  // Loose copy of the weapon, shown only while the enemy lies as a ragdoll.
+  engine::Ref<engine::SceneObject> weaponForRagdoll;
+  engine::Ref<EntityBlood> blood;
+  std::shared_ptr<engine::Material> deadMaterial;
+  engine::Ref<engine::Renderer> renderer;
+  engine::Ref<engine::SceneObject> RightFinger;
+  Orientation orientation;
+  bool Invincible = false;
+  bool SpineDirToEnemy = false;
+  int Health = 1;
+  engine::Ref<::Ragdoll> Ragdoll;
+  engine::Ref<engine::RagdollBlender> ragdollBlender;
+  engine::Ref<engine::Animator> animator;
+  std::vector<engine::Ref<engine::FabrikSolver>> ikFabrics;
+  float layDuration = 0;
+  bool lay = false;
+  bool NeedUpdateTarget = false;
+  bool IsDead = false;
+
+  // Animator ids of the "Run" and "Idle" triggers.
+  static int Run();
+  static int Idle();
+
+  bool BaseRootActive() const;
+
+  void OnCreate() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  virtual void Tick(Player& target);
+  virtual void StopMove() {}
+  virtual void StartMove() {}
+  virtual void Kill();
+  virtual void CallKill();
+  virtual void OnTakeDamageHandler(int damage);
+
+  void UpdateTick(Player* target);
+  // The only way to hurt an enemy.
+  void TakeDamage(int damage);
+  engine::SceneObject* GetWeapon() const { return weapon.Get(); }
+  void RunAnim();
+  void IdleAnim();
+  // Each renderer's own material, in the order the renderers are found.
+  std::vector<engine::Material*> GetMaterials();
+  void GetUp();
+  void GotUp();
+  void DestroyAll();
+  // Looks the solvers up afresh under the model's root.
+  void SetActiveIKFabrics(bool active);
+
+  // Seconds of scaled game time between death and removal.
+  static constexpr float kRemoveDelay = 3.0f;
+
+ private:
+  std::vector<engine::FabrikSolver*> FindIKFabrics() const;
+};
+
+// The ordinary armed soldier.
+class EnemySoldier : public Enemy {};
+
+}  // namespace Game::Enemy
