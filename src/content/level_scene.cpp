@@ -25,6 +25,8 @@
 #include "src/player/player.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/services/advertising.h"
+#include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
 
 namespace content {
@@ -43,8 +45,16 @@ class LevelStarter : public engine::Component {
   }
 };
 
-// The long-lived stores, made once and kept across scenes.
+// The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
+  Services::SpawnServiceObjects();
+  // Interstitials are allowed or not by where in the game the player is.
+  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
+    GameHandler* game = GameHandler::Singleton().Get();
+    BaseLevel* level = game ? game->Level() : nullptr;
+    if (!level) return std::nullopt;
+    return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
+  });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
     engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
