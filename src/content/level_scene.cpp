@@ -14,6 +14,7 @@
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
+#include "src/economy/economy_hooks.h"
 #include "src/economy/key.h"
 #include "src/economy/stage_chest_controller.h"
 #include "src/game/difficulty.h"
@@ -145,6 +146,7 @@ void BuildStartScene() {
 void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
   ConnectFlowHooks(FlowHooks());
+  Game::Chests::ConnectEconomyFlowHooks();
   GameHandler* gh;
   LevelControll* level;
   {

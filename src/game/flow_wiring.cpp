@@ -11,6 +11,10 @@
 #if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue_data.h"
 #endif
+#if DR_HAS_GAME_SERVICES
+#include "src/services/analytics_manager.h"
+#include "src/services/qz_sdk.h"
+#endif
 #if DR_HAS_GAME_ENEMIES
 #include "src/enemies/breakable.h"
 #endif
@@ -67,7 +71,23 @@ void ConnectNarrative(LevelFlowHooks::Narrative& h) {
 
 }  // namespace
 
+#if DR_HAS_GAME_SERVICES
+void ConnectServices(LevelFlowHooks& h) {
+  Fill(h.analytics.Event_LevelFinish, [](const LevelFinishReport& r) {
+    if (AnalyticsManager* a = AnalyticsManager::Instance.Get())
+      a->Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies, r.health,
+                           r.time, r.loseCountHp, r.pickHp);
+  });
+  Fill(h.video.ShowVideo, [](std::function<void(bool)> done) {
+    QZ::Sdk::showVideo([done](QZ::AdState state) { done(state == QZ::AdState::SUCC); });
+  });
+}
+#endif
+
 void ConnectFlowHooks(LevelFlowHooks& hooks) {
+#if DR_HAS_GAME_SERVICES
+  ConnectServices(hooks);
+#endif
 #if DR_HAS_GAME_SKINS
   ConnectSkins(hooks.skins);
 #endif
