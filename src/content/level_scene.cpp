@@ -11,6 +11,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "src/audio/audio_manager.h"
+#include "src/audio/audio_manager_setup.h"
+#include "src/audio/vibration.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -173,6 +176,11 @@ void BuildLevelScene(const LevelSceneDef& def) {
     chests->KeyChestItemTemplate = {"KeyChestItem"};
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
+  }
+  if (!AudioManager::Instance) {
+    BuildAudioManager(*engine::CreateObject("AudioManager"));
+    engine::Construction c;
+    engine::CreateObject("Vibration")->AddComponent<Vibration>();
   }
   BuildAimPieces();
   SceneObject* root = engine::CreateObject("Player");
