@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/platform/input.h"
+
 #include "src/economy/chest.h"
+
 #include "tests/player/fake_enemy.h"
 #include "tests/player/stage_fixture.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/player/animation_material.h"
 #include "src/player/attack_enemy.h"
 #include "src/player/jumping_body.h"
@@ -18,7 +19,8 @@ const int kLanding = Animator::StringToHash("Landing");
 constexpr float kFacingYaw = 90.0f;
 }  // namespace
 
-void AnimationControll::SetParams(Player* p, JumpingBody* body, AttackEnemy* attack, AnimationMaterial* material) {
+void AnimationControll::SetParams(Player* p, JumpingBody* body, AttackEnemy* attack,
+                                  AnimationMaterial* material) {
   player = p;
   playerPhysics = body;
   attackEnemy = attack;
@@ -81,8 +83,10 @@ void AnimationControll::PlayerLanding() {
   Animator* a = Anim();
   if (!a || oldAnimation == kLanded) return;
   ContactPlayer c = playerPhysics ? playerPhysics->GetContacts() : ContactPlayer{};
-  if (c.Left || c.Right) a->SetTrigger("LandingWall");
-  else a->SetBool(kLanding, true);
+  if (c.Left || c.Right)
+    a->SetTrigger("LandingWall");
+  else
+    a->SetBool(kLanding, true);
   oldAnimation = kLanded;
 }
 
@@ -200,7 +204,8 @@ void FlyBehaviour::OnStateUpdate(Animator& animator, const engine::AnimatorState
   if (!player) player = animator.GetComponentInParent<Player>();
   Player* p = player.Get();
   if (!p) return;
-  if (info.normalizedTime > info.length && p->PlayerPhysics().CheckGroundContact()) animator.SetBool(kLanding, true);
+  if (info.normalizedTime > info.length && p->PlayerPhysics().CheckGroundContact())
+    animator.SetBool(kLanding, true);
 }
 
 void GetUpBehaviour::OnStateExit(Animator& animator, const engine::AnimatorStateInfo&, int) {
@@ -214,6 +219,7 @@ void GetUpBehaviour::OnStateExit(Animator& animator, const engine::AnimatorState
 void Orientation::UpdateTarget(const engine::Vec3& target) {
   engine::Component* e = enemy.Get();
   if (!e) return;
-  const float yaw = engine::Sign(target.x - e->transform().position().x) > 0 ? kFacingYaw : -kFacingYaw;
+  const float yaw =
+      engine::Sign(target.x - e->transform().position().x) > 0 ? kFacingYaw : -kFacingYaw;
   e->transform().SetRotation(Euler(0, yaw, 0));
 }

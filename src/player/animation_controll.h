@@ -16,7 +16,13 @@ class JumpingBody;
 class Player;
 
 // The last movement state set.
-enum OldAnimation : int { kRunning = 0, kSliding = 1, kLanded = 2, kLeapStarted = 3, kAirborne = 4 };
+enum OldAnimation : int {
+  kRunning = 0,
+  kSliding = 1,
+  kLanded = 2,
+  kLeapStarted = 3,
+  kAirborne = 4
+};
 
 class AnimationControll {
  public:
@@ -24,7 +30,8 @@ class AnimationControll {
   std::string Fly = "Fly";
   std::string EndFly = "Landing";
 
-  void SetParams(Player* player, JumpingBody* playerPhysics, AttackEnemy* attackEnemy, AnimationMaterial* material);
+  void SetParams(Player* player, JumpingBody* playerPhysics, AttackEnemy* attackEnemy,
+                 AnimationMaterial* material);
   void ConnectToEvent();
   // Back to the entry state; grounded.
   void ResetAnimator();
@@ -87,7 +94,8 @@ class NinjaAnimationControll {
 // probe finds ground, the landing is set.
 class FlyBehaviour : public engine::StateMachineBehaviour {
  public:
-  void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& info, int layer) override;
+  void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& info,
+                     int layer) override;
 
  private:
   engine::Ref<Player> player;
@@ -107,7 +115,8 @@ class PlayerAttackBehaviour : public engine::StateMachineBehaviour {
 // On an enemy's get-up state: the enemy is told it stands again when the state ends.
 class GetUpBehaviour : public engine::StateMachineBehaviour {
  public:
-  void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& info, int layer) override;
+  void OnStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& info,
+                   int layer) override;
 
  private:
   engine::Ref<engine::Component> enemy;

@@ -4,11 +4,12 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/economy/chest.h"
+#include "src/enemies/breakable.h"
 #include "src/game/base_level.h"
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
-#include "src/enemies/breakable.h"
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 
@@ -36,8 +37,8 @@ Vec3 CentreOf(engine::Component& c) {
 
 // The nearest of `candidates` to `p` that passes `keep`; the first wins ties.
 template <class Keep>
-engine::Component* Nearest(const std::vector<engine::Ref<engine::Component>>& candidates, const Vec3& p,
-                           Keep keep) {
+engine::Component* Nearest(const std::vector<engine::Ref<engine::Component>>& candidates,
+                           const Vec3& p, Keep keep) {
   engine::Component* best = nullptr;
   float bestDist = std::numeric_limits<float>::infinity();
   for (const auto& ref : candidates) {
@@ -84,12 +85,14 @@ bool AttackEnemy::AttackEnemies(const Vec3& top, const Vec3& bottom, float r, co
   if (!Physics::CheckCapsule(top, bottom, r, Layers::Bit(engine::kLayerEnemy))) return true;
   auto& hooks = ThePlayerHooks().enemies;
   const Vec3 pos = player->transform().position();
-  engine::Component* enemy = Nearest(hooks.GetArray(), pos, [](engine::Component&) { return true; });
+  engine::Component* enemy =
+      Nearest(hooks.GetArray(), pos, [](engine::Component&) { return true; });
   if (!enemy) return true;
   if (Shielded(from, hooks.ColliderBounds(*enemy).center)) return false;
   Hit(false);
   const Vec3 enemyPos = enemy->transform().position();
-  hooks.AddRagdollForce(*enemy, engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) * kHitImpulse);
+  hooks.AddRagdollForce(
+      *enemy, engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) * kHitImpulse);
   hooks.TakeDamage(*enemy, 1);
   return true;
 }
@@ -121,7 +124,8 @@ void AttackEnemy::AttackBreakables(const Vec3& top, const Vec3& bottom, float r,
     auto* b = dynamic_cast<Game::IBreakable*>(&c);
     return b && !b->IsBroken();
   };
-  engine::Component* nearest = Nearest(stage->Breakables, player->transform().position(), notBroken);
+  engine::Component* nearest =
+      Nearest(stage->Breakables, player->transform().position(), notBroken);
   if (!nearest) return;
   auto* breakable = dynamic_cast<Game::IBreakable*>(nearest);
   if (Shielded(from, CentreOf(*nearest))) return;

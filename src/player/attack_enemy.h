@@ -23,9 +23,12 @@ class AttackEnemy {
 
  private:
   // Stages of the test; false ends the whole test for this frame.
-  bool AttackEnemies(const engine::Vec3& top, const engine::Vec3& bottom, float r, const engine::Vec3& from);
-  bool AttackChests(const engine::Vec3& top, const engine::Vec3& bottom, float r, const engine::Vec3& from);
-  void AttackBreakables(const engine::Vec3& top, const engine::Vec3& bottom, float r, const engine::Vec3& from);
+  bool AttackEnemies(const engine::Vec3& top, const engine::Vec3& bottom, float r,
+                     const engine::Vec3& from);
+  bool AttackChests(const engine::Vec3& top, const engine::Vec3& bottom, float r,
+                    const engine::Vec3& from);
+  void AttackBreakables(const engine::Vec3& top, const engine::Vec3& bottom, float r,
+                        const engine::Vec3& from);
   void Hit(bool vibrate);
 
   engine::Ref<Player> player;

@@ -6,6 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 
 class DragToAim : public engine::Component {
  public:

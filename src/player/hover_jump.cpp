@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/player/contact_physics.h"
 #include "src/player/line_trajectory.h"
 #include "src/player/player.h"
@@ -45,8 +46,10 @@ void HoverJump::StartDetectTrajectory() {
 void HoverJump::Update(Player& player) {
   const Vec2 d = ExtendedDrag(Input::mousePosition());
   Vec3 v;
-  if (CameraControll* cc = CameraControll::Singleton.Get()) v = cc->TransformFromCameraToWorld(d);
-  else v = -engine::Right() * d.x - engine::Up() * d.y;
+  if (CameraControll* cc = CameraControll::Singleton.Get())
+    v = cc->TransformFromCameraToWorld(d);
+  else
+    v = -engine::Right() * d.x - engine::Up() * d.y;
   const Vec3* touched = nullptr;
   Vec3 normal(0);
   if (ContactPhysics* relay = player.PlayerPhysics().GetContactPhysics()) {
@@ -60,17 +63,19 @@ void HoverJump::Update(Player& player) {
 }
 
 void HoverJump::UpdatePoints(Player& player) {
-  std::vector<Vec3> points = Trajectory::CreateTrajectory(kPathPoints, kPathTimeStep, glm::length(force),
-                                                          engine::Normalized(force));
+  std::vector<Vec3> points = Trajectory::CreateTrajectory(
+      kPathPoints, kPathTimeStep, glm::length(force), engine::Normalized(force));
   const Vec3 origin = player.transform().position() + Vec3(0, -kPathDrop, 0);
   for (Vec3& p : points) p += origin;
   pointsP = std::move(points);
-  if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->UpdateTrajectory(*pointsP, player);
+  if (LineTrajectory* line = LineTrajectory::Singleton.Get())
+    line->UpdateTrajectory(*pointsP, player);
 }
 
 engine::Component* HoverJump::GetEnemyInTrajectory() const {
   if (!pointsP || pointsP->empty()) return nullptr;
-  const engine::LayerMask mask = engine::Layers::Bit(engine::kLayerEnemy) | engine::Layers::Bit(engine::kLayerMap) |
+  const engine::LayerMask mask = engine::Layers::Bit(engine::kLayerEnemy) |
+                                 engine::Layers::Bit(engine::kLayerMap) |
                                  engine::Layers::Bit(engine::kLayerBorder);
   engine::RaycastHit hit;
   if (!engine::Physics::Linecast(pointsP->front(), pointsP->back(), hit, mask)) return nullptr;

@@ -104,14 +104,18 @@ void JumpingBody::CorrectRotate(float direct) {
 }
 
 void JumpingBody::MirrorContactRotate(const ContactPlayer& contact) {
-  if (contact.Left) CorrectRotate(-1);
-  else if (contact.Right) CorrectRotate(1);
+  if (contact.Left)
+    CorrectRotate(-1);
+  else if (contact.Right)
+    CorrectRotate(1);
 }
 
 void JumpingBody::PlayerStopFly() {
   ContactPlayer c = GetContacts();
-  if (c.Right) CorrectRotate(-1);
-  else if (c.Left) CorrectRotate(1);
+  if (c.Right)
+    CorrectRotate(-1);
+  else if (c.Left)
+    CorrectRotate(1);
   SetStop();
   if (!PlayerEndFly.Empty()) PlayerEndFly();
 }

@@ -17,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
+
 #include "src/player/contact_physics.h"
 #include "src/player/contact_player.h"
 #include "src/player/ground_detect.h"

@@ -2,6 +2,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
 
@@ -20,7 +21,8 @@ void LineTrajectory::UpdateTrajectory(const std::vector<Vec3>& worldPoint, Playe
 
 void LineTrajectory::UpdateTrajectory(const std::vector<Vec3>& worldPoint, float r) {
   if (worldPoint.empty()) return;
-  const engine::LayerMask mask = engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder);
+  const engine::LayerMask mask =
+      engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder);
   bool hit = false;
   Vec3 hitPoint(0);
   for (size_t i = 0; i + 1 < worldPoint.size() && !hit; ++i) {

@@ -19,6 +19,7 @@ void NinjaPhysics::Connect(const engine::Collision& collision) {
     }
     sum += n;
   }
-  if (!collision.contacts.empty()) connectNormal = sum / static_cast<float>(collision.contacts.size());
+  if (!collision.contacts.empty())
+    connectNormal = sum / static_cast<float>(collision.contacts.size());
   if (!PlayerConnect.Empty()) PlayerConnect(collision);
 }

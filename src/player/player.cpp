@@ -1,11 +1,14 @@
 #include "src/player/player.h"
 
+#include "engine/anim/character_look.h"
+#include "engine/anim/rig.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/game/base_level.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
@@ -17,6 +20,7 @@
 #include "src/player/jump_explosion.h"
 #include "src/player/player_hooks.h"
 #include "src/player/ragdoll.h"
+#include "src/player/rig_dressing.h"
 #include "src/player/take_damag.h"
 #include "src/player/time_controll.h"
 #include "src/player/weapon_vfx.h"
@@ -54,11 +58,13 @@ void Player::OnCreate() {
   playerPhysics_ = std::make_unique<::PlayerPhysics>();
   CapsuleCollider* bodyCapsule = nullptr;
   if (AnimationMaterial* am = animationMaterial.Get()) bodyCapsule = am->PlayerCollider.Get();
-  playerPhysics_->SetRigidbody(rigidbody.Get(), bodyCapsule, contactPhysics.Get(), groundDetect.Get());
+  playerPhysics_->SetRigidbody(rigidbody.Get(), bodyCapsule, contactPhysics.Get(),
+                               groundDetect.Get());
   attackEnemy_ = std::make_unique<AttackEnemy>();
   attackEnemy_->Init(EnemyAttackCollider.Get(), this);
   animationControll_ = std::make_unique<AnimationControll>();
-  animationControll_->SetParams(this, playerPhysics_.get(), attackEnemy_.get(), animationMaterial.Get());
+  animationControll_->SetParams(this, playerPhysics_.get(), attackEnemy_.get(),
+                                animationMaterial.Get());
   if (TakeDamag* td = takeDamag.Get()) td->Take.Add(this, &Player::TakeDamage);
   stateController_->InitElements(this, playerPhysics_.get());
 }
@@ -85,7 +91,8 @@ void Player::InstantiateDustPoof() {
     poof->transform().SetLocalPosition(Vec3(0));
     poof->transform().SetLocalScale(Vec3(kDustPoofScale));
     currentDustPoof = poof;
-    if (JumpExplosion* je = jumpExplosion.Get()) je->JumpEffect = poof->GetComponentInChildren<ParticleSystem>(true);
+    if (JumpExplosion* je = jumpExplosion.Get())
+      je->JumpEffect = poof->GetComponentInChildren<ParticleSystem>(true);
     return;
   }
 }
@@ -119,7 +126,8 @@ void Player::LateUpdate() {
   GameHandler* gh = GameHandler::Singleton().Get();
   BaseLevel* level = gh ? gh->Level() : nullptr;
   if (level && level->CurrStageNumber != 0)
-    if (CameraControll* cc = CameraControll::Singleton.Get()) cc->SetPosition(transform().position());
+    if (CameraControll* cc = CameraControll::Singleton.Get())
+      cc->SetPosition(transform().position());
   if (!stateController_->PlayerControll() && !Pause::IsPause()) playerPhysics_->MoveRunUpdate();
 }
 
@@ -143,11 +151,14 @@ void Player::UpdateHoverJump() {
     return;
   }
   // Released: the leap.
-  if (tc) tc->ChangeTimeScaleSmoothly(TimeControll::TimeNormal, TimeControll::SlowTime, timeForSlow);
+  if (tc)
+    tc->ChangeTimeScaleSmoothly(TimeControll::TimeNormal, TimeControll::SlowTime, timeForSlow);
   hj.Disable();
   if (playerPhysics_->GetMove()) playerPhysics_->StopMove();
   const Vec3 force = hj.GetTrajectory();
-  if (!playerPhysics_->CheckJumpInDirection(Normalized(force)) && playerPhysics_->CheckGroundContact()) return;
+  if (!playerPhysics_->CheckJumpInDirection(Normalized(force)) &&
+      playerPhysics_->CheckGroundContact())
+    return;
   Component* target = hj.GetEnemyInTrajectory();
   jumpEnemyTarget = target;
   if (!OnJumpInEnemy.Empty()) OnJumpInEnemy(target, target != nullptr);
@@ -187,8 +198,10 @@ void Player::OnJumpEnemyDie() {
 void Player::SetTrail(bool on) {
   ParticleSystem* trail = jumpInEnemyTrail.Get();
   if (!trail) return;
-  if (on) trail->Play();
-  else trail->Stop();
+  if (on)
+    trail->Play();
+  else
+    trail->Stop();
 }
 
 void Player::UpdateVelocity(const Vec3& velocity) { playerPhysics_->SetVelocityFly(velocity); }
@@ -213,7 +226,8 @@ void Player::PlayHeartbreakEffect() {
 
 void Player::Invulnerability(float duration) {
   currentInvulnerabilityTime_ = duration;
-  if (!IsRoutineRunning(invulnerabilityProcess_)) invulnerabilityProcess_ = StartRoutine(InvulnerabilityProcess());
+  if (!IsRoutineRunning(invulnerabilityProcess_))
+    invulnerabilityProcess_ = StartRoutine(InvulnerabilityProcess());
 }
 
 void Player::StopInvulnerability() {
@@ -296,14 +310,44 @@ void Player::PlayerTeleport(const Vec3& position) {
 }
 
 void Player::ApplySkin(const Skins::CharacterSkin* characterSkin) {
-  if (!characterSkin || !characterSkin->SkinTemplate.valid()) return;
+  if (!characterSkin) return;
+  AnimationMaterial* am = animationMaterial.Get();
+  SceneObject* model = am ? am->PlayerSkin.Get() : nullptr;
+  if (Rig* rig = model ? model->GetComponent<Rig>() : nullptr) {
+    // The ninja is drawn from its rig: the skin is a look for it.
+    const Skins::HeroLook& hero = characterSkin->look;
+    auto look = Looks::Ninja({.suit = hero.suit,
+                              .accent = hero.headband,
+                              .skin = hero.skin,
+                              .dark = hero.mask,
+                              .eyes = Color::FromHex(0xffffff),
+                              .metal = Color::FromHex(0xb0b8c0)},
+                             characterSkin->Name);
+    rig->SetLook(look);
+    // The old look's parts go; what the ninja holds stays.
+    std::vector<Ref<Renderer>> kept;
+    for (MeshRenderer* r : model->GetComponentsInChildren<MeshRenderer>(true)) {
+      if (r->gameObject().name() == kRigPartName)
+        Destroy(&r->gameObject());
+      else
+        kept.push_back(r);
+    }
+    std::vector<MeshRenderer*> parts = DressRig(*rig);
+    fadeRenderers_.assign(parts.begin(), parts.end());
+    fadeRenderers_.insert(fadeRenderers_.end(), kept.begin(), kept.end());
+    meshRenderer = parts.empty() ? nullptr : parts.front();
+    SetFade(blinkFade_);
+    return;
+  }
+  if (!characterSkin->SkinTemplate.valid()) return;
   MeshRenderer* target = dynamic_cast<MeshRenderer*>(meshRenderer.Get());
   if (!target) return;
   // The body mesh comes from the first mesh found in the skin's template.
-  SceneObject* look = characterSkin->SkinTemplate.Instantiate();
-  if (!look) return;
-  if (MeshRenderer* source = look->GetComponentInChildren<MeshRenderer>(true)) target->mesh = source->mesh;
-  Destroy(look);
+  SceneObject* copy = characterSkin->SkinTemplate.Instantiate();
+  if (!copy) return;
+  if (MeshRenderer* source = copy->GetComponentInChildren<MeshRenderer>(true))
+    target->mesh = source->mesh;
+  Destroy(copy);
 }
 
 void Player::ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin) {

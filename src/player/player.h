@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+
 #include "src/player/attack_enemy.h"
 #include "src/player/hover_jump.h"
 #include "src/player/player_physics.h"

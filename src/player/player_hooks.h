@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/physics_types.h"
+
 #include "src/game/flow_hooks.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "src/player/player_state_controller.h"
 
 #include "engine/scene/transform.h"
+
 #include "src/player/player.h"
 #include "src/player/player_physics.h"
 

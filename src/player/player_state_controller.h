@@ -3,6 +3,7 @@
 // out of the player's hands and move it.
 
 #include "engine/core/math.h"
+
 #include "src/player/contact_player.h"
 
 class Player;

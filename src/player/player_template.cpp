@@ -14,9 +14,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+
 #include "src/player/animation_controll.h"
 #include "src/player/animation_material.h"
-#include "src/player/rig_dressing.h"
 #include "src/player/contact_physics.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/entity_blood.h"
@@ -24,6 +24,7 @@
 #include "src/player/jump_explosion.h"
 #include "src/player/line_trajectory.h"
 #include "src/player/player.h"
+#include "src/player/rig_dressing.h"
 #include "src/player/take_damag.h"
 #include "src/player/time_controll.h"
 #include "src/player/weapon_vfx.h"
@@ -39,16 +40,20 @@ PlayerSettings PlayerSettings::FromContent(const ContentNode& n) {
   s.maxHealth = n.Int("maxHealth", s.maxHealth);
   if (s.maxHealth < 1) n.Fail("maxHealth", "must be at least 1");
   s.invulnerabilityDuration = n.Float("invulnerabilityDuration", s.invulnerabilityDuration);
-  s.jumpInEnemyVelocityMultiplier = n.Float("jumpInEnemyVelocityMultiplier", s.jumpInEnemyVelocityMultiplier);
-  if (s.jumpInEnemyVelocityMultiplier <= 0) n.Fail("jumpInEnemyVelocityMultiplier", "must be positive");
-  s.projectileReflectionRadius = n.Float("projectileReflectionRadius", s.projectileReflectionRadius);
+  s.jumpInEnemyVelocityMultiplier =
+      n.Float("jumpInEnemyVelocityMultiplier", s.jumpInEnemyVelocityMultiplier);
+  if (s.jumpInEnemyVelocityMultiplier <= 0)
+    n.Fail("jumpInEnemyVelocityMultiplier", "must be positive");
+  s.projectileReflectionRadius =
+      n.Float("projectileReflectionRadius", s.projectileReflectionRadius);
   s.minVelDotForReflection = n.Float("minVelDotForReflection", s.minVelDotForReflection);
   if (auto body = n.Optional("body")) {
     s.bodyRadius = body->Float("radius", s.bodyRadius);
     s.bodyHeight = body->Float("height", s.bodyHeight);
     s.mass = body->Float("mass", s.mass);
     s.friction = body->Float("friction", s.friction);
-    if (s.bodyRadius <= 0 || s.bodyHeight < 2 * s.bodyRadius) body->Fail("height", "the capsule needs a radius > 0 and a height of at least twice it");
+    if (s.bodyRadius <= 0 || s.bodyHeight < 2 * s.bodyRadius)
+      body->Fail("height", "the capsule needs a radius > 0 and a height of at least twice it");
   }
   if (auto probe = n.Optional("groundProbe")) {
     s.probeOffset = probe->Vector3("offset", s.probeOffset);
@@ -68,7 +73,8 @@ PlayerSettings PlayerSettings::Load() {
 
 namespace {
 
-ParticleSystem* AddBurst(SceneObject& parent, const char* name, Color colour, int count, float speed) {
+ParticleSystem* AddBurst(SceneObject& parent, const char* name, Color colour, int count,
+                         float speed) {
   SceneObject* o = CreateObject(name, &parent);
   auto* ps = o->AddComponent<ParticleSystem>();
   ps->main.playOnAwake = false;
@@ -143,12 +149,13 @@ Player* BuildPlayer(SceneObject& root, const PlayerSettings& s) {
   if (!sword) sword = CreateObject("SwordSlot", model);
   SceneObject* blade = CreateObject("Blade", sword);
   blade->transform().SetLocalPosition({0, 0.45f, 0});
-  blade->AddComponent<MeshRenderer>(Mesh::Box({0.04f, 0.8f, 0.08f}), Material::Create("Blade", Color::FromHex(0xd8dde6)));
+  blade->AddComponent<MeshRenderer>(Mesh::Box({0.04f, 0.8f, 0.08f}),
+                                    Material::Create("Blade", Color::FromHex(0xd8dde6)));
   SceneObject* poofParent = CreateObject("DustPoofParent", &root);
   poofParent->transform().SetLocalPosition({0, -1.0f, 0});
   burst->JumpEffect = AddBurst(*poofParent, "JumpDust", Color::FromHex(0xd8d0c0), 14, 3);
 
-  SceneObject* vfxObj = CreateObject("WeaponVFX", sword);
+  SceneObject* vfxObj = CreateObject("WeaponVFX", model);
   auto* vfx = vfxObj->AddComponent<WeaponVFX>();
   vfx->weaponVFXParent = vfxObj;
   vfx->trailPS = AddBurst(*vfxObj, "SlashTrail", Color::FromHex(0xffffff, 0.8f), 10, 1);
@@ -193,10 +200,12 @@ void BuildAimPieces() {
   auto* line = lineObj->AddComponent<LineRenderer>();
   line->SetWidth(0.08f);
   line->SetColor(Color::FromHex(0xffffff, 0.85f));
-  line->SetSharedMaterial(Material::Create("AimLine", Color::FromHex(0xffffff, 0.85f), ShaderKind::Unlit));
+  line->SetSharedMaterial(
+      Material::Create("AimLine", Color::FromHex(0xffffff, 0.85f), ShaderKind::Unlit));
   SceneObject* marker = CreateObject("Point", lineRoot);
-  marker->AddComponent<MeshRenderer>(Mesh::Sphere(0.12f), Material::Create("AimPoint", Color::FromHex(0xffe070),
-                                                                          ShaderKind::Unlit));
+  marker->AddComponent<MeshRenderer>(
+      Mesh::Sphere(0.12f),
+      Material::Create("AimPoint", Color::FromHex(0xffe070), ShaderKind::Unlit));
   lt->baseLine = line;
   lt->point = marker;
   lineObj->SetActive(false);
@@ -212,5 +221,6 @@ void BuildAimPieces() {
 }
 
 void RegisterPlayerTemplate() {
-  Templates::Register("Player", [](SceneObject& root) { BuildPlayer(root, PlayerSettings::Load()); });
+  Templates::Register("Player",
+                      [](SceneObject& root) { BuildPlayer(root, PlayerSettings::Load()); });
 }

@@ -16,12 +16,12 @@ std::vector<MeshRenderer*> DressRig(Rig& rig) {
   if (!look) return out;
   std::array<std::shared_ptr<Material>, kLookColorCount> materials;
   for (int i = 0; i < kLookColorCount; ++i)
-    materials[static_cast<size_t>(i)] =
-        Material::Create(look->name + " " + std::to_string(i), look->colors[static_cast<size_t>(i)]);
+    materials[static_cast<size_t>(i)] = Material::Create(look->name + " " + std::to_string(i),
+                                                         look->colors[static_cast<size_t>(i)]);
   for (const RigPart& part : look->parts) {
     SceneObject* bone = rig.boneObject(part.bone);
     if (!bone) continue;
-    SceneObject* o = CreateObject("part", bone);
+    SceneObject* o = CreateObject(kRigPartName, bone);
     o->SetLayer(rig.gameObject().layer());
     o->transform().SetLocalPosition(part.center);
     o->transform().SetLocalRotation(Euler(part.euler));

@@ -3,6 +3,7 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
+
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
 #include "src/player/player_hooks.h"

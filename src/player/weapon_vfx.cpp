@@ -1,6 +1,7 @@
 #include "src/player/weapon_vfx.h"
 
 #include "engine/scene/world.h"
+
 #include "src/player/player.h"
 #include "src/skins/skin.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/game/base_level.h"
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"

@@ -3,11 +3,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/scene_object.h"
+
 #include "src/game/flow_hooks.h"
 
 void MirrorFlipCamera::OnCreate() {
   camera = GetComponent<engine::Camera>();
-  FlowHooks().presentation.SetFlipHorizontal.Connect(this, [this](bool on) { flipHorizontal = on; });
+  FlowHooks().presentation.SetFlipHorizontal.Connect(this,
+                                                     [this](bool on) { flipHorizontal = on; });
 }
 
 void MirrorFlipCamera::OnPreCull(engine::Camera& cam) {
@@ -15,7 +17,8 @@ void MirrorFlipCamera::OnPreCull(engine::Camera& cam) {
   cam.ResetWorldToCameraMatrix();
   cam.ResetProjectionMatrix();
   const float sx = flipHorizontal ? -1.0f : 1.0f;
-  cam.SetProjectionMatrix(cam.projectionMatrix() * glm::scale(engine::Mat4(1), engine::Vec3(sx, 1, 1)));
+  cam.SetProjectionMatrix(cam.projectionMatrix() *
+                          glm::scale(engine::Mat4(1), engine::Vec3(sx, 1, 1)));
 }
 
 void MirrorFlipCamera::OnPreRender(engine::Camera& cam) {

@@ -3,6 +3,7 @@
 #include "engine/core/math.h"
 #include "engine/platform/input.h"
 #include "engine/testing/test_world.h"
+
 #include "src/player/hover_jump.h"
 #include "src/player/trajectory.h"
 

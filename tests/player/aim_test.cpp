@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+
 #include "src/player/line_trajectory.h"
 #include "src/player/time_controll.h"
+
 #include "tests/player/fake_enemy.h"
 #include "tests/player/stage_fixture.h"
 
@@ -169,7 +171,8 @@ TEST(Aim, PreviewIsCutToAStraightLineAtTheFirstObstacle) {
   EXPECT_EQ(LineTrajectory::Singleton->point->transform().position(), line->GetPosition(9));
   const auto& open = *p.Aim().Points();
   for (int i = 0; i < 10; ++i)
-    EXPECT_NEAR(glm::dot(Normalized(line->GetPosition(i) - cam), Normalized(open[static_cast<size_t>(i)] - cam)),
+    EXPECT_NEAR(glm::dot(Normalized(line->GetPosition(i) - cam),
+                         Normalized(open[static_cast<size_t>(i)] - cam)),
                 1, 1e-6)
         << i;
 }
@@ -220,7 +223,8 @@ TEST(Aim, TargetDeathEndsTheAssistedLeapAndTheNextPressFreesTheTarget) {
   EXPECT_FALSE(p.InvulnerableToBullets);
   EXPECT_FALSE(p.jumpInEnemyTrail->isEmitting());
   EXPECT_EQ(e->log, (std::vector<std::string>{"start"})) << "told to resume";
-  EXPECT_NEAR(glm::length(p.rigidbody->velocity() - fast / p.jumpInEnemyVelocityMultiplier), 0, 1e-4);
+  EXPECT_NEAR(glm::length(p.rigidbody->velocity() - fast / p.jumpInEnemyVelocityMultiplier), 0,
+              1e-4);
 
   // A later leap with nothing on the chord keeps protection off.
   e->log.clear();

@@ -1,15 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/anim/animator.h"
 #include "engine/anim/character_controllers.h"
-#include "src/player/animation_material.h"
+
 #include "src/player/animation_controll.h"
+#include "src/player/animation_material.h"
 #include "src/player/ninja_physics.h"
 #include "src/player/weapon_vfx.h"
 #include "src/skins/skin.h"
+
 #include "tests/player/stage_fixture.h"
 
 using namespace engine;
@@ -87,7 +89,8 @@ TEST(Animation, FacingTurnsTheModelAHitTriggersTheAttack) {
   AnimFixture a;
   SceneObject* model = a.f.player->animationMaterial->PlayerSkin.Get();
   a.f.player->PlayerPhysics().SetRotate(1);
-  EXPECT_NEAR(glm::dot(model->transform().forward(), Vec3(-1, 0, 0)), 1, 1e-5) << "positive faces -x";
+  EXPECT_NEAR(glm::dot(model->transform().forward(), Vec3(-1, 0, 0)), 1, 1e-5)
+      << "positive faces -x";
   a.f.player->PlayerPhysics().SetRotate(-0.5f);
   EXPECT_NEAR(glm::dot(model->transform().forward(), Vec3(1, 0, 0)), 1, 1e-5);
   a.f.player->AttackEnemys().PlayerAttack();
@@ -130,7 +133,8 @@ TEST(WeaponVFX, ASwapOnAHiddenPlayerDoesNothingAndAVisibleOneReplacesTheEffect) 
   StageFixture f;
   tw.Step();
   WeaponVFX* vfx = f.player->weaponVfx.Get();
-  Templates::Register("TestSlashFX", [](SceneObject& root) { root.AddComponent<ParticleSystem>(); });
+  Templates::Register("TestSlashFX",
+                      [](SceneObject& root) { root.AddComponent<ParticleSystem>(); });
   Skins::WeaponSkin skin;
   skin.VFXTemplate.name = "TestSlashFX";
   ParticleSystem* before = vfx->trailPS.Get();

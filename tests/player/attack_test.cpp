@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "src/economy/chest.h"
 #include "src/enemies/breakable.h"
+
 #include "tests/player/fake_enemy.h"
 #include "tests/player/stage_fixture.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/scene/world.h"
+
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 
@@ -30,22 +31,31 @@ struct FakeRegistry {
   FakeRegistry() {
     auto& h = ThePlayerHooks().enemies;
     h.GetArray.Connect([this] { return enemies; });
-    h.EnemyOf.Connect([](engine::SceneObject& o) -> engine::Component* { return o.GetComponentInParent<FakeEnemy>(); });
-    h.ColliderBounds.Connect([](engine::Component& c) { return static_cast<FakeEnemy&>(c).box->bounds(); });
+    h.EnemyOf.Connect([](engine::SceneObject& o) -> engine::Component* {
+      return o.GetComponentInParent<FakeEnemy>();
+    });
+    h.ColliderBounds.Connect(
+        [](engine::Component& c) { return static_cast<FakeEnemy&>(c).box->bounds(); });
     h.TakeDamage.Connect([](engine::Component& c, int d) {
       auto& e = static_cast<FakeEnemy&>(c);
       e.damage += d;
       e.box->gameObject().SetLayer(engine::kLayerEnemyRagdoll);
     });
-    h.AddRagdollForce.Connect([](engine::Component& c, const engine::Vec3& f) { static_cast<FakeEnemy&>(c).lastImpulse = f; });
-    h.StartMove.Connect([](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("start"); });
-    h.StopMove.Connect([](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("stop"); });
+    h.AddRagdollForce.Connect([](engine::Component& c, const engine::Vec3& f) {
+      static_cast<FakeEnemy&>(c).lastImpulse = f;
+    });
+    h.StartMove.Connect(
+        [](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("start"); });
+    h.StopMove.Connect(
+        [](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("stop"); });
     h.SubscribeDeath.Connect([](engine::Component& c, Player& p, bool on) {
       auto& e = static_cast<FakeEnemy&>(c);
       e.log.push_back(on ? "subscribe" : "unsubscribe");
       e.subscriber = &p;
-      if (on) ++e.deathSubscriptions;
-      else if (e.deathSubscriptions > 0) --e.deathSubscriptions;
+      if (on)
+        ++e.deathSubscriptions;
+      else if (e.deathSubscriptions > 0)
+        --e.deathSubscriptions;
     });
   }
 

@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/testing/test_world.h"
+
 #include "src/player/ninja_physics.h"
 #include "src/player/player_physics.h"
+
 #include "tests/player/room.h"
 
 using namespace engine;
@@ -27,7 +29,8 @@ struct Recorder {
     b.PlayerStopMove.Add(rec("StopMove"));
     b.PlayerStartSlide.Add(rec("StartSlide"));
     b.PlayerSaltoInFly.Add(rec("Salto"));
-    b.PlayerRotate.Add([this](float d) { log.push_back("Rotate " + std::to_string(static_cast<int>(d))); });
+    b.PlayerRotate.Add(
+        [this](float d) { log.push_back("Rotate " + std::to_string(static_cast<int>(d))); });
   }
   int Count(const std::string& what) const {
     int n = 0;
@@ -39,7 +42,8 @@ struct Recorder {
 Collision Contacts(int layer, std::vector<std::pair<Vec3, float>> normalsAndSeparations) {
   Collision c;
   c.layer = layer;
-  for (auto [n, s] : normalsAndSeparations) c.contacts.push_back(ContactPoint{.normal = n, .separation = s});
+  for (auto [n, s] : normalsAndSeparations)
+    c.contacts.push_back(ContactPoint{.normal = n, .separation = s});
   return c;
 }
 
@@ -152,7 +156,8 @@ TEST(JumpingBody, NinjaConnectAveragesNormalsAndStepsOutOfCeilings) {
   room::Wire(body, ch);
   Recorder r(body);
   // Two ceiling points 0.1 and 0.05 deep, one wall point: only the ceiling points push.
-  ch.relay->OnCollisionEnter(Contacts(kLayerMap, {{{0, -1, 0}, -0.1f}, {{0, -1, 0}, -0.05f}, {{1, 0, 0}, -0.2f}}));
+  ch.relay->OnCollisionEnter(
+      Contacts(kLayerMap, {{{0, -1, 0}, -0.1f}, {{0, -1, 0}, -0.05f}, {{1, 0, 0}, -0.2f}}));
   EXPECT_NEAR(ch.object->transform().position().y, 5 - 0.15f, 1e-5);
   EXPECT_NEAR(ch.object->transform().position().x, 0, 1e-6);
   EXPECT_NEAR(glm::length(body.GetNormalContact() - Vec3(1.0f / 3, -2.0f / 3, 0)), 0, 1e-5);
@@ -169,8 +174,9 @@ TEST(JumpingBody, NinjaIgnoresBoundsRagdollsAndEverythingWhileBlocked) {
     int layer;
     bool blocked;
   };
-  for (Case c : {Case{"bounds", kLayerBorder, false}, Case{"enemy ragdoll", kLayerEnemyRagdoll, false},
-                 Case{"blocked", kLayerMap, true}}) {
+  for (Case c :
+       {Case{"bounds", kLayerBorder, false}, Case{"enemy ragdoll", kLayerEnemyRagdoll, false},
+        Case{"blocked", kLayerMap, true}}) {
     TestWorld tw;
     auto ch = room::MakeCharacter({0, 5, 0}, kLayerEnemy);
     NinjaPhysics body;
@@ -222,8 +228,8 @@ TEST(JumpingBody, ScriptedNotificationsAndResetRaiseExactlyTheirOwn) {
   body.SetSalto();
   body.SetLanding();
   body.SetSlide();
-  EXPECT_EQ(r.log, (std::vector<std::string>{"StopMove", "StartMove", "StartFly", "InFly", "Salto", "EndFly",
-                                             "StartSlide"}));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"StopMove", "StartMove", "StartFly", "InFly", "Salto",
+                                             "EndFly", "StartSlide"}));
   r.log.clear();
   body.StartMove();
   ch.body->SetVelocity({3, 3, 0});
@@ -329,8 +335,10 @@ TEST(JumpingBody, NinjaLeapingIntoTheCeilingIsPushedOutOfItThePlayerIsNot) {
     room::Walls(4, 3.5f);
     auto ch = room::MakeCharacter({0, 1.01f, 0}, ninja ? kLayerEnemy : kLayerPlayer);
     std::unique_ptr<JumpingBody> body;
-    if (ninja) body = std::make_unique<NinjaPhysics>();
-    else body = std::make_unique<PlayerPhysics>();
+    if (ninja)
+      body = std::make_unique<NinjaPhysics>();
+    else
+      body = std::make_unique<PlayerPhysics>();
     room::Wire(*body, ch);
     body->isBlock = false;
     bool touched = false;

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/material.h"
+
 #include "src/player/entity_blood.h"
 #include "src/player/ragdoll.h"
 #include "src/player/take_damag.h"
+
 #include "tests/player/stage_fixture.h"
 
 using namespace engine;

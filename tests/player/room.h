@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
+
 #include "src/player/contact_physics.h"
 #include "src/player/ground_detect.h"
 #include "src/player/jumping_body.h"

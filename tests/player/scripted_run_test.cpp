@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/time.h"
+
 #include "src/player/line_trajectory.h"
 #include "src/player/time_controll.h"
+
 #include "tests/player/stage_fixture.h"
 
 using namespace engine;
@@ -17,7 +19,9 @@ struct FlightRecorder : Component {
   std::vector<std::pair<double, Vec3>> samples;
   void FixedUpdate() override {
     // FixedUpdate runs before this step: the pose is the one of the step before.
-    if (target) samples.push_back({Time::state().fixedTime - Time::fixedDeltaTime(), target->transform().position()});
+    if (target)
+      samples.push_back(
+          {Time::state().fixedTime - Time::fixedDeltaTime(), target->transform().position()});
   }
   // Linear interpolation at physics time `t`.
   Vec3 At(double t) const {
@@ -56,7 +60,8 @@ TEST(ScriptedRun, AimSlowsTimeLeapFollowsThePreviewLandsAndLeapsAgainFromAWall) 
   float lastScale = Time::timeScale();
   for (int i = 0; i < 60; ++i) {
     tw.Step();
-    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f * Time::timeScale()) << "the physics step follows";
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f * Time::timeScale())
+        << "the physics step follows";
     if (lastScale > 0.105f) {
       EXPECT_LT(Time::timeScale(), lastScale);
     }
@@ -82,7 +87,8 @@ TEST(ScriptedRun, AimSlowsTimeLeapFollowsThePreviewLandsAndLeapsAgainFromAWall) 
   for (int i = 0; i < 40; ++i) tw.Step();
   for (int i = 1; i <= 4; ++i) {
     const Vec3 flown = rec->At(launch + 0.05 * i) + Vec3(0, -0.25f, 0);
-    EXPECT_NEAR(glm::length(flown - preview[static_cast<size_t>(i)]), 0, 0.05f) << "path point " << i;
+    EXPECT_NEAR(glm::length(flown - preview[static_cast<size_t>(i)]), 0, 0.05f)
+        << "path point " << i;
   }
 
   // It reaches the left wall and stays against it long enough to aim again.

@@ -7,6 +7,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
@@ -16,6 +17,7 @@
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+
 #include "tests/player/room.h"
 
 struct StageFixture {

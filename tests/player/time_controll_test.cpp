@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
+#include "src/player/time_controll.h"
 
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
-#include "src/player/time_controll.h"
 
 using namespace engine;
 

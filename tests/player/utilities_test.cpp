@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 #include <set>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/player/extensions.h"
 #include "src/player/find_interfaces.h"
 #include "src/player/rotation.h"
@@ -22,11 +23,8 @@ TEST(GetRandomWithExclusion, DrawsEveryAllowedValueUniformlyAndNoExcludedOne) {
     std::set<int> allowed;
   };
   const Case cases[] = {
-      {0, 4, {1, 3}, {0, 2, 4}},
-      {0, 3, {0}, {1, 2, 3}},
-      {0, 5, {1, 2}, {0, 3, 4, 5}},
-      {2, 6, {6}, {2, 3, 4, 5}},
-      {1, 3, {}, {1, 2, 3}},
+      {0, 4, {1, 3}, {0, 2, 4}}, {0, 3, {0}, {1, 2, 3}}, {0, 5, {1, 2}, {0, 3, 4, 5}},
+      {2, 6, {6}, {2, 3, 4, 5}}, {1, 3, {}, {1, 2, 3}},
   };
   std::mt19937_64 rnd(7);
   for (const Case& c : cases) {

@@ -1,12 +1,14 @@
+#include "engine/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
-#include "engine/render/camera.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/scene/world.h"
-#include "engine/testing/test_world.h"
+
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_handler.h"
@@ -68,11 +70,14 @@ TEST(CameraControll, FollowsWithBiasAndNeverShowsBeyondTheStage) {
       << "mid-stage: target plus bias at the fixed depth";
 
   r.control->SetPosition({3, 28, 0});
-  EXPECT_NEAR(r.camera->transform().position().y, 30 - h, 1e-4) << "lower than the bias would put it";
-  EXPECT_NEAR(r.camera->WorldToViewportPoint({3, 30, 0}).y, 1, 1e-4) << "upper edge is the stage top";
+  EXPECT_NEAR(r.camera->transform().position().y, 30 - h, 1e-4)
+      << "lower than the bias would put it";
+  EXPECT_NEAR(r.camera->WorldToViewportPoint({3, 30, 0}).y, 1, 1e-4)
+      << "upper edge is the stage top";
 
   r.control->SetPosition({3, 1, 0});
-  EXPECT_NEAR(r.camera->WorldToViewportPoint({3, 0, 0}).y, 0, 1e-4) << "lower edge is the stage bottom";
+  EXPECT_NEAR(r.camera->WorldToViewportPoint({3, 0, 0}).y, 0, 1e-4)
+      << "lower edge is the stage bottom";
 }
 
 TEST(CameraControll, WithoutAStageTheCameraStays) {
