@@ -11,6 +11,9 @@
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
+#if DR_HAS_ENGINE_ANIM
+#include "engine/anim/animation_module.h"
+#endif
 #include "engine/platform/vibration.h"
 #if DR_HAS_ENGINE_AUDIO
 #include "engine/audio/audio_system.h"
@@ -20,6 +23,11 @@
 #endif
 
 #include "showcase_scene.h"
+#if DR_HAS_GAME_CONTENT
+#include "engine/platform/content.h"
+#include "src/content/level_scene.h"
+#include "src/services/services_module.h"
+#endif
 
 namespace {
 
@@ -33,7 +41,10 @@ const char* kUsage =
     "  --width W --height H  window or screenshot size (default 1280x720)\n"
     "  --fullscreen          start in full screen\n"
     "  --no-vsync            do not wait for the display's refresh\n"
-    "  --data-dir DIR        keep settings and saves in DIR\n";
+    "  --data-dir DIR        keep settings and saves in DIR\n"
+    "  --content-dir DIR     read the game's content from DIR\n"
+    "  --showcase            show the renderer's showcase scene instead of the game\n"
+    "  --simulate-ads MODE   rewarded videos on the desktop: succeed, close, fail or fail-display\n";
 
 struct Args {
   bool headless = false;
@@ -45,6 +56,8 @@ struct Args {
   bool fullscreen = false;
   bool vsync = true;
   std::string dataDir;
+  std::string contentDir;
+  bool showcase = false;
 };
 
 bool ParseInt(const char* text, int& out, int min) {
@@ -90,6 +103,9 @@ bool Parse(int argc, char** argv, Args& a) {
     else if (opt == "--height") { if (!number(a.height, 16)) return false; }
     else if (opt == "--screenshot") { if (!value(v)) return false; a.screenshot = v; }
     else if (opt == "--data-dir") { if (!value(v)) return false; a.dataDir = v; }
+    else if (opt == "--content-dir") { if (!value(v)) return false; a.contentDir = v; }
+    else if (opt == "--showcase") a.showcase = true;
+    else if (opt == "--simulate-ads") { if (!value(v)) return false; }  // read by the services
     else if (opt == "--help" || opt == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
     else {
       std::fprintf(stderr, "duskrover: unknown option %s\n%s", opt.c_str(), kUsage);
@@ -123,6 +139,9 @@ int main(int argc, char** argv) {
 #if DR_HAS_ENGINE_PHYSICS
   runtime.AddModule<engine::PhysicsWorld>();
 #endif
+#if DR_HAS_ENGINE_ANIM
+  engine::InstallAnimation(runtime);
+#endif
 #if DR_HAS_ENGINE_AUDIO
   engine::AudioSystem::Install(runtime, {.output = windowed ? engine::AudioOutput::Device : engine::AudioOutput::Null});
 #endif
@@ -132,6 +151,25 @@ int main(int argc, char** argv) {
   if (windowed) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
 
   engine::World& world = runtime.world();
+#if DR_HAS_GAME_CONTENT
+  Services::ServicesOptions services;
+  services.headless = !windowed;
+  if (std::string error; !Services::ParseServicesArgs(argc, argv, services, error)) {
+    std::fprintf(stderr, "duskrover: %s\n", error.c_str());
+    return 2;
+  }
+  Services::InstallServices(runtime, services);
+  if (!args.contentDir.empty()) engine::Content::Override(args.contentDir);
+  if (!args.showcase) {
+    // Bad content stops the game before any scene runs, naming the file and the field.
+    try {
+      content::LoadGameContent(world);
+    } catch (const engine::ContentError& e) {
+      std::fprintf(stderr, "duskrover: %s\n", e.what());
+      return 2;
+    }
+  }
+#endif
   if (world.sceneCountInBuildSettings() == 0) world.AddSceneToBuild("Showcase", BuildShowcaseScene);
   world.LoadSceneNow(0);
 

@@ -59,6 +59,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   params_.clear();
   layers_.clear();
   behaviours_.clear();
+  animatedMask_ = 0;
   if (!controller_) return;
   for (const auto& p : controller_->parameters())
     params_.push_back({AnimHash(p.name), p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
@@ -92,6 +93,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
       }
       L.transitions.push_back(std::move(tr));
     }
+    for (const auto& st : def.states)
+      if (st.motion) animatedMask_ |= st.motion->bones() & def.mask;
     behaviours_[li].resize(def.states.size());
     for (size_t si = 0; si < def.states.size(); ++si)
       for (const auto& make : def.states[si].behaviours) behaviours_[li][si].push_back(make());
@@ -392,6 +395,7 @@ bool Animator::StartTransition(int layer, const Trans& t) {
     // Interrupted: keep what was on screen as the source of the new fade.
     LayerRun& L = layers_[li];
     L.frozenSample = L.out;
+    L.frozenWeight = L.boneWeight;
     int left = L.cur.state;
     L.cur = L.next;
     L.next = {};
@@ -519,7 +523,7 @@ void Animator::SampleLayer(int layer) {
   AnimSample src;
   if (L.frozen) {
     src = L.frozenSample;
-    srcWeight = L.boneWeight;
+    srcWeight = L.frozenWeight;
   } else {
     src.pose = rest;
     SampleState(layer, L.cur, src);
@@ -636,9 +640,10 @@ void Animator::Evaluate(float dt) {
         ik |= BoneBit(limb.upper) | BoneBit(limb.lower) | BoneBit(limb.end);
     }
   }
-  // Bones IK bent last frame are written again, so they return to the animated pose when
-  // nothing asks for IK any more.
-  if (r) r->ApplyPose(final_, written | ik | ikLastFrame_);
+  // Every bone some state of the controller animates is written, so a bone that no active
+  // state poses returns to rest; bones IK bent last frame are written again, so they return
+  // to the animated pose when nothing asks for IK any more.
+  if (r) r->ApplyPose(final_, written | animatedMask_ | ik | ikLastFrame_);
   ikLastFrame_ = ik;
   WriteChannels();
 }

@@ -188,6 +188,7 @@ class Animator : public Component {
     float elapsed = 0, duration = 0;
     bool frozen = false;  // the fade's source is the pose captured when it was interrupted
     AnimSample frozenSample;
+    std::array<float, kBoneCount> frozenWeight{};
     AnimSample out;
     std::array<float, kBoneCount> boneWeight{};
     bool needsEnter = true;
@@ -226,6 +227,7 @@ class Animator : public Component {
   float lookAtWeight_ = 0;
   bool inIKPass_ = false;
   BoneMask ikLastFrame_ = 0;
+  BoneMask animatedMask_ = 0;  // bones posed by any state's motion
   std::array<Vec3, 4> goalPositionsBeforeIK_{};
   std::vector<std::pair<int, std::function<void(float)>>> channelBindings_;
   mutable std::vector<int> warned_;

@@ -35,6 +35,8 @@ class Motion {
   const std::string& name() const { return name_; }
   virtual float length() const = 0;  // seconds, > 0
   virtual bool loop() const = 0;
+  // The bones the motion poses (none for curve motions).
+  virtual BoneMask bones() const { return 0; }
   // Writes the motion at `seconds` (wrapped for loops, held at the end otherwise).
   virtual void Sample(float seconds, AnimSample& out) const = 0;
 
@@ -64,7 +66,7 @@ class PoseClip : public Motion {
   float length() const override { return length_; }
   bool loop() const override { return loop_; }
   void Sample(float seconds, AnimSample& out) const override;
-  BoneMask bones() const { return mask_; }
+  BoneMask bones() const override { return mask_; }
   // The pose at a phase in [0, 1], for key-pose sheets and tests.
   void SamplePhase(float phase, Pose& pose) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/anim/animator.h"
 #include "engine/anim/rig.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
@@ -194,7 +195,17 @@ void Ragdoll::SetDepthRange(float minZ, float maxZ) {
   maxZ_ = std::max(minZ, maxZ);
 }
 
-void Ragdoll::FixedUpdate() { ClampDepth(); }
+void Ragdoll::FixedUpdate() {
+  // Physical bodies under a running animator (a respawned figure keeps its bodies
+  // physical) are put back on the animated pose every frame; without this they would
+  // gather speed from gravity step after step and hit things at that speed.
+  if (!kinematic_) {
+    Animator* a = GetComponent<Animator>();
+    if (!a && rig_) a = rig_->GetComponent<Animator>();
+    if (a && a->isActiveAndEnabled()) ZeroVelocity();
+  }
+  ClampDepth();
+}
 
 // Again after the frame's steps, so what is drawn never sticks out of the room.
 void Ragdoll::Update() { ClampDepth(); }

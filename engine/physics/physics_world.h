@@ -9,9 +9,13 @@
 // while that point stays within a small tolerance, and exits after that.
 //
 // Collision and trigger hooks go to every component of the collider's object, and of its
-// body's object when that is another one (a collider on a child of the body). At least
-// one side must be a non-kinematic body for collisions; triggers need a body on either
-// side (kinematic ones count).
+// body's object when that is another one (a collider on a child of the body), disabled
+// components included, as long as the object is active. At least one side must be a
+// non-kinematic body for collisions; triggers need a body on either side (kinematic ones
+// count). Each step delivers exits first (those owed by colliders that left the world
+// since, then pairs that parted), then enters and stays, in the order Bullet found them.
+// A collider that is disabled or destroyed ends its pairs: the other side gets its exit
+// after the next step, with `otherDestroyed` set when it is gone for good.
 
 #include <memory>
 #include <string_view>

@@ -7,11 +7,16 @@ namespace engine::ui {
 
 const Color& ColorBlock::ForState(SelectionState s) const {
   switch (s) {
-    case SelectionState::Normal: return normalColor;
-    case SelectionState::Highlighted: return highlightedColor;
-    case SelectionState::Pressed: return pressedColor;
-    case SelectionState::Selected: return selectedColor;
-    case SelectionState::Disabled: return disabledColor;
+    case SelectionState::Normal:
+      return normalColor;
+    case SelectionState::Highlighted:
+      return highlightedColor;
+    case SelectionState::Pressed:
+      return pressedColor;
+    case SelectionState::Selected:
+      return selectedColor;
+    case SelectionState::Disabled:
+      return disabledColor;
   }
   return normalColor;
 }
@@ -19,7 +24,8 @@ const Color& ColorBlock::ForState(SelectionState s) const {
 void Selectable::SetInteractable(bool on) {
   if (interactable_ == on) return;
   interactable_ = on;
-  if (!on && EventSystem::currentSelectedGameObject() == &gameObject()) EventSystem::SetSelectedGameObject(nullptr);
+  if (!on && EventSystem::currentSelectedGameObject() == &gameObject())
+    EventSystem::SetSelectedGameObject(nullptr);
   EvaluateAndTransition();
 }
 
@@ -42,15 +48,20 @@ Color Selectable::StateTint(SelectionState s) const {
 void Selectable::DoStateTransition(SelectionState s, bool instant) {
   if (!gameObject().activeInHierarchy()) return;
   if (transition_ != Transition::ColorTint) return;
-  if (Graphic* g = targetGraphic()) g->CrossFadeColor(StateTint(s), instant ? 0.0f : colors_.fadeDuration, true, true);
+  if (Graphic* g = targetGraphic())
+    g->CrossFadeColor(StateTint(s), instant ? 0.0f : colors_.fadeDuration, true, true);
 }
 
 void Selectable::EvaluateAndTransition(bool instant) {
   SelectionState s = SelectionState::Normal;
-  if (!interactable_) s = SelectionState::Disabled;
-  else if (pointerDown_ && pointerInside_) s = SelectionState::Pressed;
-  else if (hasSelection_) s = SelectionState::Selected;
-  else if (pointerInside_) s = SelectionState::Highlighted;
+  if (!interactable_)
+    s = SelectionState::Disabled;
+  else if (pointerDown_ && pointerInside_)
+    s = SelectionState::Pressed;
+  else if (hasSelection_)
+    s = SelectionState::Selected;
+  else if (pointerInside_)
+    s = SelectionState::Highlighted;
   if (s == state_ && shownOnce_) return;
   state_ = s;
   shownOnce_ = true;

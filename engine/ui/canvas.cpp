@@ -16,15 +16,6 @@ std::vector<Ref<Canvas>>& Registry() {
   return list;
 }
 
-void Collect(const SceneObject& obj, std::vector<Graphic*>& out, bool root) {
-  if (!obj.activeInHierarchy()) return;
-  // A nested canvas draws on its own.
-  if (!root && obj.GetComponent<Canvas>()) return;
-  for (Graphic* g : obj.GetComponents<Graphic>())
-    if (g->enabled()) out.push_back(g);
-  for (const auto& ch : obj.children()) Collect(*ch, out, false);
-}
-
 }  // namespace
 
 float Canvas::scaleFactor() const {
@@ -52,18 +43,18 @@ Affine2 Canvas::ToScreen() const {
 
 std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
   std::vector<Graphic*> out;
-  Collect(gameObject(), out, true);
+  VisitGraphics([&](Graphic& g, const WidgetFrame&) { out.push_back(&g); });
   return out;
 }
 
 UiDrawList Canvas::BuildDrawList() const {
   UiDrawList list;
   UiMesh mesh;
-  for (Graphic* g : GraphicsInDrawOrder()) {
+  VisitGraphics([&](Graphic& g, const WidgetFrame& f) {
     mesh.Clear();
-    g->PopulateMesh(mesh);
+    g.PopulateMesh(mesh, f);
     list.Append(mesh);
-  }
+  });
   return list;
 }
 
@@ -73,8 +64,9 @@ std::vector<Canvas*> Canvas::ActiveCanvases() {
   std::vector<Canvas*> out;
   for (const auto& c : reg)
     if (c->isActiveAndEnabled()) out.push_back(c.Get());
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder() < b->sortingOrder();
+  });
   return out;
 }
 

@@ -8,12 +8,12 @@
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_mesh.h"
 
 namespace engine::ui {
-
-class Graphic;
 
 enum class RenderMode {
   ScreenSpaceOverlay,  // over everything, after the 3D view
@@ -54,7 +54,9 @@ class Canvas : public Component {
   Affine2 ToScreen() const;
 
   // Every enabled graphic under this canvas in draw order (parents before children,
-  // siblings in order). Hidden objects are left out.
+  // siblings in order), with the frame it stands in. Hidden objects are left out.
+  template <class F>
+  void VisitGraphics(F&& fn) const;
   std::vector<Graphic*> GraphicsInDrawOrder() const;
 
   // Triangles of every graphic, in draw order, batched by texture.
@@ -74,5 +76,23 @@ class Canvas : public Component {
   Vec2 referenceResolution_{1920, 1080};
   float match_ = 1.0f;
 };
+
+template <class F>
+void Canvas::VisitGraphics(F&& fn) const {
+  struct Walk {
+    F& fn;
+    void Visit(const SceneObject& o, const WidgetFrame& f, bool root) {
+      if (!o.activeInHierarchy()) return;
+      // A nested canvas draws on its own.
+      if (!root && o.GetComponent<Canvas>()) return;
+      for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && !g->IsDestroyed() && g->enabled())
+          fn(*g, f);
+      for (const auto& ch : o.children()) Visit(*ch, ChildFrame(*ch, f), false);
+    }
+  };
+  Walk w{fn};
+  w.Visit(gameObject(), {rect(), ToScreen(), scaleFactor()}, true);
+}
 
 }  // namespace engine::ui

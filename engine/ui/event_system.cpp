@@ -27,17 +27,17 @@ State& S() {
 constexpr double kDoubleClickSeconds = 0.3;
 
 void HitCanvas(Canvas* c, Vec2 p, int& depth, std::vector<RaycastResult>& out) {
-  for (Graphic* g : c->GraphicsInDrawOrder()) {
+  c->VisitGraphics([&](Graphic& g, const WidgetFrame& f) {
     ++depth;
-    if (!g->raycastTarget() || !g->isActiveAndEnabled()) continue;
-    if (!g->HitTest(p)) continue;
-    out.push_back({&g->gameObject(), g, c, p, depth});
-  }
+    if (!g.raycastTarget() || !g.isActiveAndEnabled() || !g.HitTest(p, f)) return;
+    out.push_back({&g.gameObject(), &g, c, p, depth});
+  });
 }
 
 void SortTopmostFirst(std::vector<RaycastResult>& hits) {
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const RaycastResult& a, const RaycastResult& b) { return a.depth > b.depth; });
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    return a.depth > b.depth;
+  });
 }
 
 // Moves the enter chain to `over` and its parents, sending exits and enters.
@@ -53,10 +53,12 @@ void UpdateHover(PointerEventData& e, SceneObject* over) {
   e.pointerEnter = over;
   for (auto& o : before)
     if (o && !contains(now, o))
-      EventSystem::Execute<IPointerExitHandler>(o.Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+      EventSystem::Execute<IPointerExitHandler>(
+          o.Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
   for (auto& o : now)
     if (o && !contains(before, o))
-      EventSystem::Execute<IPointerEnterHandler>(o.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+      EventSystem::Execute<IPointerEnterHandler>(
+          o.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
 }
 
 }  // namespace
@@ -69,8 +71,12 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPoint) {
   return hits;
 }
 
-bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) { return !RaycastAll(screenPoint).empty(); }
-bool EventSystem::IsPointerOverGameObject() { return IsPointerOverGameObject(Input::mousePosition()); }
+bool EventSystem::IsPointerOverGameObject(Vec2 screenPoint) {
+  return !RaycastAll(screenPoint).empty();
+}
+bool EventSystem::IsPointerOverGameObject() {
+  return IsPointerOverGameObject(Input::mousePosition());
+}
 
 void GraphicRaycaster::Raycast(const PointerEventData& e, std::vector<RaycastResult>& out) const {
   Canvas* canvas = GetComponentInParent<Canvas>();
@@ -120,7 +126,8 @@ void EventSystem::Process() {
     UpdateHover(e, over);
 
     // A press elsewhere ends the current selection.
-    if (GetEventHandler<ISelectHandler>(over) != currentSelectedGameObject()) SetSelectedGameObject(nullptr);
+    if (GetEventHandler<ISelectHandler>(over) != currentSelectedGameObject())
+      SetSelectedGameObject(nullptr);
 
     SceneObject* pressed = GetEventHandler<IPointerDownHandler>(over);
     if (pressed) {
@@ -129,8 +136,10 @@ void EventSystem::Process() {
       pressed = GetEventHandler<IPointerClickHandler>(over);
     }
     double now = Time::realtimeSinceStartup();
-    if (pressed && pressed == e.pointerPress.Get() && now - e.clickTime < kDoubleClickSeconds) ++e.clickCount;
-    else e.clickCount = 1;
+    if (pressed && pressed == e.pointerPress.Get() && now - e.clickTime < kDoubleClickSeconds)
+      ++e.clickCount;
+    else
+      e.clickCount = 1;
     e.clickTime = now;
     e.pointerPress = pressed;
     e.rawPointerPress = over;

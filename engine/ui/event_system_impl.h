@@ -20,7 +20,8 @@ bool EventSystem::Execute(SceneObject* obj, F&& fn) {
   if (!obj || obj->IsDestroyed()) return false;
   std::vector<Ref<Component>> targets;
   for (const auto& c : obj->components())
-    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+    if (!c->IsDestroyed() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get()))
+      targets.emplace_back(c.get());
   for (auto& t : targets)
     if (t && t->isActiveAndEnabled()) fn(*dynamic_cast<H*>(t.Get()));
   return !targets.empty();

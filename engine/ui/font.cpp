@@ -21,7 +21,9 @@ struct Font::Face {
   std::vector<unsigned char> data;
   stbtt_fontinfo info{};
   int ascent = 0, descent = 0, lineGap = 0;  // font units
-  float EmScale(int px) const { return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px)); }
+  float EmScale(int px) const {
+    return stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(px));
+  }
 };
 
 Font::Font() : atlas_(std::make_shared<Texture>(kAtlasSize, kAtlasSize)) {
@@ -54,7 +56,8 @@ std::unique_ptr<Font> Font::FromList(const std::filesystem::path& listFile) {
   std::string missing;
   while (std::getline(in, line)) {
     line.erase(0, line.find_first_not_of(" \t"));
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+      line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     std::filesystem::path p(line);
     if (p.is_relative()) p = listFile.parent_path() / p;
@@ -141,7 +144,8 @@ const GlyphInfo& Font::Glyph(uint32_t cp, int pixelSize) {
     auto& px = atlas_->pixels().rgba;
     for (int yy = 0; yy < h; ++yy) {
       size_t row = static_cast<size_t>(kAtlasSize - 1 - (ay + yy)) * kAtlasSize;
-      for (int xx = 0; xx < w; ++xx) px[(row + static_cast<size_t>(ax + xx)) * 4 + 3] = bmp[static_cast<size_t>(yy) * w + xx];
+      for (int xx = 0; xx < w; ++xx)
+        px[(row + static_cast<size_t>(ax + xx)) * 4 + 3] = bmp[static_cast<size_t>(yy) * w + xx];
     }
     atlas_->MarkChanged();
     info.x = ax;
@@ -181,9 +185,12 @@ std::u32string DecodeUtf8(std::string_view s) {
     }
     size_t extra = 0;
     uint32_t cp = 0;
-    if ((c >> 5) == 0x6) extra = 1, cp = c & 0x1Fu;
-    else if ((c >> 4) == 0xE) extra = 2, cp = c & 0x0Fu;
-    else if ((c >> 3) == 0x1E) extra = 3, cp = c & 0x07u;
+    if ((c >> 5) == 0x6)
+      extra = 1, cp = c & 0x1Fu;
+    else if ((c >> 4) == 0xE)
+      extra = 2, cp = c & 0x0Fu;
+    else if ((c >> 3) == 0x1E)
+      extra = 3, cp = c & 0x07u;
     // A sequence cut short or broken by a non-continuation byte is one bad character;
     // overlong forms, surrogates and values past U+10FFFF are bad byte by byte.
     size_t good = 0;

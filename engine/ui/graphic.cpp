@@ -48,7 +48,8 @@ Color Graphic::drawColor() const {
   return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
 }
 
-void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
+void Graphic::CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale,
+                             bool useAlpha) {
   Color to = useAlpha ? target : target.WithAlpha(tint_.a);
   if (duration <= 0 || !gameObject().activeInHierarchy()) {
     tint_ = to;
@@ -81,6 +82,9 @@ void Graphic::TickFade(float scaledDt, float realDt) {
   tint_ = Lerp(fadeFrom_, fadeTo_, 1.0f - fadeLeft_ / fadeDuration_);
 }
 
-bool Graphic::HitTest(Vec2 screenPoint) const { return rectTransform().ContainsScreenPoint(screenPoint); }
+bool Graphic::HitTest(Vec2 screenPoint, const WidgetFrame& frame) const {
+  Vec2 local;
+  return frame.toScreen.Invert(screenPoint, local) && frame.rect.Contains(local);
+}
 
 }  // namespace engine::ui

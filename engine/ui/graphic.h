@@ -40,10 +40,13 @@ class Graphic : public Component {
   RectTransform& rectTransform() const;
   Canvas* canvas() const;
 
-  // Whether `screenPoint` hits this graphic (the raycast switch is checked by callers).
-  virtual bool HitTest(Vec2 screenPoint) const;
-  // Appends this graphic's triangles in screen pixels.
-  virtual void PopulateMesh(UiMesh& mesh) const = 0;
+  // Whether `screenPoint` hits this graphic standing in `frame` (the raycast switch is
+  // checked by callers).
+  virtual bool HitTest(Vec2 screenPoint, const WidgetFrame& frame) const;
+  bool HitTest(Vec2 screenPoint) const { return HitTest(screenPoint, rectTransform().Frame()); }
+  // Appends this graphic's triangles in screen pixels, standing in `frame`.
+  virtual void PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const = 0;
+  void PopulateMesh(UiMesh& mesh) const { PopulateMesh(mesh, rectTransform().Frame()); }
 
   void OnCreate() override;
   void OnDisable() override;

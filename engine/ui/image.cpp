@@ -14,8 +14,7 @@ void Image::SetNativeSize() {
   rectTransform().SetSizeWithCurrentAnchors(1, s.y);
 }
 
-Rect Image::drawRect() const {
-  Rect r = rectTransform().rect();
+Rect Image::DrawRectIn(Rect r) const {
   if (!preserveAspect_ || !sprite_ || r.width <= 0 || r.height <= 0) return r;
   float aspect = SpriteAspect(*sprite_);
   Vec2 pivot = rectTransform().pivot();
@@ -31,19 +30,25 @@ Rect Image::drawRect() const {
   return r;
 }
 
-void Image::PopulateMesh(UiMesh& mesh) const {
+void Image::PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const {
   mesh.SetTexture(sprite_ ? sprite_->texture : nullptr);
-  Rect r = drawRect();
+  Rect r = DrawRectIn(frame.rect);
   if (r.width <= 0 || r.height <= 0) return;
-  Affine2 m = rectTransform().LocalToScreen();
+  const Affine2& m = frame.toScreen;
   Color c = drawColor();
   switch (type_) {
-    case ImageType::Simple: AddSimple(mesh, m, r, c); break;
-    case ImageType::Sliced:
-      if (sprite_ && HasBorder(*sprite_)) AddSliced(mesh, m, r, c);
-      else AddSimple(mesh, m, r, c);
+    case ImageType::Simple:
+      AddSimple(mesh, m, r, c);
       break;
-    case ImageType::Filled: AddFilled(mesh, m, r, c); break;
+    case ImageType::Sliced:
+      if (sprite_ && HasBorder(*sprite_))
+        AddSliced(mesh, m, r, c);
+      else
+        AddSimple(mesh, m, r, c);
+      break;
+    case ImageType::Filled:
+      AddFilled(mesh, m, r, c);
+      break;
   }
 }
 
@@ -111,10 +116,18 @@ void Image::AddFilled(UiMesh& mesh, const Affine2& m, const Rect& r, const Color
   // the unit square so a quarter fill covers exactly a quarter of any rectangle.
   float start = 0;
   switch (fillOrigin_) {
-    case FillOrigin::Bottom: start = -0.5f * kPi; break;
-    case FillOrigin::Right: start = 0; break;
-    case FillOrigin::Top: start = 0.5f * kPi; break;
-    case FillOrigin::Left: start = kPi; break;
+    case FillOrigin::Bottom:
+      start = -0.5f * kPi;
+      break;
+    case FillOrigin::Right:
+      start = 0;
+      break;
+    case FillOrigin::Top:
+      start = 0.5f * kPi;
+      break;
+    case FillOrigin::Left:
+      start = kPi;
+      break;
   }
   float dir = fillClockwise_ ? -1.0f : 1.0f;
   float sweep = f * 2 * kPi;

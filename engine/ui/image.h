@@ -39,8 +39,10 @@ class Image : public Graphic {
   void SetNativeSize();
 
   // The part of the rectangle the image covers (preserve aspect applied), local units.
-  Rect drawRect() const;
-  void PopulateMesh(UiMesh& mesh) const override;
+  Rect drawRect() const { return DrawRectIn(rectTransform().rect()); }
+  Rect DrawRectIn(Rect r) const;
+  using Graphic::PopulateMesh;
+  void PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const override;
 
  private:
   void AddSimple(UiMesh& mesh, const Affine2& m, const Rect& r, const Color& c) const;

@@ -43,7 +43,8 @@ void PopUtf8(std::string& s) {
 bool InputField::Accepts(const std::string& cur, size_t pos, char32_t c) const {
   if (c < 0x20 || c == 0x7F) return false;
   switch (contentType_) {
-    case ContentType::Standard: return true;
+    case ContentType::Standard:
+      return true;
     case ContentType::IntegerNumber:
       if (c >= '0' && c <= '9') return true;
       return c == '-' && pos == 0;
@@ -131,7 +132,8 @@ void InputField::Update() {
     if (!onValueChanged.Empty()) onValueChanged(text_);
   }
   if (Input::GetKeyDown(Key::Enter)) {
-    if (EventSystem::currentSelectedGameObject() == &gameObject()) EventSystem::SetSelectedGameObject(nullptr);
+    if (EventSystem::currentSelectedGameObject() == &gameObject())
+      EventSystem::SetSelectedGameObject(nullptr);
     DeactivateInputField();
   }
 }

@@ -40,7 +40,8 @@ void HorizontalLayoutGroup::Arrange() {
   if (childForceExpandWidth || childControlWidth) {
     float each = std::max(0.0f, (innerW - gaps) / static_cast<float>(kids.size()));
     if (childForceExpandWidth || total > innerW - gaps)
-      for (Vec2& s : sizes) s.x = childForceExpandWidth ? each : s.x * (innerW - gaps) / std::max(total, 1e-6f);
+      for (Vec2& s : sizes)
+        s.x = childForceExpandWidth ? each : s.x * (innerW - gaps) / std::max(total, 1e-6f);
     total = 0;
     for (const Vec2& s : sizes) total += s.x;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
@@ -22,8 +23,10 @@ namespace {
 // A Transform's rotation and scale in the canvas plane, placed at `pos`.
 Affine2 PlaneAffine(const Transform& tr, Vec2 pos) {
   Vec3 s = tr.localScale();
-  Vec3 ax = tr.localRotation() * Vec3(s.x, 0, 0);
-  Vec3 ay = tr.localRotation() * Vec3(0, s.y, 0);
+  const Quat& q = tr.localRotation();
+  if (q.x == 0 && q.y == 0 && q.z == 0) return {{s.x, 0}, {0, s.y}, pos};
+  Vec3 ax = q * Vec3(s.x, 0, 0);
+  Vec3 ay = q * Vec3(0, s.y, 0);
   return {Vec2(ax), Vec2(ay), pos};
 }
 
@@ -34,39 +37,56 @@ RectTransform& EnsureRect(SceneObject& obj) {
   return *obj.AddComponent<RectTransform>();
 }
 
-void RectTransform::ParentFrame(Rect& parentRect, Affine2& parentToScreen) const {
-  Affine2 acc;
+WidgetFrame ChildFrame(const SceneObject& child, const WidgetFrame& parent) {
+  if (auto* r = child.GetComponent<RectTransform>()) return r->FrameIn(parent);
+  const Transform& t = child.transform();
+  return {parent.rect, parent.toScreen * PlaneAffine(t, Vec2(t.localPosition())),
+          parent.pixelsPerUnit};
+}
+
+WidgetFrame RectTransform::ParentFrame() const {
+  // Plain objects between this widget and its nearest framed ancestor carry that frame.
+  std::vector<const SceneObject*> plain;
+  WidgetFrame f{
+      {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}, {}, 1.0f};
   for (SceneObject* p = gameObject().parent(); p; p = p->parent()) {
     if (auto* c = p->GetComponent<Canvas>()) {
-      parentRect = c->rect();
-      parentToScreen = c->ToScreen() * acc;
-      return;
+      f = {c->rect(), c->ToScreen(), c->scaleFactor()};
+      break;
     }
     if (auto* r = p->GetComponent<RectTransform>()) {
-      parentRect = r->rect();
-      parentToScreen = r->LocalToScreen() * acc;
-      return;
+      f = r->Frame();
+      break;
     }
-    acc = PlaneAffine(p->transform(), Vec2(p->transform().localPosition())) * acc;
+    plain.push_back(p);
   }
   // Outside any canvas the screen itself is the frame.
-  parentRect = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-  parentToScreen = acc;
+  for (auto it = plain.rbegin(); it != plain.rend(); ++it) f = ChildFrame(**it, f);
+  return f;
 }
 
-Vec2 RectTransform::size() const {
-  if (auto* c = GetComponent<Canvas>()) return c->size();
-  Rect pr;
-  Affine2 unused;
-  ParentFrame(pr, unused);
-  return pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+WidgetFrame RectTransform::Frame() const {
+  if (auto* c = GetComponent<Canvas>()) return {c->rect(), c->ToScreen(), c->scaleFactor()};
+  return FrameIn(ParentFrame());
 }
 
-Rect RectTransform::rect() const {
-  if (auto* c = GetComponent<Canvas>()) return c->rect();
-  Vec2 s = size();
-  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+Vec2 RectTransform::PivotPositionIn(const Rect& pr) const {
+  Vec2 amin = pr.min() + anchorMin_ * pr.size();
+  Vec2 amax = pr.min() + anchorMax_ * pr.size();
+  return amin + (amax - amin) * pivot_ + anchoredPosition_;
 }
+
+WidgetFrame RectTransform::FrameIn(const WidgetFrame& parent) const {
+  const Rect& pr = parent.rect;
+  Vec2 s = pr.size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+  Rect own{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+  return {own, parent.toScreen * PlaneAffine(transform(), PivotPositionIn(pr)),
+          parent.pixelsPerUnit};
+}
+
+Vec2 RectTransform::size() const { return Frame().rect.size(); }
+
+Rect RectTransform::rect() const { return Frame().rect; }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
   Vec2 d = v - offsetMin();
@@ -86,26 +106,15 @@ void RectTransform::SetHorizontalOffsets(float left, float right) {
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
-  Rect pr;
-  Affine2 unused;
-  ParentFrame(pr, unused);
+  Rect pr = ParentFrame().rect;
   int i = axis == 0 ? 0 : 1;
   sizeDelta_[i] = s - pr.size()[i] * (anchorMax_[i] - anchorMin_[i]);
 }
 
 Vec3 RectTransform::localPosition() const {
   float z = transform().localPosition().z;
-  if (auto* c = GetComponent<Canvas>()) {
-    (void)c;
-    return {Screen::width() * 0.5f, Screen::height() * 0.5f, z};
-  }
-  Rect pr;
-  Affine2 unused;
-  ParentFrame(pr, unused);
-  Vec2 amin = pr.min() + anchorMin_ * pr.size();
-  Vec2 amax = pr.min() + anchorMax_ * pr.size();
-  Vec2 ref = amin + (amax - amin) * pivot_;
-  Vec2 p = ref + anchoredPosition_;
+  if (GetComponent<Canvas>()) return {Screen::width() * 0.5f, Screen::height() * 0.5f, z};
+  Vec2 p = PivotPositionIn(ParentFrame().rect);
   return {p.x, p.y, z};
 }
 
@@ -115,22 +124,14 @@ void RectTransform::SetLocalPosition(Vec3 p) {
   transform().SetLocalPosition(p);
 }
 
-Affine2 RectTransform::LocalToScreen() const {
-  if (auto* c = GetComponent<Canvas>()) return c->ToScreen();
-  Rect pr;
-  Affine2 parentToScreen;
-  ParentFrame(pr, parentToScreen);
-  Vec2 amin = pr.min() + anchorMin_ * pr.size();
-  Vec2 amax = pr.min() + anchorMax_ * pr.size();
-  Vec2 pos = amin + (amax - amin) * pivot_ + anchoredPosition_;
-  return parentToScreen * PlaneAffine(transform(), pos);
-}
+Affine2 RectTransform::LocalToScreen() const { return Frame().toScreen; }
 
 std::array<Vec2, 4> RectTransform::GetWorldCorners() const {
-  Affine2 m = LocalToScreen();
-  Rect r = rect();
-  return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}),
-          m.Apply({r.x + r.width, r.y})};
+  WidgetFrame f = Frame();
+  const Affine2& m = f.toScreen;
+  const Rect& r = f.rect;
+  return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+          m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
 }
 
 Rect RectTransform::screenRect() const {
@@ -148,17 +149,22 @@ bool RectTransform::ScreenToLocal(Vec2 screenPoint, Vec2& local) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+  WidgetFrame f = Frame();
   Vec2 local;
-  return ScreenToLocal(screenPoint, local) && rect().Contains(local);
+  return f.toScreen.Invert(screenPoint, local) && f.rect.Contains(local);
 }
 
 Canvas* RectTransform::canvas() const { return GetComponentInParent<Canvas>(); }
 
-void RectTransform::SyncTransforms() {
-  Vec3 p = localPosition();
-  if (transform().localPosition() != p) transform().SetLocalPosition(p);
+void RectTransform::SyncTransforms() { SyncTransforms(ParentFrame()); }
+
+void RectTransform::SyncTransforms(const WidgetFrame& parent) {
+  Vec2 p = PivotPositionIn(parent.rect);
+  Vec3 cur = transform().localPosition();
+  if (cur.x != p.x || cur.y != p.y) transform().SetLocalPosition({p.x, p.y, cur.z});
+  WidgetFrame own = FrameIn(parent);
   for (const auto& ch : gameObject().children())
-    if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
+    if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms(own);
 }
 
 }  // namespace engine::ui

@@ -23,7 +23,9 @@ struct Rect {
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -37,6 +39,15 @@ struct Affine2 {
   bool Invert(Vec2 screen, Vec2& local) const;
 };
 
+// Where a widget stands: its rectangle in its own local units, the map from those units
+// to screen pixels, and the canvas's pixels per unit. Computed from the parent's frame,
+// so a walk down the tree works each out once.
+struct WidgetFrame {
+  Rect rect;
+  Affine2 toScreen;
+  float pixelsPerUnit = 1.0f;
+};
+
 class RectTransform : public Component {
  public:
   Vec2 anchorMin() const { return anchorMin_; }
@@ -46,7 +57,10 @@ class RectTransform : public Component {
   Vec2 sizeDelta() const { return sizeDelta_; }
   void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
   void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin_ = min; anchorMax_ = max; }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin_ = min;
+    anchorMax_ = max;
+  }
   void SetPivot(Vec2 v) { pivot_ = v; }
   void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
   void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
@@ -73,6 +87,10 @@ class RectTransform : public Component {
 
   // Local units to screen pixels, through every parent up to the canvas.
   Affine2 LocalToScreen() const;
+  // This widget's frame, from its parents up to the canvas.
+  WidgetFrame Frame() const;
+  // This widget's frame inside a parent frame (no lookups: for walks down the tree).
+  WidgetFrame FrameIn(const WidgetFrame& parent) const;
   // Corners in screen pixels: bottom-left, top-left, top-right, bottom-right.
   std::array<Vec2, 4> GetWorldCorners() const;
   // Axis-aligned screen rectangle around the corners.
@@ -86,10 +104,12 @@ class RectTransform : public Component {
   // Writes the derived local positions into the Transforms of this widget and its
   // children, so Transform::position reads screen pixels too.
   void SyncTransforms();
+  void SyncTransforms(const WidgetFrame& parent);
 
  private:
-  // Rectangle of the parent in the parent's local units, and its local-to-screen map.
-  void ParentFrame(Rect& parentRect, Affine2& parentToScreen) const;
+  // The parent's frame (the screen outside any canvas).
+  WidgetFrame ParentFrame() const;
+  Vec2 PivotPositionIn(const Rect& parentRect) const;
 
   Vec2 anchorMin_{0.5f};
   Vec2 anchorMax_{0.5f};
@@ -100,5 +120,8 @@ class RectTransform : public Component {
 
 // The RectTransform of an object, added when missing.
 RectTransform& EnsureRect(SceneObject& obj);
+// The frame of a child object inside `parent`: its RectTransform's, or the parent's
+// rectangle carried through a plain Transform.
+WidgetFrame ChildFrame(const SceneObject& child, const WidgetFrame& parent);
 
 }  // namespace engine::ui

@@ -35,7 +35,8 @@ std::filesystem::path SpriteLibrary::DefaultArtDir() {
 void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
   std::filesystem::path index = dir / "ui_atlas.txt";
   std::ifstream in(index);
-  if (!in) throw std::runtime_error(index.string() + ": cannot open the atlas index (was the art built?)");
+  if (!in)
+    throw std::runtime_error(index.string() + ": cannot open the atlas index (was the art built?)");
   std::vector<TexturePtr> pages;
   std::string line;
   int lineNo = 0;
@@ -60,7 +61,8 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
       auto s = std::make_shared<Sprite>();
       size_t page = 0;
       int x = 0, y = 0, w = 0, h = 0;
-      if (!(ls >> s->name >> page >> x >> y >> w >> h >> s->border.x >> s->border.y >> s->border.z >> s->border.w))
+      if (!(ls >> s->name >> page >> x >> y >> w >> h >> s->border.x >> s->border.y >>
+            s->border.z >> s->border.w))
         fail("malformed sprite record");
       if (page >= pages.size()) fail("sprite '" + s->name + "' names a missing page");
       s->texture = pages[page];

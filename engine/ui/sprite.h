@@ -21,7 +21,9 @@ using TexturePtr = std::shared_ptr<Texture>;
 // the texture's rows count).
 Vec2 SpriteUV(const Sprite& s, Vec2 normalized);
 inline float SpriteAspect(const Sprite& s) { return s.rect.w > 0 ? s.rect.z / s.rect.w : 1.0f; }
-inline bool HasBorder(const Sprite& s) { return s.border.x > 0 || s.border.y > 0 || s.border.z > 0 || s.border.w > 0; }
+inline bool HasBorder(const Sprite& s) {
+  return s.border.x > 0 || s.border.y > 0 || s.border.z > 0 || s.border.w > 0;
+}
 
 class SpriteLibrary {
  public:

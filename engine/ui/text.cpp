@@ -14,8 +14,9 @@ bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
 // Scripts written without spaces: a line may break before or after any of their signs.
 bool IsBreakAnywhere(uint32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 struct Measurer {
@@ -41,7 +42,8 @@ void TrimTrailingSpaces(std::u32string& s) {
   while (!s.empty() && IsSpace(s.back())) s.pop_back();
 }
 
-std::vector<std::u32string> BreakLines(const Measurer& m, const std::u32string& text, float maxWidth) {
+std::vector<std::u32string> BreakLines(const Measurer& m, const std::u32string& text,
+                                       float maxWidth) {
   std::vector<std::u32string> lines;
   std::u32string cur;
   float curW = 0;
@@ -86,14 +88,16 @@ std::vector<std::u32string> BreakLines(const Measurer& m, const std::u32string& 
 
 }  // namespace
 
-TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, const TextSettings& st) {
+TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds,
+                      const TextSettings& st) {
   for (int attempt = 0;; ++attempt) {
     uint64_t generation = font.atlasGeneration();
     int px = std::max(1, static_cast<int>(std::lround(st.fontSize * st.pixelsPerUnit)));
     Measurer m{font, px, static_cast<float>(st.fontSize) / px};
     std::u32string cps = DecodeUtf8(text);
-    float maxW = st.horizontalOverflow == HorizontalWrapMode::Wrap ? bounds.width + 1e-3f
-                                                                   : std::numeric_limits<float>::infinity();
+    float maxW = st.horizontalOverflow == HorizontalWrapMode::Wrap
+                     ? bounds.width + 1e-3f
+                     : std::numeric_limits<float>::infinity();
     std::vector<std::u32string> lines = BreakLines(m, cps, maxW);
 
     LineMetrics lm = font.Metrics(px);
@@ -110,15 +114,18 @@ TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, con
     out.height = blockHeight(lines.size());
     int a = static_cast<int>(st.alignment);
     int col = a % 3, row = a / 3;
-    float top = row == 0 ? bounds.y + bounds.height
+    float top = row == 0   ? bounds.y + bounds.height
                 : row == 1 ? bounds.y + bounds.height * 0.5f + out.height * 0.5f
                            : bounds.y + out.height;
-    const float aw = static_cast<float>(font.atlas()->width()), ah = static_cast<float>(font.atlas()->height());
+    const float aw = static_cast<float>(font.atlas()->width()),
+                ah = static_cast<float>(font.atlas()->height());
     for (size_t li = 0; li < lines.size(); ++li) {
       float w = m.Width(lines[li]);
       out.lineWidths.push_back(w);
       out.width = std::max(out.width, w);
-      float x = col == 0 ? bounds.x : col == 1 ? bounds.x + (bounds.width - w) * 0.5f : bounds.x + bounds.width - w;
+      float x = col == 0   ? bounds.x
+                : col == 1 ? bounds.x + (bounds.width - w) * 0.5f
+                           : bounds.x + bounds.width - w;
       float baseline = top - ascent - li * lineH;
       uint32_t prev = 0;
       for (uint32_t c : lines[li]) {
@@ -147,33 +154,49 @@ Text::Text() { SetRaycastTarget(false); }
 
 Font& Text::font() const { return font_ ? *font_ : Font::Default(); }
 
-TextSettings Text::Settings(bool wrap) const {
+TextSettings Text::Settings(bool wrap, float pixelsPerUnit) const {
   TextSettings s = settings_;
   if (!wrap) s.horizontalOverflow = HorizontalWrapMode::Overflow;
-  Canvas* c = canvas();
-  s.pixelsPerUnit = c ? c->scaleFactor() : 1.0f;
+  s.pixelsPerUnit = pixelsPerUnit;
   return s;
 }
 
-TextLayout Text::Layout() const { return LayoutText(font(), text_, rectTransform().rect(), Settings(true)); }
+const TextLayout& Text::LayoutIn(const WidgetFrame& frame) const {
+  Font& f = font();
+  TextSettings s = Settings(true, frame.pixelsPerUnit);
+  Cache& c = cache_;
+  if (!c.valid || c.text != text_ || !(c.settings == s) || !(c.rect == frame.rect) ||
+      c.font != &f || c.generation != f.atlasGeneration()) {
+    c.layout = LayoutText(f, text_, frame.rect, s);
+    c.valid = true;
+    c.text = text_;
+    c.settings = s;
+    c.rect = frame.rect;
+    c.font = &f;
+    c.generation = f.atlasGeneration();
+  }
+  return c.layout;
+}
 
 float Text::preferredWidth() const {
-  TextSettings s = Settings(false);
+  WidgetFrame fr = rectTransform().Frame();
+  TextSettings s = Settings(false, fr.pixelsPerUnit);
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return LayoutText(font(), text_, rectTransform().rect(), s).width;
+  return LayoutText(font(), text_, fr.rect, s).width;
 }
 
 float Text::preferredHeight() const {
-  TextSettings s = Settings(true);
+  WidgetFrame fr = rectTransform().Frame();
+  TextSettings s = Settings(true, fr.pixelsPerUnit);
   s.verticalOverflow = VerticalWrapMode::Overflow;
-  return LayoutText(font(), text_, rectTransform().rect(), s).height;
+  return LayoutText(font(), text_, fr.rect, s).height;
 }
 
-void Text::PopulateMesh(UiMesh& mesh) const {
+void Text::PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const {
   if (text_.empty()) return;
-  TextLayout layout = Layout();
+  const TextLayout& layout = LayoutIn(frame);
   mesh.SetTexture(font().atlas());
-  Affine2 m = rectTransform().LocalToScreen();
+  const Affine2& m = frame.toScreen;
   Color c = drawColor();
   for (const PlacedGlyph& g : layout.glyphs) {
     const Rect& q = g.quad;

@@ -11,9 +11,15 @@
 namespace engine::ui {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -39,10 +45,12 @@ struct TextSettings {
   HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
   VerticalWrapMode verticalOverflow = VerticalWrapMode::Overflow;
   float pixelsPerUnit = 1.0f;  // screen pixels per canvas unit (rasterising size)
+  friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
 
 // Lays out `text` in `bounds` (local units). Glyphs missing from the atlas are added.
-TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds, const TextSettings& settings);
+TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds,
+                      const TextSettings& settings);
 
 class Text : public Graphic {
  public:
@@ -68,16 +76,30 @@ class Text : public Graphic {
   float preferredWidth() const;
   float preferredHeight() const;
   // The layout as it would be drawn now.
-  TextLayout Layout() const;
+  TextLayout Layout() const { return LayoutIn(rectTransform().Frame()); }
+  // The layout inside `frame`; kept until the text, its settings or its size change.
+  const TextLayout& LayoutIn(const WidgetFrame& frame) const;
 
-  void PopulateMesh(UiMesh& mesh) const override;
+  using Graphic::PopulateMesh;
+  void PopulateMesh(UiMesh& mesh, const WidgetFrame& frame) const override;
 
  private:
-  TextSettings Settings(bool wrap) const;
+  TextSettings Settings(bool wrap, float pixelsPerUnit) const;
+
+  struct Cache {
+    bool valid = false;
+    std::string text;
+    TextSettings settings;
+    Rect rect;
+    const Font* font = nullptr;
+    uint64_t generation = 0;
+    TextLayout layout;
+  };
 
   std::string text_;
   TextSettings settings_;
   Font* font_ = nullptr;
+  mutable Cache cache_;
 };
 
 }  // namespace engine::ui

@@ -45,11 +45,14 @@ void UiAnimator::OnDisable() { LiveList<UiAnimator>::Remove(this); }
 
 void UiAnimator::AddState(std::string name, UiClip clip) {
   for (auto& t : clip.tracks)
-    std::stable_sort(t.keys.begin(), t.keys.end(), [](const UiKey& a, const UiKey& b) { return a.time < b.time; });
+    std::stable_sort(t.keys.begin(), t.keys.end(),
+                     [](const UiKey& a, const UiKey& b) { return a.time < b.time; });
   states_[std::move(name)] = std::move(clip);
 }
 
-bool UiAnimator::HasState(std::string_view name) const { return states_.find(name) != states_.end(); }
+bool UiAnimator::HasState(std::string_view name) const {
+  return states_.find(name) != states_.end();
+}
 
 bool UiAnimator::Play(std::string_view name) {
   if (!HasState(name)) return false;
@@ -106,7 +109,8 @@ void UiAnimator::Tick(float scaledDt, float realDt) {
   time_ += unscaledTime ? realDt : scaledDt;
   float len = ClipLength(it->second);
   bool ended = false;
-  if (it->second.loop && len > 0) time_ = std::fmod(time_, len);
+  if (it->second.loop && len > 0)
+    time_ = std::fmod(time_, len);
   else if (time_ >= len) {
     time_ = len;
     ended = true;
@@ -130,14 +134,18 @@ void UiAnimator::Sample() {
       case UiProperty::AnchoredPosition:
         EnsureRect(*target).SetAnchoredPosition({v.x, v.y});
         break;
-      case UiProperty::LocalScale: target->transform().SetLocalScale({v.x, v.y, v.z}); break;
+      case UiProperty::LocalScale:
+        target->transform().SetLocalScale({v.x, v.y, v.z});
+        break;
       case UiProperty::Alpha:
         for (Graphic* g : target->GetComponents<Graphic>()) g->SetAlpha(v.x);
         break;
       case UiProperty::Color:
         for (Graphic* g : target->GetComponents<Graphic>()) g->SetColor({v.x, v.y, v.z, v.w});
         break;
-      case UiProperty::Active: target->SetActive(v.x >= 0.5f); break;
+      case UiProperty::Active:
+        target->SetActive(v.x >= 0.5f);
+        break;
     }
   }
 }

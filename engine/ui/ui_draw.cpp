@@ -2,6 +2,8 @@
 // camera; camera canvases as meshes standing in front of their camera, so 3D objects in
 // front of the plane (the shop's preview hero) draw over the interface.
 
+#include "engine/ui/ui_draw.h"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/ui_draw.h"
 
 namespace engine::ui {
 
@@ -24,7 +25,8 @@ constexpr int kCameraCanvasQueue = 4000;
 
 Camera* DrawingCamera(const Canvas& c) {
   if (c.renderMode() != RenderMode::ScreenSpaceCamera) return nullptr;
-  if (auto cam = RefCast<Camera>(c.worldCamera()); cam && cam->isActiveAndEnabled()) return cam.Get();
+  if (auto cam = RefCast<Camera>(c.worldCamera()); cam && cam->isActiveAndEnabled())
+    return cam.Get();
   if (c.worldCamera()) return nullptr;  // its camera is switched off: nothing to draw through
   return Camera::main();
 }
@@ -57,12 +59,14 @@ void QueueThroughCamera(const Canvas& c, const Camera& cam) {
       auto base = static_cast<uint32_t>(mesh.vertices.size());
       for (size_t k = 0; k < 3; ++k) {
         const UiVertex& u = v[i + k];
-        mesh.vertices.push_back({cam.ScreenToWorldPoint({u.position.x, u.position.y, dist}), normal, u.uv, u.color});
+        mesh.vertices.push_back(
+            {cam.ScreenToWorldPoint({u.position.x, u.position.y, dist}), normal, u.uv, u.color});
       }
       // Front faces wind counter-clockwise on screen.
       Vec2 p0 = v[i].position, p1 = v[i + 1].position, p2 = v[i + 2].position;
       bool ccw = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y) > 0;
-      mesh.indices.insert(mesh.indices.end(), {base, ccw ? base + 1 : base + 2, ccw ? base + 2 : base + 1});
+      mesh.indices.insert(mesh.indices.end(),
+                          {base, ccw ? base + 1 : base + 2, ccw ? base + 2 : base + 1});
     }
     sm.indexCount = static_cast<uint32_t>(mesh.indices.size()) - sm.firstIndex;
     mesh.subMeshes.push_back(sm);
@@ -97,11 +101,13 @@ void DrawScreenCanvases(Canvas2D& out) {
   float sy = out.height() / static_cast<float>(std::max(1, Screen::height()));
   std::vector<Vertex2D> verts;
   for (Canvas* c : Canvas::ActiveCanvases()) {
-    if (c->renderMode() == RenderMode::ScreenSpaceCamera && (DrawingCamera(*c) || c->worldCamera())) continue;
+    if (c->renderMode() == RenderMode::ScreenSpaceCamera && (DrawingCamera(*c) || c->worldCamera()))
+      continue;
     UiDrawList list = c->BuildDrawList();
     for (const UiBatch& b : list.batches) {
       verts.clear();
-      for (const UiVertex& u : b.vertices) verts.push_back({{u.position.x * sx, u.position.y * sy}, u.uv, u.color});
+      for (const UiVertex& u : b.vertices)
+        verts.push_back({{u.position.x * sx, u.position.y * sy}, u.uv, u.color});
       out.DrawTriangles(verts.data(), verts.size(), b.texture.get());
     }
   }

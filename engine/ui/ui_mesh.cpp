@@ -15,7 +15,8 @@ float UiMesh::Area() const {
 
 void UiDrawList::Append(const UiMesh& mesh) {
   if (mesh.vertices().empty()) return;
-  if (batches.empty() || batches.back().texture != mesh.texture()) batches.push_back({mesh.texture(), {}});
+  if (batches.empty() || batches.back().texture != mesh.texture())
+    batches.push_back({mesh.texture(), {}});
   auto& v = batches.back().vertices;
   v.insert(v.end(), mesh.vertices().begin(), mesh.vertices().end());
 }

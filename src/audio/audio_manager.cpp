@@ -4,7 +4,11 @@
 #include "engine/core/time.h"
 #include "engine/platform/switch_setting.h"
 #include "engine/scene/world.h"
+#include "engine/platform/vibration.h"
 #include "src/game/flow_hooks.h"
+#if DR_HAS_GAME_PLAYER
+#include "src/player/player_hooks.h"
+#endif
 
 using engine::AudioSource;
 
@@ -23,6 +27,14 @@ void AudioManager::OnCreate() {
   hooks.PlayLoseSound.Connect(this, [this] { PlayLoseSound(); });
   hooks.SetMusicVolumeSmooth.Connect(this, [this](float vol, float time) { SetMusicVolumeSmooth(vol, time); });
   hooks.MusicInGameVolume.Connect(this, [this] { return MusicInGameVolume; });
+#if DR_HAS_GAME_PLAYER
+  auto& player = ThePlayerHooks().audio;
+  player.PlayPlayerJumpSound.Connect(this, [this] { PlayPlayerJumpSound(); });
+  player.PlayPlayerAttackSound.Connect(this, [this] { PlayPlayerAttackSound(); });
+  player.SetSlowMotionPitch.Connect(this, [this](bool normal) { SetSlowDownAudioSourcePitch(normal ? 1.0f : SlowPitch); });
+  // The vibration service is the platform's and outlives any scene.
+  player.Vibrate.Connect([](int milliseconds) { engine::VibrationService::Vibrate(milliseconds); });
+#endif
 }
 
 void AudioManager::Start() {

@@ -1,6 +1,7 @@
 #include "src/audio/audio_manager_setup.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "src/audio/game_sounds.h"
 #include "src/audio/vibration.h"
@@ -42,4 +43,8 @@ AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValue
   am->SlowPitch = values.SlowPitch;
   root.AddComponent<Vibration>();
   return am;
+}
+
+void RegisterAudioTemplate() {
+  engine::Templates::Register("AudioManager", [](engine::SceneObject& root) { BuildAudioManager(root); });
 }

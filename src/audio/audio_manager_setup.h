@@ -22,3 +22,6 @@ struct AudioSceneValues {
 // Fills `root` (named "AudioManager" by the caller) with the manager, its sources and a
 // `Vibration` component. The music starts looping at the lobby volume.
 AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValues& values = {});
+
+// The template "AudioManager": the manager above, placed by scenes as "AudioManager(Clone)".
+void RegisterAudioTemplate();

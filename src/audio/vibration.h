@@ -1,5 +1,6 @@
 #pragma once
-// A short buzz for every enemy that dies.
+// A short buzz for every enemy that dies: StartVibration is the handler for the enemy
+// registry's EnemyDead notification.
 
 #include "engine/scene/component.h"
 

@@ -93,7 +93,10 @@ void NativeCallback::onResult(int adState) {
       succReported_ = true;
     }
   }
-  Services::MainThreadQueue::Shared().Post([self = shared_from_this(), state] {
+  // The queued result keeps the callback object alive until the main thread has run it.
+  std::shared_ptr<NativeCallback> self = weak_from_this().lock();
+  if (!self) return;  // not owned by a request (never handed to the native side)
+  Services::MainThreadQueue::Shared().Post([self, state] {
     AdStateCallback listener;
     {
       std::lock_guard lock(self->mutex_);

@@ -65,7 +65,8 @@ class AdStateCallback {
   bool bound_ = false;
 };
 
-// The game's object behind the SDK's callback interface; one per ad request.
+// The game's object behind the SDK's callback interface; one per ad request, always made
+// with std::make_shared (the native side holds it while the request is open).
 class NativeCallback : public Services::NativeResultSink, public std::enable_shared_from_this<NativeCallback> {
  public:
   static constexpr const char* INTERFACE_NAME = "com.qz.Interface.NativeCallback";

@@ -19,7 +19,7 @@ namespace {
 
 // Records the hooks of the state it is attached to.
 struct Probe : StateMachineBehaviour {
-  Probe(std::vector<std::string>* log, std::string id) : log(log), id(std::move(id)) {}
+  Probe(std::vector<std::string>* out, std::string name) : log(out), id(std::move(name)) {}
   std::vector<std::string>* log;
   std::string id;
   void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { log->push_back(id + ":enter"); }
@@ -127,7 +127,9 @@ TEST(Animator, BoolAndIntConditions) {
     k.set(*a);
     tw.Step(2);
     EXPECT_EQ(Current(*a) == "Yes", k.fires) << k.what;
-    if (std::string(k.what) == "trigger and bool") EXPECT_TRUE(a->IsTriggerSet("T")) << "a trigger of a transition that did not fire stays set";
+    if (std::string(k.what) == "trigger and bool") {
+      EXPECT_TRUE(a->IsTriggerSet("T")) << "a trigger of a transition that did not fire stays set";
+    }
   }
 }
 
@@ -369,4 +371,37 @@ TEST(Animator, HooksThatDisableOrDestroyStopTheEvaluation) {
   tw.Step(3);
   EXPECT_FALSE(b->enabled());
   EXPECT_TRUE(log.empty());
+}
+
+TEST(Animator, InterruptedFadeContinuesFromWhatWasOnScreen) {
+  TestWorld tw;
+  SceneObject* o = CreateObject("npc");
+  auto* rig = o->AddComponent<Rig>();
+  rig->Build(Looks::Soldier());
+  auto raise = [](const char* name, Bone b) {
+    return AnimatorState{.name = name, .motion = std::make_shared<PoseClip>(name, 1.0f, true,
+                                                                            std::vector<KeyPose>{KeyPose{}.Rot(b, {-90, 0, 0})})};
+  };
+  auto c = std::make_shared<AnimatorController>("raise");
+  c->AddTrigger("A").AddTrigger("B");
+  c->AddLayer({.name = "Base",
+               .states = {{.name = "Rest"}, raise("RightUp", Bone::RightUpperArm), raise("LeftUp", Bone::LeftUpperArm)},
+               .transitions = {{.from = "Rest", .to = "RightUp", .conditions = {If("A")}, .duration = 0.4f},
+                               {.from = "", .to = "LeftUp", .conditions = {If("B")}, .duration = 0.4f}}});
+  auto* a = o->AddComponent<Animator>();
+  a->SetController(c);
+  auto angle = [&](Bone b) { return 2 * std::acos(std::min(1.0f, std::fabs(rig->bone(b)->localRotation().w))) * kRad2Deg; };
+  tw.Step();
+  a->SetTrigger("A");
+  tw.Step(13);  // entered, then 12 frames: half of the fade
+  EXPECT_NEAR(angle(Bone::RightUpperArm), 45, 4);
+  a->SetTrigger("B");
+  tw.Step();
+  EXPECT_NEAR(angle(Bone::RightUpperArm), 45, 4) << "no jump when the fade is cut";
+  tw.Step(12);
+  EXPECT_NEAR(angle(Bone::RightUpperArm), 22.5f, 4) << "the cut-off pose fades out evenly";
+  EXPECT_NEAR(angle(Bone::LeftUpperArm), 45, 4);
+  tw.Step(20);
+  EXPECT_NEAR(angle(Bone::RightUpperArm), 0, 0.5f);
+  EXPECT_NEAR(angle(Bone::LeftUpperArm), 90, 0.5f);
 }

@@ -85,7 +85,9 @@ TEST(Controllers, AuthoredMachinesAreSoundAndPlayTheirClips) {
     EXPECT_TRUE(c->Validate().empty()) << c->name() << ": " << c->Validate().front();
     for (const auto& layer : c->layers())
       for (const auto& s : layer.states)
-        if (s.motion) EXPECT_NE(Clips::Find(s.motion->name()), nullptr) << s.name;
+        if (s.motion) {
+          EXPECT_NE(Clips::Find(s.motion->name()), nullptr) << s.name;
+        }
   }
 }
 

@@ -7,12 +7,16 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
 #include "src/game/flow_hooks.h"
+#if DR_HAS_GAME_PLAYER
+#include "src/player/player_hooks.h"
+#endif
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -220,10 +224,12 @@ TEST_F(AudioManagerTest, SecondManagerDestroysItselfAndTheFirstStaysInstance) {
   EXPECT_EQ(AudioManager::Instance, third);
 }
 
-TEST(AudioManagerScene, BuiltManagerLoopsItsMusicAndPlaysEverySynthesisedEffect) {
+TEST(AudioManagerScene, PlacedManagerLoopsItsMusicAndPlaysEverySynthesisedEffect) {
   TestWorld tw({.audio = true});
-  SceneObject* root = CreateObject("AudioManager");
-  AudioManager* am = BuildAudioManager(*root);
+  RegisterAudioTemplate();
+  SceneObject* root = Templates::Instantiate("AudioManager");
+  ASSERT_NE(root, nullptr);
+  AudioManager* am = root->GetComponent<AudioManager>();
   tw.Step();
   ASSERT_EQ(AudioManager::Instance, am);
   EXPECT_TRUE(am->musicAudioSource->isPlaying());
@@ -278,3 +284,25 @@ TEST_F(AudioManagerTest, LevelFlowReachesTheManagerThroughItsHooksWhileItLives) 
   EXPECT_FALSE(h.PlayWinSound.Connected()) << "a destroyed manager is skipped";
   h.PlayWinSound();
 }
+
+#if DR_HAS_GAME_PLAYER
+TEST_F(AudioManagerTest, PlayerReachesSoundsPitchAndVibrationThroughItsHooks) {
+  ResetPlayerHooks();
+  Destroy(&am->gameObject());
+  tw.Step();
+  am = MakeManager();
+  tw.Step();
+  auto& h = ThePlayerHooks().audio;
+  h.PlayPlayerJumpSound();
+  h.PlayPlayerAttackSound();
+  tw.Step();
+  EXPECT_EQ(other().playingVoices(), 1);
+  EXPECT_EQ(slowDown().playingVoices(), 1);
+  h.SetSlowMotionPitch(false);
+  EXPECT_FLOAT_EQ(slowDown().pitch(), am->SlowPitch);
+  h.SetSlowMotionPitch(true);
+  EXPECT_FLOAT_EQ(slowDown().pitch(), 1.0f);
+  h.Vibrate(200);
+  EXPECT_EQ(tw.vibrations(), std::vector<int>({200}));
+}
+#endif

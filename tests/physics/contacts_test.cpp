@@ -204,3 +204,50 @@ TEST_F(Contacts, HandlersMayChangeTheWorldWhileEventsAreDelivered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Contacts, IgnoredColliderPairsPassThroughWhileOthersStillCollide) {
+  StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 4});
+  SceneObject* crate = StaticBox("Crate", {0, 1, 0}, {2, 0.2f, 2}, kLayerMap);
+  CapsuleCollider* capsule = nullptr;
+  Rigidbody* body = DynamicCapsule("Ninja", {0, 3, 0}, kLayerPlayer, &capsule);
+  body->SetConstraints(kFreezePositionZ | kFreezeRotation);
+  Physics::IgnoreCollision(capsule, crate->GetComponent<BoxCollider>());
+  tw.Step(80);
+  EXPECT_NEAR(body->transform().position().y, 1.0f, 0.02f) << "through the crate, onto the floor";
+  EXPECT_TRUE(physics().GetIgnoreCollision(crate->GetComponent<BoxCollider>(), capsule));
+}
+
+// The same scene run twice gives the same numbers: nothing in the world depends on
+// addresses or hash order.
+TEST(PhysicsDeterminism, SameSceneSameResult) {
+  auto run = [] {
+    TestWorld tw{{.frameTime = 0.02f}};
+    auto box = [](Vec3 p, Vec3 size) {
+      SceneObject* o = CreateObject("Box");
+      o->SetLayer(kLayerMap);
+      o->transform().SetPosition(p);
+      o->AddComponent<BoxCollider>()->SetSize(size);
+    };
+    box({0, -0.5f, 0}, {20, 1, 4});
+    box({3, 2, 0}, {1, 0.3f, 4});
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 8; ++i) {
+      SceneObject* o = CreateObject("Ball");
+      o->transform().SetPosition({-3.0f + i * 0.9f, 2.0f + i * 0.7f, 0});
+      o->AddComponent<SphereCollider>()->SetRadius(0.4f);
+      auto* rb = o->AddComponent<Rigidbody>();
+      rb->SetVelocity({i % 2 ? 2.0f : -1.0f, 0, 0.5f});
+      bodies.push_back(rb);
+    }
+    tw.Step(150);
+    std::vector<float> out;
+    for (Rigidbody* rb : bodies)
+      for (int k = 0; k < 3; ++k) out.push_back(rb->transform().position()[k]);
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
+
+}  // namespace

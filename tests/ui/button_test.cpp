@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
-
 #include "engine/core/time.h"
+
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {
@@ -95,7 +95,8 @@ TEST_F(UiTest, DerivedButtonTintsEveryGraphic) {
     std::vector<SelectionState> seen;
     void DoStateTransition(SelectionState s, bool instant) override {
       seen.push_back(s);
-      for (Graphic* g : graphics) g->CrossFadeColor(StateTint(s), instant ? 0 : colors().fadeDuration, true, true);
+      for (Graphic* g : graphics)
+        g->CrossFadeColor(StateTint(s), instant ? 0 : colors().fadeDuration, true, true);
     }
   };
   Image* face = AddImage("face", {0, 0}, {200, 200});

@@ -1,6 +1,6 @@
-#include "ui_fixture.h"
-
 #include "engine/ui/event_system.h"
+
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {

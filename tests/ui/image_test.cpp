@@ -9,8 +9,8 @@ struct FillCase {
   FillOrigin origin;
   bool clockwise;
   float amount;
-  float area;      // share of the rectangle
-  Vec2 centroid;   // of the covered part, in 0..1 of the rectangle
+  float area;     // share of the rectangle
+  Vec2 centroid;  // of the covered part, in 0..1 of the rectangle
 };
 
 class FillTest : public UiTest, public ::testing::WithParamInterface<FillCase> {};
@@ -53,16 +53,60 @@ TEST_P(FillTest, CoversTheRightShareAndSide) {
 INSTANTIATE_TEST_SUITE_P(
     Fills, FillTest,
     ::testing::Values(
-        FillCase{"radial_quarter_top_cw", FillMethod::Radial360, FillOrigin::Top, true, 0.25f, 0.25f, {0.75f, 0.75f}},
-        FillCase{"radial_quarter_top_ccw", FillMethod::Radial360, FillOrigin::Top, false, 0.25f, 0.25f, {0.25f, 0.75f}},
-        FillCase{"radial_half_bottom_cw", FillMethod::Radial360, FillOrigin::Bottom, true, 0.5f, 0.5f, {0.25f, 0.5f}},
-        FillCase{"radial_full", FillMethod::Radial360, FillOrigin::Left, true, 1.0f, 1.0f, {0.5f, 0.5f}},
+        FillCase{"radial_quarter_top_cw",
+                 FillMethod::Radial360,
+                 FillOrigin::Top,
+                 true,
+                 0.25f,
+                 0.25f,
+                 {0.75f, 0.75f}},
+        FillCase{"radial_quarter_top_ccw",
+                 FillMethod::Radial360,
+                 FillOrigin::Top,
+                 false,
+                 0.25f,
+                 0.25f,
+                 {0.25f, 0.75f}},
+        FillCase{"radial_half_bottom_cw",
+                 FillMethod::Radial360,
+                 FillOrigin::Bottom,
+                 true,
+                 0.5f,
+                 0.5f,
+                 {0.25f, 0.5f}},
+        FillCase{
+            "radial_full", FillMethod::Radial360, FillOrigin::Left, true, 1.0f, 1.0f, {0.5f, 0.5f}},
         FillCase{"radial_none", FillMethod::Radial360, FillOrigin::Top, true, 0.0f, 0.0f, {0, 0}},
-        FillCase{"horizontal_left", FillMethod::Horizontal, FillOrigin::Left, true, 0.3f, 0.3f, {0.15f, 0.5f}},
-        FillCase{"horizontal_right", FillMethod::Horizontal, FillOrigin::Right, true, 0.3f, 0.3f, {0.85f, 0.5f}},
-        FillCase{"vertical_top", FillMethod::Vertical, FillOrigin::Top, true, 0.5f, 0.5f, {0.5f, 0.75f}},
-        FillCase{"clamped_above_one", FillMethod::Horizontal, FillOrigin::Left, true, 1.7f, 1.0f, {0.5f, 0.5f}},
-        FillCase{"clamped_below_zero", FillMethod::Horizontal, FillOrigin::Left, true, -0.5f, 0.0f, {0, 0}}),
+        FillCase{"horizontal_left",
+                 FillMethod::Horizontal,
+                 FillOrigin::Left,
+                 true,
+                 0.3f,
+                 0.3f,
+                 {0.15f, 0.5f}},
+        FillCase{"horizontal_right",
+                 FillMethod::Horizontal,
+                 FillOrigin::Right,
+                 true,
+                 0.3f,
+                 0.3f,
+                 {0.85f, 0.5f}},
+        FillCase{
+            "vertical_top", FillMethod::Vertical, FillOrigin::Top, true, 0.5f, 0.5f, {0.5f, 0.75f}},
+        FillCase{"clamped_above_one",
+                 FillMethod::Horizontal,
+                 FillOrigin::Left,
+                 true,
+                 1.7f,
+                 1.0f,
+                 {0.5f, 0.5f}},
+        FillCase{"clamped_below_zero",
+                 FillMethod::Horizontal,
+                 FillOrigin::Left,
+                 true,
+                 -0.5f,
+                 0.0f,
+                 {0, 0}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UiTest, PreserveAspectFitsTheSpriteInsideTheRectangle) {

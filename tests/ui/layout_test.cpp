@@ -55,8 +55,10 @@ TEST_P(LayoutOnScreens, CornerAndCentreWidgetsLandWhereAnchored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, LayoutOnScreens,
-                         ::testing::Values(ScreenCase{"16x9", 1920, 1080}, ScreenCase{"19_5x9", 2340, 1080},
-                                           ScreenCase{"19_5x9_hi", 2532, 1170}, ScreenCase{"4x3", 1440, 1080},
+                         ::testing::Values(ScreenCase{"16x9", 1920, 1080},
+                                           ScreenCase{"19_5x9", 2340, 1080},
+                                           ScreenCase{"19_5x9_hi", 2532, 1170},
+                                           ScreenCase{"4x3", 1440, 1080},
                                            ScreenCase{"4x3_small", 1024, 768}),
                          [](const auto& p) { return std::string(p.param.name); });
 

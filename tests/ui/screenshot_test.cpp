@@ -1,10 +1,10 @@
 // The interface drawn by the real renderer into an offscreen surface.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
 #include "engine/render/render_module.h"
@@ -29,7 +29,8 @@ class PanelShot : public ::testing::Test {
  protected:
   void SetUp() override {
     try {
-      tw.emplace(TestWorldOptions{.physics = false, .render = true, .renderWidth = kW, .renderHeight = kH});
+      tw.emplace(TestWorldOptions{
+          .physics = false, .render = true, .renderWidth = kW, .renderHeight = kH});
     } catch (const std::runtime_error& e) {
       GTEST_SKIP() << e.what();
     }
@@ -159,7 +160,8 @@ TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
   bg->AddComponent<engine::ui::Image>()->SetColor({0, 0, 1, 1});
   auto* boxObj = CreateObject("box");
   boxObj->transform().SetPosition(cam->transform().position() + Vec3(0, 0, 10));
-  boxObj->AddComponent<MeshRenderer>(Mesh::Box(Vec3(2)), Material::Create("m", {1, 0, 0, 1}, ShaderKind::Unlit));
+  boxObj->AddComponent<MeshRenderer>(Mesh::Box(Vec3(2)),
+                                     Material::Create("m", {1, 0, 0, 1}, ShaderKind::Unlit));
   engine::Image img = Frame();
   Color centre = img.At(kW / 2, kH / 2);
   Color corner = img.At(10, 10);

@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "engine/ui/sprite.h"
 
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "engine/testing/test_world.h"
-#include "engine/ui/sprite.h"
 
 namespace {
 
@@ -14,10 +15,19 @@ using namespace engine::ui;
 // The built atlases hold every sprite the interface is drawn with, each with real pixels.
 TEST(Sprites, TheBuiltAtlasHoldsTheFirstSet) {
   const SpriteLibrary& lib = SpriteLibrary::Default();
-  for (const char* name :
-       {"heart_full", "heart_empty", "heart_broken", "key", "key_slot", "coin", "arrow", "ring", "stage_bar_long",
-        "stage_bar_short", "mark_boss", "mark_skin", "mark_bonus", "mark_killed", "button", "button_frame", "panel",
-        "panel_frame", "gear", "icon_sound", "icon_music", "icon_vibration", "button_play", "dot", "white"}) {
+  for (const char* name : {"heart_full",     "heart_empty",
+                           "heart_broken",   "key",
+                           "key_slot",       "coin",
+                           "arrow",          "ring",
+                           "stage_bar_long", "stage_bar_short",
+                           "mark_boss",      "mark_skin",
+                           "mark_bonus",     "mark_killed",
+                           "button",         "button_frame",
+                           "panel",          "panel_frame",
+                           "gear",           "icon_sound",
+                           "icon_music",     "icon_vibration",
+                           "button_play",    "dot",
+                           "white"}) {
     SpritePtr s = lib.Find(name);
     ASSERT_TRUE(s) << name;
     int opaque = 0;

@@ -17,7 +17,8 @@ TEST(Fonts, ChineseAndLatinTextsHaveGlyphs) {
   Font& f = Font::Default();
   ASSERT_GE(f.faceCount(), 2u);
   for (const char* s : {"关卡 3", "新的英雄解锁！", "新的武器解锁！", "Error log: FPS 60"})
-    for (char32_t c : DecodeUtf8(s)) EXPECT_TRUE(f.HasGlyph(c)) << s << " U+" << std::hex << static_cast<uint32_t>(c);
+    for (char32_t c : DecodeUtf8(s))
+      EXPECT_TRUE(f.HasGlyph(c)) << s << " U+" << std::hex << static_cast<uint32_t>(c);
   // A Chinese glyph is rasterised with ink in it.
   const GlyphInfo& g = f.Glyph(U'关', 48);
   ASSERT_GT(g.w * g.h, 0);
@@ -36,9 +37,9 @@ TEST(Fonts, MalformedUtf8BecomesReplacementCharacters) {
   for (const Case& c : std::vector<Case>{{"a\xC3\xA9", U"a\u00E9"},
                                          {"\xE5\x85\xB3", U"\u5173"},
                                          {"\xF0\x9F\x98\x80", U"\U0001F600"},
-                                         {"\xC3", U"\uFFFD"},                 // cut short
-                                         {"\xE5\x85x", U"\uFFFDx"},           // continuation missing
-                                         {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong
+                                         {"\xC3", U"\uFFFD"},            // cut short
+                                         {"\xE5\x85x", U"\uFFFDx"},      // continuation missing
+                                         {"\xC0\xAF", U"\uFFFD\uFFFD"},  // overlong
                                          {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
                                          {"\xFF", U"\uFFFD"}}) {
     EXPECT_EQ(DecodeUtf8(c.in), c.out);
@@ -89,7 +90,8 @@ TEST_F(UiTest, AlignmentPlacesLinesInTheRectangle) {
   EXPECT_NEAR(right.glyphs.back().quad.x + right.glyphs.back().quad.width, 300, 6);
   t->SetAlignment(TextAnchor::MiddleCenter);
   TextLayout mid = t->Layout();
-  float lo = mid.glyphs.front().quad.x, hi = mid.glyphs.back().quad.x + mid.glyphs.back().quad.width;
+  float lo = mid.glyphs.front().quad.x,
+        hi = mid.glyphs.back().quad.x + mid.glyphs.back().quad.width;
   EXPECT_NEAR((lo + hi) / 2, 0, 6);
   EXPECT_NEAR(hi - lo, w, 8);
   // Upper sits at the top, lower at the bottom.
@@ -114,6 +116,34 @@ TEST_F(UiTest, TextScalesWithTheCanvas) {
   // Taller text is wider.
   t->SetFontSize(100);
   EXPECT_GT(t->preferredWidth(), 1.8f * w1170);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// The kept layout follows changes of the string, the rectangle and the screen.
+TEST_F(UiTest, TextLayoutFollowsTextSizeAndScreenChanges) {
+  SceneObject* o = CreateWidget("t", canvasObj);
+  RectTransform* r = Place(o, Vec2(0.5f), {0, 0}, {2000, 400});
+  auto* t = o->AddComponent<Text>();
+  t->SetText("关卡 3");
+  size_t glyphs = t->Layout().glyphs.size();
+  t->SetText("关卡 12");
+  EXPECT_EQ(t->Layout().glyphs.size(), glyphs + 1);
+  t->SetText("one two three four five six seven");
+  EXPECT_EQ(t->Layout().lineWidths.size(), 1u);
+  r->SetSizeDelta({200, 400});
+  EXPECT_GT(t->Layout().lineWidths.size(), 2u);
+  UiMesh before;
+  t->PopulateMesh(before);
+  Screen::SetSize(3840, 2160);
+  UiMesh after;
+  t->PopulateMesh(after);
+  // Glyph boxes round to whole pixels at each size, hence the margin.
+  EXPECT_NEAR(after.Area(), before.Area() * 4, before.Area() * 0.4f);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // A headless runtime with the interface module and one canvas, plus small builders.
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
 #include "engine/scene/world.h"
@@ -20,7 +20,8 @@ using namespace engine::ui;
 // The widget, not the renderer's picture of the same name.
 using engine::ui::Image;
 
-inline RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 pos, Vec2 size, Vec2 pivot = Vec2(0.5f)) {
+inline RectTransform* Place(SceneObject* o, Vec2 anchor, Vec2 pos, Vec2 size,
+                            Vec2 pivot = Vec2(0.5f)) {
   auto& r = EnsureRect(*o);
   r.SetAnchors(anchor, anchor);
   r.SetPivot(pivot);
@@ -38,7 +39,8 @@ class UiTest : public ::testing::Test {
   }
   void TearDown() override { Screen::SetSize(1920, 1080); }
 
-  engine::ui::Image* AddImage(const std::string& name, Vec2 pos, Vec2 size, SceneObject* parent = nullptr) {
+  engine::ui::Image* AddImage(const std::string& name, Vec2 pos, Vec2 size,
+                              SceneObject* parent = nullptr) {
     SceneObject* o = CreateWidget(name, parent ? parent : canvasObj);
     Place(o, Vec2(0.5f), pos, size);
     return o->AddComponent<engine::ui::Image>();

@@ -1,9 +1,9 @@
-#include "ui_fixture.h"
-
 #include "engine/core/time.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/ui_animator.h"
+
+#include "ui_fixture.h"
 
 namespace uitest {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
 }
 
 UiClip SlideClip(float from, float to, float seconds) {
-  return {.tracks = {{.path = "", .property = UiProperty::AnchoredPosition,
+  return {.tracks = {{.path = "",
+                      .property = UiProperty::AnchoredPosition,
                       .keys = {{0, Vec4(from, 0, 0, 0)}, {seconds, Vec4(to, 0, 0, 0)}}}}};
 }
 
@@ -72,8 +73,12 @@ TEST_F(UiTest, AnimatorPlaysNamedStatesOnRealTime) {
   SceneObject* heart = CreateWidget("heart", canvasObj);
   auto* img = heart->AddComponent<Image>();
   auto* ha = heart->AddComponent<UiAnimator>();
-  ha->AddState("Shown", {.tracks = {{.property = UiProperty::Alpha, .keys = {{0, Vec4(0)}, {0.2f, Vec4(1)}}}}});
-  ha->AddState("Hidden", {.tracks = {{.property = UiProperty::Alpha, .keys = {{0, Vec4(1)}, {0.2f, Vec4(0)}}}}});
+  ha->AddState(
+      "Shown",
+      {.tracks = {{.property = UiProperty::Alpha, .keys = {{0, Vec4(0)}, {0.2f, Vec4(1)}}}}});
+  ha->AddState(
+      "Hidden",
+      {.tracks = {{.property = UiProperty::Alpha, .keys = {{0, Vec4(1)}, {0.2f, Vec4(0)}}}}});
   ha->AddBoolTransition("Show", true, "Shown");
   ha->AddBoolTransition("Show", false, "Hidden");
   ha->SetBool("Show", true);

@@ -189,7 +189,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
-  SDL_SetWindowMinimumSize(window, 480, 270);
+  SDL_SetWindowMinimumSize(window, std::min(480, o.width), std::min(270, o.height));
   RenderModule* renderer = nullptr;
   try {
     auto surface = std::make_unique<SdlGlSurface>(window, false);

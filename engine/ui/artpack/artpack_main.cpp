@@ -73,14 +73,16 @@ int main(int argc, char** argv) {
   for (const fs::path& svg : svgs) {
     Art a;
     a.name = svg.stem().string();
-    if (a.name.find_first_of(" \t") != std::string::npos) Die(svg.string() + ": sprite names cannot hold spaces");
+    if (a.name.find_first_of(" \t") != std::string::npos)
+      Die(svg.string() + ": sprite names cannot hold spaces");
     fs::path png = pngDir / (a.name + ".png");
     int n = 0;
     unsigned char* px = stbi_load(png.string().c_str(), &a.w, &a.h, &n, 4);
     if (!px) Die(png.string() + ": cannot load (" + stbi_failure_reason() + ")");
     a.px.assign(px, px + static_cast<size_t>(a.w) * a.h * 4);
     stbi_image_free(px);
-    if (a.w + 2 * kPad > kPage || a.h + 2 * kPad > kPage) Die(png.string() + ": larger than an atlas page");
+    if (a.w + 2 * kPad > kPage || a.h + 2 * kPad > kPage)
+      Die(png.string() + ": larger than an atlas page");
     ReadSlice(svg, a);
     arts.push_back(std::move(a));
   }
@@ -129,8 +131,9 @@ int main(int argc, char** argv) {
     index << "page " << p << " " << file << "\n";
   }
   for (const Art& a : arts)
-    index << "sprite " << a.name << " " << a.page << " " << a.x << " " << a.y << " " << a.w << " " << a.h << " "
-          << a.border[0] << " " << a.border[1] << " " << a.border[2] << " " << a.border[3] << "\n";
+    index << "sprite " << a.name << " " << a.page << " " << a.x << " " << a.y << " " << a.w << " "
+          << a.h << " " << a.border[0] << " " << a.border[1] << " " << a.border[2] << " "
+          << a.border[3] << "\n";
   fs::path tmp = out / "ui_atlas.txt.tmp";
   {
     std::ofstream f(tmp);

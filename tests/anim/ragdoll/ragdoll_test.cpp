@@ -173,3 +173,18 @@ TEST(RagdollBlender, BlendsFromWhereTheRagdollLiesIntoTheAnimationAndReportsDone
   tw.Step(5);
   EXPECT_EQ(done, 1) << "reported once";
 }
+
+TEST(Ragdoll, PhysicalBonesUnderARunningAnimatorDoNotGatherSpeed) {
+  TestWorld tw;
+  Floor();
+  Figure f = Soldier();
+  tw.Step(2);
+  f.animator->SetEnabled(false);
+  f.ragdoll->AddForce({0, 10, 0});
+  tw.Step(60);
+  f.animator->SetEnabled(true);  // a respawn: animated again, the bodies left physical
+  tw.Step(120);
+  for (const auto& rb : f.ragdoll->rigidbodies()) EXPECT_LT(Magnitude(rb->velocity()), 1.0f) << rb->gameObject().name();
+  EXPECT_NEAR(f.ragdoll->Hips()->localPosition().y, f.rig->restPose()[Bone::Hips].position.y, 0.3f)
+      << "the animation holds the figure up";
+}

@@ -1,0 +1,160 @@
+#include "src/content/stage_template.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/content.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+#include "src/economy/wood_chest.h"
+#include "src/enemies/breakable.h"
+#include "src/game/stage.h"
+
+namespace content {
+
+using engine::ContentNode;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+BlockDef ReadBlock(const ContentNode& n) { return {n.Vector2("at"), n.Vector2("size")}; }
+
+// A point must lie inside the room (with the given margin from the walls).
+void CheckInside(const ContentNode& node, std::string_view field, Vec2 p, Vec2 size) {
+  if (p.x < -size.x / 2 || p.x > size.x / 2 || p.y < 0 || p.y > size.y)
+    node.Fail(field, "lies outside the room");
+}
+
+SceneObject* Piece(SceneObject& parent, const std::string& name, Vec3 centre, Vec3 size, engine::Color colour,
+                   int layer, bool solid) {
+  SceneObject* o = engine::CreateObject(name, &parent);
+  o->SetLayer(layer);
+  o->transform().SetLocalPosition(centre);
+  auto* look = o->AddComponent<engine::MeshRenderer>();
+  look->mesh = engine::Mesh::Box(size);
+  look->SetMaterial(engine::Material::Create(name, colour));
+  if (solid || layer != engine::kLayerMap) {
+    auto* box = o->AddComponent<engine::BoxCollider>();
+    box->SetSize(size);
+    box->SetIsTrigger(!solid);
+  }
+  return o;
+}
+
+template <class T>
+T* Breakable(SceneObject& parent, const std::string& name, const BlockDef& b, engine::Color colour, float depth) {
+  SceneObject* o = Piece(parent, name, {b.at.x, b.at.y, 0}, {b.size.x, b.size.y, depth}, colour,
+                         engine::kLayerBreakable, false);
+  auto* part = o->AddComponent<T>();
+  part->parts.colliders.push_back(o->template GetComponent<engine::Collider>());
+  part->parts.renderers.push_back(o->template GetComponent<engine::Renderer>());
+  return part;
+}
+
+}  // namespace
+
+StageDef ParseStage(const ContentNode& root) {
+  StageDef d;
+  d.name = root.String("name");
+  if (d.name.rfind("Location ", 0) != 0 && d.name.rfind("Location_p_", 0) != 0)
+    root.Fail("name", "a stage template is named \"Location N\" or \"Location_p_N\"");
+  d.size = root.Vector2("size", d.size);
+  if (d.size.x < 8 || d.size.y < 6) root.Fail("size", "a room needs at least 8 x 6 units");
+  d.depth = root.Float("depth", d.depth);
+  for (const ContentNode& b : root.Array("blocks")) d.blocks.push_back(ReadBlock(b));
+  d.start = root.Vector2("start", d.start);
+  d.end = root.Vector2("end", d.end);
+  d.boss = root.Vector2("boss", d.boss);
+  CheckInside(root, "start", d.start, d.size);
+  CheckInside(root, "end", d.end, d.size);
+  CheckInside(root, "boss", d.boss, d.size);
+  for (const ContentNode& c : root.Array("chests")) {
+    std::vector<ContentNode> xy = c.Elements();
+    if (xy.size() != 2) c.Fail("expected [x, y]");
+    Vec2 p{xy[0].AsFloat(), xy[1].AsFloat()};
+    if (p.x < -d.size.x / 2 || p.x > d.size.x / 2 || p.y < 0 || p.y > d.size.y) c.Fail("lies outside the room");
+    d.chests.push_back(p);
+  }
+  if (d.chests.empty()) root.Fail("chests", "every stage needs a wooden chest to hide its key in");
+  for (const ContentNode& g : root.Array("glass")) d.glass.push_back(ReadBlock(g));
+  for (const ContentNode& g : root.Array("doors")) d.doors.push_back(ReadBlock(g));
+  d.wall = root.Colour("wallColour", d.wall);
+  d.floor = root.Colour("floorColour", d.floor);
+  d.block = root.Colour("blockColour", d.block);
+  return d;
+}
+
+void RegisterStageTemplate(const StageDef& def) {
+  engine::Templates::Register(def.name, [def](SceneObject& root) {
+    auto* stage = root.AddComponent<Stage>();
+    const float w = def.size.x, h = def.size.y, z = def.depth;
+    stage->widthStage = z;
+    stage->hegihtStage = {0, h};
+    SceneObject& geo = *engine::CreateObject("Geometry", &root);
+    stage->Floor.push_back(Piece(geo, "Floor", {0, -0.5f, 0}, {w + 2, 1, z}, def.floor, engine::kLayerMap, true));
+    stage->Walls.push_back(Piece(geo, "Ceiling", {0, h + 0.5f, 0}, {w + 2, 1, z}, def.wall, engine::kLayerMap, true));
+    stage->Walls.push_back(Piece(geo, "WallLeft", {-w / 2 - 0.5f, h / 2, 0}, {1, h, z}, def.wall, engine::kLayerMap, true));
+    stage->Walls.push_back(Piece(geo, "WallRight", {w / 2 + 0.5f, h / 2, 0}, {1, h, z}, def.wall, engine::kLayerMap, true));
+    stage->Background = Piece(geo, "Background", {0, h / 2, z / 2 + 0.05f}, {w, h, 0.1f},
+                              def.wall, engine::kLayerDefault, false);
+    int i = 0;
+    for (const BlockDef& b : def.blocks)
+      stage->Balks.push_back(Piece(geo, "Block" + std::to_string(i++), {b.at.x, b.at.y, 0}, {b.size.x, b.size.y, z},
+                                   def.block, engine::kLayerMap, true));
+
+    auto marker = [&](const char* name, Vec2 at) {
+      SceneObject* o = engine::CreateObject(name, &root);
+      o->transform().SetLocalPosition({at.x, at.y, 0});
+      return engine::Ref<SceneObject>(o);
+    };
+    stage->startElevator = marker("StartElevator", def.start + Vec2(0, 1));
+    stage->endElevator = marker("EndElevator", def.end + Vec2(0, 1));
+    stage->BossPlace = marker("BossPlace", def.boss);
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end);
+    for (auto [at, name] : {std::pair{def.start, "StartElevatorFrame"}, std::pair{def.end, "EndElevatorFrame"}})
+      stage->ElevatorFrames.push_back(
+          Piece(root, name, {at.x, at.y + 1.4f, z / 2 - 0.4f}, {2.6f, 2.8f, 0.2f}, engine::Color::FromHex(0x8a6d3b),
+                engine::kLayerDefault, false));
+
+    int c = 0;
+    for (Vec2 at : def.chests) {
+      std::string name = c == 0 ? "WoodChest" : "WoodChest (" + std::to_string(c) + ")";
+      ++c;
+      SceneObject* o = Piece(root, name, {at.x, at.y + 0.45f, 0}, {1.2f, 0.9f, 0.9f}, engine::Color::FromHex(0x9c6b30),
+                             engine::kLayerChest, false);
+      auto* chest = o->AddComponent<Game::Chests::WoodChest>();
+      chest->parts.colliders.push_back(o->GetComponent<engine::Collider>());
+      chest->parts.renderers.push_back(o->GetComponent<engine::Renderer>());
+    }
+    int g = 0;
+    for (const BlockDef& b : def.glass)
+      Breakable<Game::Glass>(root, "Glass" + std::to_string(g++), b, engine::Color::FromHex(0x9fd3e6, 0.45f), 0.2f);
+    int dn = 0;
+    for (const BlockDef& b : def.doors)
+      Breakable<Game::Door>(root, "Door" + std::to_string(dn++), b, engine::Color::FromHex(0x6b4a2b), 0.4f);
+  });
+}
+
+std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dirIn) {
+  std::filesystem::path dir = dirIn.empty() ? engine::Content::File("stages") : dirIn;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> names;
+  for (const auto& f : files) {
+    StageDef def = ParseStage(engine::ContentDocument::Load(f).Root());
+    RegisterStageTemplate(def);
+    names.push_back(def.name);
+  }
+  return names;
+}
+
+}  // namespace content

@@ -1,0 +1,45 @@
+#pragma once
+// Stage templates from content/stages/*.json: a room of level geometry (floor, ceiling,
+// walls and platforms on "Map"), the two elevators, the boss's place, wooden chests,
+// window glass and doors. Each file registers one template under its "name".
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class ContentNode;
+}
+
+namespace content {
+
+struct BlockDef {
+  engine::Vec2 at{0};    // centre
+  engine::Vec2 size{1};
+};
+
+struct StageDef {
+  std::string name;          // "Location N" or "Location_p_N"
+  engine::Vec2 size{24, 12};  // inner width (centred on x = 0) and height (floor at y = 0)
+  float depth = 6;
+  std::vector<BlockDef> blocks;
+  engine::Vec2 start{-9, 0};
+  engine::Vec2 end{9, 0};
+  engine::Vec2 boss{6, 0};
+  std::vector<engine::Vec2> chests;
+  std::vector<BlockDef> glass;
+  std::vector<BlockDef> doors;
+  engine::Color wall = engine::Color::FromHex(0x3a3f4b);
+  engine::Color floor = engine::Color::FromHex(0x2a2d35);
+  engine::Color block = engine::Color::FromHex(0x545b6b);
+};
+
+// Throws engine::ContentError naming the file and path of a bad or misplaced value.
+StageDef ParseStage(const engine::ContentNode& root);
+// Registers every stage under `dir` (content/stages by default); returns the names.
+std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dir = {});
+void RegisterStageTemplate(const StageDef& def);
+
+}  // namespace content

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "engine/platform/content.h"
+#include "engine/scene/templates.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+#include "src/content/level_scene.h"
+#include "src/content/stage_template.h"
+#include "src/economy/wood_chest.h"
+#include "src/game/base_level.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_handler.h"
+#include "src/game/stage.h"
+#include "src/player/player.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
+  TestWorld tw;
+  content::LoadGameContent(tw.world());
+  ASSERT_GE(tw.world().sceneCountInBuildSettings(), 3);
+  ASSERT_TRUE(tw.world().LoadSceneNow(0)) << "the start-up scene";
+  tw.Step(3);  // the start-up object opens the saved level (the first on a new run)
+  GameHandler* game = GameHandler::Singleton().Get();
+  ASSERT_NE(game, nullptr);
+  tw.Step(3);
+  BaseLevel* level = game->Level();
+  ASSERT_NE(level, nullptr);
+  ASSERT_TRUE(level->CurrentStage) << "play starts with the first stage";
+  EXPECT_EQ(level->CurrentStage->gameObject().name(), "Location 1(Clone)");
+  ASSERT_TRUE(game->Player);
+  EXPECT_FALSE(FindObjectsOfType<Game::Chests::WoodChest>().empty());
+  tw.StepSeconds(2);
+  EXPECT_FALSE(game->Player->IsDead());
+  ResetFlowHooks();
+}
+
+TEST(GameContent, BrokenStagesNameTheirFault) {
+  const struct {
+    std::string json;
+    std::string error;
+  } broken[] = {
+      {R"({"name":"Room 1","chests":[[0,0]]})", "s.json: $.name: a stage template is named \"Location N\" or \"Location_p_N\""},
+      {R"({"name":"Location 9","size":[20,10],"end":[15,0],"chests":[[0,0]]})", "s.json: $.end: lies outside the room"},
+      {R"({"name":"Location 9","chests":[]})", "s.json: $.chests: every stage needs a wooden chest to hide its key in"},
+      {R"({"name":"Location 9","chests":[[0,40]]})", "s.json: $.chests[0]: lies outside the room"},
+  };
+  for (const auto& b : broken) {
+    try {
+      content::ParseStage(ContentDocument::Parse(b.json, "s.json").Root());
+      ADD_FAILURE() << "accepted " << b.json;
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), b.error);
+    }
+  }
+  try {
+    content::ParseLevelScene(ContentDocument::Parse(R"({"stages":["Location 404"]})", "l.scene").Root(), "LVL$x$1");
+    ADD_FAILURE() << "accepted a missing stage template";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(std::string(e.what()), "l.scene: $.stages[0]: unknown stage template \"Location 404\"");
+  }
+  EXPECT_EQ(content::SceneNameFromPath("scenes/LVL$Roof$3.scene"), "LVL$Roof$3");
+}
+
+}  // namespace
