@@ -27,6 +27,7 @@
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/services/advertising.h"
@@ -187,6 +188,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  // The ninja dresses in the worn skins, which the game handler's skin service holds.
+  ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
   engine::Construction c;
   engine::CreateObject("LevelStarter")->AddComponent<LevelStarter>();
 }
