@@ -17,7 +17,6 @@
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
-#include "src/economy/economy_hooks.h"
 #include "src/economy/key.h"
 #include "src/economy/stage_chest_controller.h"
 #include "src/game/difficulty.h"
@@ -150,7 +149,6 @@ void BuildStartScene() {
 void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
   ConnectFlowHooks(FlowHooks());
-  Game::Chests::ConnectEconomyFlowHooks();
   GameHandler* gh;
   LevelControll* level;
   {

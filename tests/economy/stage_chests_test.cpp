@@ -10,7 +10,6 @@
 #include "engine/testing/test_world.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
-#include "src/economy/economy_hooks.h"
 #include "src/game/flow_wiring.h"
 #include "src/economy/hearts.h"
 #include "src/economy/key.h"
@@ -38,7 +37,6 @@ class StageChestsTest : public ::testing::Test {
     EventManager::OnStageInited.Clear();
     tw = std::make_unique<TestWorld>();
     ConnectFlowHooks(FlowHooks());
-    ConnectEconomyFlowHooks();
     Templates::Register("KeyItem", [](SceneObject& root) {
       auto* item = root.AddComponent<KeyChestItem>();
       item->Key = CreateObject("Key", &root)->AddComponent<::Key>();
