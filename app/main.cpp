@@ -26,6 +26,7 @@
 #if DR_HAS_GAME_CONTENT
 #include "engine/platform/content.h"
 #include "src/content/level_scene.h"
+#include "src/services/services_module.h"
 #endif
 
 namespace {
@@ -42,7 +43,8 @@ const char* kUsage =
     "  --no-vsync            do not wait for the display's refresh\n"
     "  --data-dir DIR        keep settings and saves in DIR\n"
     "  --content-dir DIR     read the game's content from DIR\n"
-    "  --showcase            show the renderer's showcase scene instead of the game\n";
+    "  --showcase            show the renderer's showcase scene instead of the game\n"
+    "  --simulate-ads MODE   rewarded videos on the desktop: succeed, close, fail or fail-display\n";
 
 struct Args {
   bool headless = false;
@@ -103,6 +105,7 @@ bool Parse(int argc, char** argv, Args& a) {
     else if (opt == "--data-dir") { if (!value(v)) return false; a.dataDir = v; }
     else if (opt == "--content-dir") { if (!value(v)) return false; a.contentDir = v; }
     else if (opt == "--showcase") a.showcase = true;
+    else if (opt == "--simulate-ads") { if (!value(v)) return false; }  // read by the services
     else if (opt == "--help" || opt == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
     else {
       std::fprintf(stderr, "duskrover: unknown option %s\n%s", opt.c_str(), kUsage);
@@ -149,6 +152,13 @@ int main(int argc, char** argv) {
 
   engine::World& world = runtime.world();
 #if DR_HAS_GAME_CONTENT
+  Services::ServicesOptions services;
+  services.headless = !windowed;
+  if (std::string error; !Services::ParseServicesArgs(argc, argv, services, error)) {
+    std::fprintf(stderr, "duskrover: %s\n", error.c_str());
+    return 2;
+  }
+  Services::InstallServices(runtime, services);
   if (!args.contentDir.empty()) engine::Content::Override(args.contentDir);
   if (!args.showcase) {
     // Bad content stops the game before any scene runs, naming the file and the field.

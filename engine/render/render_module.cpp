@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sdl/sdl_surface.h"
 #include "engine/render/camera.h"
+#include "engine/render/driver_allocations.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_settings.h"
@@ -78,6 +79,8 @@ void RenderModule::RenderFrame() {
     Graphics::ClearQueue();
     return;
   }
+  // Draw calls may compile shader variants inside the driver.
+  DriverAllocations driver;
   surface_->MakeCurrent();
   int w = surface_->width(), h = surface_->height();
   Screen::SetSize(w, h);

@@ -11,6 +11,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "src/audio/audio_manager.h"
+#include "src/audio/audio_manager_setup.h"
+#include "src/audio/vibration.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -23,8 +26,11 @@
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
+#include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/services/advertising.h"
+#include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
 
 namespace content {
@@ -43,8 +49,16 @@ class LevelStarter : public engine::Component {
   }
 };
 
-// The long-lived stores, made once and kept across scenes.
+// The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
+  Services::SpawnServiceObjects();
+  // Interstitials are allowed or not by where in the game the player is.
+  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
+    GameHandler* game = GameHandler::Singleton().Get();
+    BaseLevel* level = game ? game->Level() : nullptr;
+    if (!level) return std::nullopt;
+    return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
+  });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
     engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
@@ -162,11 +176,18 @@ void BuildLevelScene(const LevelSceneDef& def) {
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
   }
+  if (!AudioManager::Instance) {
+    BuildAudioManager(*engine::CreateObject("AudioManager"));
+    engine::Construction c;
+    engine::CreateObject("Vibration")->AddComponent<Vibration>();
+  }
   BuildAimPieces();
   SceneObject* root = engine::CreateObject("Player");
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  // The ninja dresses in the worn skins, which the game handler's skin service holds.
+  ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
   engine::Construction c;
   engine::CreateObject("LevelStarter")->AddComponent<LevelStarter>();
 }

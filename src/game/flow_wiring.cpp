@@ -3,10 +3,20 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "src/game/flow_hooks.h"
+#include "src/game/game_handler.h"
 
+#if DR_HAS_GAME_ECONOMY
+#include "src/economy/chest.h"
+#include "src/economy/chest_items.h"
+#include "src/economy/player_profile.h"
+#endif
 #if DR_HAS_GAME_SKINS
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
+#endif
+#if DR_HAS_GAME_SERVICES
+#include "src/services/analytics_manager.h"
+#include "src/services/qz_sdk.h"
 #endif
 #if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue_data.h"
@@ -33,6 +43,21 @@ std::vector<Ref<Component>> AllOfType() {
   return out;
 }
 
+#if DR_HAS_GAME_ECONOMY
+void ConnectEconomy(LevelFlowHooks::Economy& h) {
+  Fill(h.CreatePlayerProfile, [] { return std::make_shared<PlayerProfile>(); });
+  Fill(h.KeysCount, [] {
+    GameHandler* gh = GameHandler::Singleton().Get();
+    return gh && gh->PlayerProfile ? static_cast<int>(gh->PlayerProfile->KeysCount()) : 0;
+  });
+  Fill(h.CollectChests, [] { return AllOfType<Game::Chests::Chest>(); });
+  Fill(h.DestroyChestItems, [] {
+    if (!World::HasCurrent()) return;
+    for (auto* item : FindObjectsOfType<Game::Chests::ChestItem>()) Destroy(&item->gameObject());
+  });
+}
+#endif
+
 #if DR_HAS_GAME_SKINS
 void ConnectSkins(LevelFlowHooks::Skins& h) {
   Fill(h.CreateSkinService, []() -> std::shared_ptr<Skins::ISkinService> {
@@ -47,6 +72,19 @@ void ConnectSkins(LevelFlowHooks::Skins& h) {
   Fill(h.HasSkinForOpen, [](int level, int stage) {
     Skins::SkinRepository* repo = Skins::SkinRepository::Instance.Get();
     return repo && repo->GetSkinForOpen(level, stage) != nullptr;
+  });
+}
+#endif
+
+#if DR_HAS_GAME_SERVICES
+void ConnectServices(LevelFlowHooks& h) {
+  Fill(h.analytics.Event_LevelFinish, [](const LevelFinishReport& r) {
+    if (AnalyticsManager* a = AnalyticsManager::Instance.Get())
+      a->Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies, r.health,
+                           r.time, r.loseCountHp, r.pickHp);
+  });
+  Fill(h.video.ShowVideo, [](std::function<void(bool)> done) {
+    QZ::Sdk::showVideo([done](QZ::AdState state) { done(state == QZ::AdState::SUCC); });
   });
 }
 #endif
@@ -68,8 +106,14 @@ void ConnectNarrative(LevelFlowHooks::Narrative& h) {
 }  // namespace
 
 void ConnectFlowHooks(LevelFlowHooks& hooks) {
+#if DR_HAS_GAME_ECONOMY
+  ConnectEconomy(hooks.economy);
+#endif
 #if DR_HAS_GAME_SKINS
   ConnectSkins(hooks.skins);
+#endif
+#if DR_HAS_GAME_SERVICES
+  ConnectServices(hooks);
 #endif
 #if DR_HAS_GAME_NARRATIVE
   ConnectNarrative(hooks.narrative);

@@ -6,6 +6,9 @@
 #include "src/game/flow_wiring.h"
 #include "tests/game/level_fixture.h"
 
+#if DR_HAS_GAME_ECONOMY
+#include "src/economy/player_profile.h"
+#endif
 #if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue_data.h"
 #endif
@@ -19,6 +22,18 @@ using namespace leveltest;
 namespace {
 
 struct WiringTest : LevelFlowTest {};
+
+#if DR_HAS_GAME_ECONOMY
+TEST_F(WiringTest, KeysOfThePlayerProfileOpenTheChestRoom) {
+  FlowHooks().economy.KeysCount.Disconnect();  // the profile's own count, not the recorder
+  ConnectFlowHooks(FlowHooks());
+  Play(1, 2);
+  ASSERT_TRUE(Handler()->PlayerProfile);
+  Handler()->PlayerProfile->KeysCount(3);
+  CompleteCurrentStage();
+  EXPECT_EQ(rec.chestRoomOpened, 1);
+}
+#endif
 
 #if DR_HAS_GAME_NARRATIVE
 TEST_F(WiringTest, DialogueEntriesComeFromTheDialogueData) {

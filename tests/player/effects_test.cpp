@@ -33,10 +33,11 @@ TEST(DustPoof, TheLevelsColourSchemePicksThePoofThatEveryLeapPuffs) {
   EXPECT_EQ(poof->transform().localPosition(), Vec3(0));
   EXPECT_EQ(p.jumpExplosion->JumpEffect.Get(), poof->GetComponent<ParticleSystem>());
 
+  Ref<SceneObject> first(poof);
   f.level->StageColorScheme = "Day";
   p.InstantiateDustPoof();
   tw.Step();
-  EXPECT_TRUE(!poof || poof->IsDestroyed() || p.CurrentDustPoof() != poof) << "the old poof goes";
+  EXPECT_FALSE(first) << "the old poof is gone";
   EXPECT_EQ(p.CurrentDustPoof()->name(), "DustDay(Clone)");
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/desktop_app.h"
 
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include <SDL2/SDL.h>
@@ -8,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl/sdl_surface_internal.h"
+#include "engine/render/driver_allocations.h"
 #include "engine/render/render_module.h"
 
 namespace engine {
@@ -172,6 +174,8 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     return 2;
   }
   // Touches arrive as touches; the mouse stands in for the first finger on its own.
+  // SDL and the GL driver keep state for the whole process.
+  std::optional<DriverAllocations> driver(std::in_place);
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
@@ -202,6 +206,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   // Adaptive vsync where offered, else plain vsync; without either the loop caps itself.
   bool vsync = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  driver.reset();
   Log::Info("renderer: " + renderer->deviceName());
 
   EventPump pump(runtime, window);

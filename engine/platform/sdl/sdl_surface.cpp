@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/platform/sdl/sdl_surface_internal.h"
+#include "engine/render/driver_allocations.h"
 
 namespace engine {
 
@@ -20,6 +21,7 @@ void SetGlAttributes(bool gles) {
 }
 
 SdlGlSurface::SdlGlSurface(SDL_Window* window, bool ownsVideo) : window_(window), ownsVideo_(ownsVideo) {
+  DriverAllocations driver;
   SetGlAttributes(false);
   context_ = SDL_GL_CreateContext(window_);
   if (!context_) {
@@ -38,6 +40,7 @@ SdlGlSurface::SdlGlSurface(SDL_Window* window, bool ownsVideo) : window_(window)
 }
 
 SdlGlSurface::~SdlGlSurface() {
+  DriverAllocations driver;
   SDL_GL_DeleteContext(context_);
   SDL_DestroyWindow(window_);
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -60,23 +63,24 @@ std::unique_ptr<GraphicsSurface> CreateOffscreenSurface(int width, int height, s
     if (error) *error = why;
     return nullptr;
   };
+  DriverAllocations driver;
   if (width <= 0 || height <= 0) return fail("bad offscreen size " + std::to_string(width) + "x" + std::to_string(height));
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     // Offscreen whatever the environment asks for: this surface never needs a display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
-  int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  int rc = SDL_WasInit(SDL_INIT_VIDEO) ? 0 : SDL_InitSubSystem(SDL_INIT_VIDEO);
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (rc != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   SetGlAttributes(false);
   SDL_Window* w = SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) {
-    std::string why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return fail("cannot create an offscreen window: " + why);
+    return fail(std::string("cannot create an offscreen window: ") + SDL_GetError());
   }
   try {
-    return std::make_unique<SdlGlSurface>(w, true);
+    // SDL video stays up for the rest of the process: unloading the GL driver between
+    // surfaces costs time and hides its allocations from the leak checker's symbols.
+    return std::make_unique<SdlGlSurface>(w, false);
   } catch (const std::exception& e) {
     return fail(e.what());
   }

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/driver_allocations.h"
 #include "engine/render/render_module.h"
 #include "engine/render/render_settings.h"
 
@@ -272,6 +273,7 @@ class GraphicsDevice::Canvas : public Canvas2D {
 };
 
 GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
+  DriverAllocations driver;
   surface_.MakeCurrent();
   gles_ = surface_.isGles();
   auto loader = [](void* user, const char* n) -> GLADapiproc {
@@ -299,6 +301,7 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
 }
 
 GraphicsDevice::~GraphicsDevice() {
+  DriverAllocations driver;
   surface_.MakeCurrent();
   for (auto& [id, m] : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
