@@ -109,9 +109,13 @@ TEST(EnemyRegistry, ASecondRegistryDestroysItselfAndTheFirstStaysInCharge) {
   tw.Step();
   EXPECT_EQ(EnemyControll::Singleton(), first);
   EXPECT_FALSE(second) << "the second one destroys its own object";
-  MakeSoldier({0, 0, 0});
+  EnemySoldier* e = MakeSoldier({0, 0, 0});
   tw.Step();
   EXPECT_EQ(FlowHooks().enemies.EnemiesCount(), 1) << "the level reads the first registry";
+  e->SetActiveIKFabrics(false);
+  EXPECT_FALSE(e->ikFabrics[0]->enabled());
+  FlowHooks().enemies.StartAttackAll();
+  EXPECT_TRUE(e->ikFabrics[0]->enabled()) << "the fight's start turns aiming limbs on";
   Destroy(&first->gameObject());
   tw.Step();
   EXPECT_EQ(EnemyControll::Singleton(), nullptr);

@@ -97,6 +97,10 @@ void EnemyControll::ConnectHooks() {
   f.EnemiesCount.Connect(this, [this] { return EnemiesCount(); });
   f.AddEnemiesOver.Connect(this, [this](std::function<void()> fn) { return EnemiesOver.Add(std::move(fn)); });
   f.RemoveEnemiesOver.Connect(this, [this](engine::Connection c) { EnemiesOver.Remove(c); });
+  // The fight begins: limbs aim again; the attack cycle is started here too once it exists.
+  f.StartAttackAll.Connect(this, [this] {
+    for (Enemy* e : GetArray()) e->SetActiveIKFabrics(true);
+  });
   f.IsDead.Connect(this, [](engine::SceneObject& o) {
     Enemy* e = o.GetComponent<Enemy>();
     return e && e->IsDead;
