@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/enemy_displays.h"
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -8,8 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-#include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/flow_hooks.h"
+
 #include "tests/enemies/enemy_fixture.h"
 
 using namespace engine;

@@ -7,6 +7,7 @@
 #include "engine/testing/test_world.h"
 
 #include "src/player/player_hooks.h"
+
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"
 
@@ -62,7 +63,8 @@ TEST(EnemyRegistry, LethalHitsNotifyInOrderAndOnlyTheLastEndsTheFight) {
   EXPECT_EQ(reg->GetArray(), (std::vector<Enemy*>{a, b})) << "registration order";
 
   a->TakeDamage(1);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"EnemyDead", "a.OnDie", "a.OnTakeDamage 1 ragdoll"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"EnemyDead", "a.OnDie", "a.OnTakeDamage 1 ragdoll"}));
   EXPECT_EQ(reg->EnemiesCount(), 1) << "a killed enemy drops out at once";
   log.lines.clear();
 

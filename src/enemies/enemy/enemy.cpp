@@ -42,7 +42,8 @@ void Enemy::OnCreate() {
   if (SceneObject* root = baseRoot.Get()) {
     animator = root->GetComponentInChildren<engine::Animator>(true);
     ikFabrics.clear();
-    for (auto* s : root->GetComponentsInChildren<engine::FabrikSolver>(true)) ikFabrics.push_back(s);
+    for (auto* s : root->GetComponentsInChildren<engine::FabrikSolver>(true))
+      ikFabrics.push_back(s);
     Ragdoll = root->GetComponentInChildren<::Ragdoll>(true);
     ragdollBlender = root->GetComponentInChildren<engine::RagdollBlender>(true);
   }
@@ -110,7 +111,8 @@ void Enemy::IdleAnim() {
 
 std::vector<engine::Material*> Enemy::GetMaterials() {
   std::vector<engine::Material*> out;
-  for (auto* r : gameObject().GetComponentsInChildren<engine::Renderer>(true)) out.push_back(r->material());
+  for (auto* r : gameObject().GetComponentsInChildren<engine::Renderer>(true))
+    out.push_back(r->material());
   return out;
 }
 

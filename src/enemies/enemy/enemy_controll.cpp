@@ -16,9 +16,8 @@
 namespace Game::Enemy {
 
 int EnemyControll::EnemiesCount() const {
-  return static_cast<int>(std::count_if(enemies_.begin(), enemies_.end(), [](const auto& e) {
-    return e && !e->IsDead;
-  }));
+  return static_cast<int>(std::count_if(enemies_.begin(), enemies_.end(),
+                                        [](const auto& e) { return e && !e->IsDead; }));
 }
 
 void EnemyControll::AddEnemy(Enemy* enemy) { enemies_.push_back(enemy); }
@@ -95,7 +94,8 @@ void EnemyControll::ConnectHooks() {
 
   auto& f = FlowHooks().enemies;
   f.EnemiesCount.Connect(this, [this] { return EnemiesCount(); });
-  f.AddEnemiesOver.Connect(this, [this](std::function<void()> fn) { return EnemiesOver.Add(std::move(fn)); });
+  f.AddEnemiesOver.Connect(
+      this, [this](std::function<void()> fn) { return EnemiesOver.Add(std::move(fn)); });
   f.RemoveEnemiesOver.Connect(this, [this](engine::Connection c) { EnemiesOver.Remove(c); });
   // The fight begins: limbs aim again; the attack cycle is started here too once it exists.
   f.StartAttackAll.Connect(this, [this] {

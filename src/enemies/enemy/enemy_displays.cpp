@@ -49,7 +49,8 @@ void BossUI::UpdateHealthbar() {
   engine::ui::Image* img = HealthbarImage.Get();
   if (!boss || !img) return;
   // A boss authored without health reads as an empty bar rather than a division by zero.
-  const float fill = bossStartHealth > 0 ? static_cast<float>(boss->Health) / bossStartHealth : 0.0f;
+  const float fill =
+      bossStartHealth > 0 ? static_cast<float>(boss->Health) / bossStartHealth : 0.0f;
   img->SetFillAmount(fill);  // clamped: a boss below zero shows an empty bar
 }
 
