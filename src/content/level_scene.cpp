@@ -49,6 +49,27 @@ class LevelStarter : public engine::Component {
   }
 };
 
+// Every weapon skin without a model of its own gets a blade drawn from its look.
+void RegisterBladeTemplates(Skins::SkinRepository& repo) {
+  for (Skins::WeaponSkin* skin : repo.WeaponSkins()) {
+    if (skin->SkinTemplate.valid()) continue;
+    std::string name = "Weapon " + skin->Name;
+    Skins::BladeLook look = skin->look;
+    engine::Templates::Register(name, [look](SceneObject& root) {
+      SceneObject* blade = engine::CreateObject("Blade", &root);
+      blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
+      auto* edge = blade->AddComponent<engine::MeshRenderer>();
+      edge->mesh = engine::Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
+      edge->SetMaterial(engine::Material::Create("Blade", look.blade));
+      SceneObject* hilt = engine::CreateObject("Hilt", &root);
+      auto* grip = hilt->AddComponent<engine::MeshRenderer>();
+      grip->mesh = engine::Mesh::Box({0.06f, 0.18f, 0.1f});
+      grip->SetMaterial(engine::Material::Create("Hilt", look.hilt));
+    });
+    skin->SkinTemplate = {name};
+  }
+}
+
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
   Services::SpawnServiceObjects();
@@ -67,6 +88,7 @@ void EnsureRunObjects() {
     engine::Construction c;
     auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
+    RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;

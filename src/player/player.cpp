@@ -352,7 +352,8 @@ void Player::ApplySkin(const Skins::CharacterSkin* characterSkin) {
 
 void Player::ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin) {
   if (!weaponSkin) return;
-  if (SceneObject* slot = SwordSlot.Get()) {
+  // A skin without a blade of its own keeps the blade in the hand.
+  if (SceneObject* slot = SwordSlot.Get(); slot && weaponSkin->SkinTemplate.valid()) {
     if (!slot->children().empty()) Destroy(slot->children().front().get());
     weaponSkin->SkinTemplate.Instantiate(slot);
   }

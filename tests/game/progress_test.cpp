@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/testing/kill_test.h"
 #include "engine/ui/button.h"
 #include "tests/game/level_fixture.h"
 
@@ -75,21 +76,7 @@ TEST(SaveFile, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
   std::mt19937 rng(11);
   int committed = 0;
   for (int round = 0; round < 300; ++round) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      SavingChild(file, fds[1], committed + 1);
-    }
-    close(fds[1]);
-    usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    int reported = committed, v;
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported = v;
-    close(fds[0]);
+    int reported = ForkAndKill([&](int fd) { SavingChild(file, fd, committed + 1); }, 3000, rng, committed);
     std::optional<std::string> bytes = ReadWholeFile(file);
     if (committed == 0 && !bytes) continue;  // killed before the first save finished
     ASSERT_TRUE(bytes) << "round " << round;

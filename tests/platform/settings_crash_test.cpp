@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/platform/settings_store.h"
+#include "engine/testing/kill_test.h"
 #include "engine/testing/test_world.h"
 
 using namespace engine;
@@ -35,22 +36,7 @@ TEST(SettingsStoreCrash, KilledWriterAlwaysLeavesLastOrPreviousCommit) {
   int committed = 0;  // the value known to be durable
   constexpr int kKills = 300;
   for (int round = 0; round < kKills; ++round) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      WriterChild(file, fds[1], committed + 1);
-    }
-    close(fds[1]);
-    usleep(std::uniform_int_distribution<int>(0, 4000)(rng));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    int reported = committed, v;
-    while (read(fds[0], &v, sizeof v) == sizeof v) reported = v;
-    close(fds[0]);
+    int reported = ForkAndKill([&](int fd) { WriterChild(file, fd, committed + 1); }, 4000, rng, committed);
 
     SettingsStore s(file);
     int got = s.GetInt("counter", committed);
