@@ -19,6 +19,7 @@
 #include "src/economy/chests_repository.h"
 #include "src/economy/key.h"
 #include "src/economy/stage_chest_controller.h"
+#include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/difficulty.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/flow_wiring.h"
@@ -208,6 +209,11 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  {
+    engine::Construction k;
+    auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
+    registry->target = player;
+  }
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
   ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
   engine::Construction c;

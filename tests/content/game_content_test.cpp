@@ -10,6 +10,7 @@
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/wood_chest.h"
+#include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_handler.h"
@@ -35,6 +36,8 @@ TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
   EXPECT_EQ(level->CurrentStage->gameObject().name(), "Location 1(Clone)");
   ASSERT_TRUE(game->Player);
   EXPECT_FALSE(FindObjectsOfType<Game::Chests::WoodChest>().empty());
+  ASSERT_TRUE(Game::Enemy::EnemyControll::Singleton()) << "the level counts its enemies";
+  EXPECT_EQ(Game::Enemy::EnemyControll::Singleton()->target.Get(), game->Player.Get());
   tw.StepSeconds(2);
   EXPECT_FALSE(game->Player->IsDead());
   ResetFlowHooks();
