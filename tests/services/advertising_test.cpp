@@ -196,7 +196,9 @@ TEST_P(RewardedTest, ExactlyOneCallbackRunsAFifthOfASecondAfterTheEnd) {
     Notify([](auto& sdk) { sdk.OnRewardedRewardReceived(MediationAdsComponent::RewardedAdUnitId(), {"coins", 1}); });
   }
   tw->StepSeconds(0.2);
-  if (c.rewardDelay < 0) EXPECT_EQ(rewards + dismissals, 0) << "decided before 0.3 s";
+  if (c.rewardDelay < 0) {
+    EXPECT_EQ(rewards + dismissals, 0) << "decided before 0.3 s";
+  }
   tw->StepSeconds(1.0);
   EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
   EXPECT_EQ(dismissals, c.rewarded ? 0 : 1);
@@ -214,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewardCase{"RewardTooLate", [](auto&, auto&) {}, 0.5, false},
         RewardCase{"DisplayFailedGrantsThePendingReward",
                    [](auto& sdk, auto& u) { sdk.OnRewardedDisplayFailed(u, -1); }, -1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RewardCase>& p) { return std::string(p.param.name); });
 
 TEST_F(AdvertisingTest, ALateRewardDoesNotCarryOverToTheNextAdvert) {
   StartSdk();
