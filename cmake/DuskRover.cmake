@@ -7,6 +7,11 @@ function(dr_warnings target)
     -Wno-missing-field-initializers
     # GCC 12 reports false overlaps inside std::string at -O2 (its bug 105329)
     -Wno-restrict)
+  # Sanitizer instrumentation makes GCC 12 see uninitialised members inside std::function
+  # and std::regex that are not there.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(DR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
