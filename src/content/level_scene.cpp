@@ -33,6 +33,7 @@
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/skin_panels.h"
 
 namespace content {
 
@@ -61,11 +62,19 @@ void RegisterBladeTemplates(Skins::SkinRepository& repo) {
       blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
       auto* edge = blade->AddComponent<engine::MeshRenderer>();
       edge->mesh = engine::Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
-      edge->SetMaterial(engine::Material::Create("Blade", look.blade));
+      edge->SetMaterial(engine::Material::Create("mat_weapon_blade", look.blade));
+      if (look.glow.a > 0) {
+        // The halo of a glowing blade; the skin panels draw it over the interface.
+        SceneObject* glow = engine::CreateObject("Glow", &root);
+        glow->transform().SetLocalPosition({0, 0.45f * look.length, 0});
+        auto* halo = glow->AddComponent<engine::MeshRenderer>();
+        halo->mesh = engine::Mesh::Box({0.12f * look.width, 0.88f * look.length, 0.1f});
+        halo->SetMaterial(engine::Material::Create("mat_weapon_glow", look.glow, engine::ShaderKind::Additive));
+      }
       SceneObject* hilt = engine::CreateObject("Hilt", &root);
       auto* grip = hilt->AddComponent<engine::MeshRenderer>();
       grip->mesh = engine::Mesh::Box({0.06f, 0.18f, 0.1f});
-      grip->SetMaterial(engine::Material::Create("Hilt", look.hilt));
+      grip->SetMaterial(engine::Material::Create("mat_weapon_hilt", look.hilt));
     });
     skin->SkinTemplate = {name};
   }
@@ -216,6 +225,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   }
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
   ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
+  Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
   engine::Construction c;
   engine::CreateObject("LevelStarter")->AddComponent<LevelStarter>();
 }
