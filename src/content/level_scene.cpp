@@ -33,6 +33,7 @@
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
 
 namespace content {
@@ -50,35 +51,6 @@ class LevelStarter : public engine::Component {
       if (BaseLevel* level = game->Level()) level->StartGame();
   }
 };
-
-// Every weapon skin without a model of its own gets a blade drawn from its look.
-void RegisterBladeTemplates(Skins::SkinRepository& repo) {
-  for (Skins::WeaponSkin* skin : repo.WeaponSkins()) {
-    if (skin->SkinTemplate.valid()) continue;
-    std::string name = "Weapon " + skin->Name;
-    Skins::BladeLook look = skin->look;
-    engine::Templates::Register(name, [look](SceneObject& root) {
-      SceneObject* blade = engine::CreateObject("Blade", &root);
-      blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
-      auto* edge = blade->AddComponent<engine::MeshRenderer>();
-      edge->mesh = engine::Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
-      edge->SetMaterial(engine::Material::Create("mat_weapon_blade", look.blade));
-      if (look.glow.a > 0) {
-        // The halo of a glowing blade; the skin panels draw it over the interface.
-        SceneObject* glow = engine::CreateObject("Glow", &root);
-        glow->transform().SetLocalPosition({0, 0.45f * look.length, 0});
-        auto* halo = glow->AddComponent<engine::MeshRenderer>();
-        halo->mesh = engine::Mesh::Box({0.12f * look.width, 0.88f * look.length, 0.1f});
-        halo->SetMaterial(engine::Material::Create("mat_weapon_glow", look.glow, engine::ShaderKind::Additive));
-      }
-      SceneObject* hilt = engine::CreateObject("Hilt", &root);
-      auto* grip = hilt->AddComponent<engine::MeshRenderer>();
-      grip->mesh = engine::Mesh::Box({0.06f, 0.18f, 0.1f});
-      grip->SetMaterial(engine::Material::Create("mat_weapon_hilt", look.hilt));
-    });
-    skin->SkinTemplate = {name};
-  }
-}
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
@@ -98,7 +70,7 @@ void EnsureRunObjects() {
     engine::Construction c;
     auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
-    RegisterBladeTemplates(*repo);
+    Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;

@@ -14,6 +14,7 @@
 #include "engine/scene/world.h"
 #include "src/player/rig_dressing.h"
 #include "src/skins/skin.h"
+#include "src/skins/skin_repository.h"
 
 namespace Skins {
 
@@ -72,6 +73,35 @@ void PlaceWeaponInSlot(SceneObject& slot, const WeaponSkin& skin, float outline)
   for (const auto& child : copy->children())
     if (child->name() == "Glow")
       for (Renderer* r : child->GetComponentsInChildren<Renderer>(true)) r->sortingOrder = 15;
+}
+
+// Every weapon skin without a model of its own gets a blade drawn from its look.
+void RegisterBladeTemplates(const SkinRepository& repo) {
+  for (WeaponSkin* skin : repo.WeaponSkins()) {
+    if (skin->SkinTemplate.valid()) continue;
+    std::string name = "Weapon " + skin->Name;
+    BladeLook look = skin->look;
+    Templates::Register(name, [look](SceneObject& root) {
+      SceneObject* blade = CreateObject("Blade", &root);
+      blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
+      auto* edge = blade->AddComponent<MeshRenderer>();
+      edge->mesh = Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
+      edge->SetMaterial(Material::Create("mat_weapon_blade", look.blade));
+      if (look.glow.a > 0) {
+        // The halo of a glowing blade; the skin panels draw it over the interface.
+        SceneObject* glow = CreateObject("Glow", &root);
+        glow->transform().SetLocalPosition({0, 0.45f * look.length, 0});
+        auto* halo = glow->AddComponent<MeshRenderer>();
+        halo->mesh = Mesh::Box({0.12f * look.width, 0.88f * look.length, 0.1f});
+        halo->SetMaterial(Material::Create("mat_weapon_glow", look.glow, ShaderKind::Additive));
+      }
+      SceneObject* hilt = CreateObject("Hilt", &root);
+      auto* grip = hilt->AddComponent<MeshRenderer>();
+      grip->mesh = Mesh::Box({0.06f, 0.18f, 0.1f});
+      grip->SetMaterial(Material::Create("mat_weapon_hilt", look.hilt));
+    });
+    skin->SkinTemplate = {name};
+  }
 }
 
 PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOffset, float cameraDepth) {

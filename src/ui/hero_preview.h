@@ -30,6 +30,12 @@ void DressPreviewHero(engine::Rig& rig, const CharacterSkin& skin, float outline
 // child named "Glow" draw with sorting order 15, over the interface.
 void PlaceWeaponInSlot(engine::SceneObject& slot, const WeaponSkin& skin, float outline);
 
+class SkinRepository;
+
+// Every weapon skin without a model of its own gets a blade drawn from its look (with a
+// "Glow" child when the look glows), registered as the template "Weapon <Name>".
+void RegisterBladeTemplates(const SkinRepository& repo);
+
 struct PreviewHero {
   engine::SceneObject* hero = nullptr;    // the rig's object
   engine::SceneObject* shadow = nullptr;  // a dark disc at its feet

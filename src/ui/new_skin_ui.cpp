@@ -218,6 +218,8 @@ void NewSkinUI::SetProgressTextsProgress(float value) {
 }
 
 void NewSkinUI::ShowSkinAvailablePanel() {
+  // Hidden at once: a routine's first step waits for the routine pass.
+  if (loseItButton) loseItButton->gameObject().SetActive(false);
   StartRoutine(ShowLoseItButtonWithDelay(2));
   if (inProgressPanel) inProgressPanel->SetActive(false);
   if (skinAvailablePanel) skinAvailablePanel->SetActive(true);
@@ -229,7 +231,6 @@ void NewSkinUI::ShowSkinInProgressPanel() {
 }
 
 Routine NewSkinUI::ShowLoseItButtonWithDelay(float delay) {
-  if (loseItButton) loseItButton->gameObject().SetActive(false);
   co_await RealSeconds{delay};
   if (loseItButton) loseItButton->gameObject().SetActive(true);
 }
