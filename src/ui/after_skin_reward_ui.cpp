@@ -10,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "src/skins/skin.h"
 #include "src/ui/hero_preview.h"
+#include "src/ui/skin_shop_ui.h"
 
 namespace Skins {
 
@@ -46,6 +47,12 @@ void AfterSkinRewardUI::Start() {
 }
 
 void AfterSkinRewardUI::ShowPanel() {
+  // Interface drawn over the game stays over a camera-drawn panel: the start screen's shop
+  // buttons step aside while the panel is up.
+  if (SkinShopUI* shop = SkinShopUI::Instance.Get(); shop && shop->skinShopPanel && shop->skinShopPanel->activeSelf()) {
+    shop->SetActiveSkinShopPanel(false);
+    restoreShopButtons = true;
+  }
   SetActiveHeroCamera(true);
   SetActiveHero(true);
   SetActiveShadowUnderHero(true);
@@ -57,6 +64,9 @@ void AfterSkinRewardUI::HidePanel() {
   SetActiveHero(false);
   SetActiveShadowUnderHero(false);
   if (panel) panel->SetActive(false);
+  if (restoreShopButtons)
+    if (SkinShopUI* shop = SkinShopUI::Instance.Get()) shop->SetActiveSkinShopPanel(true);
+  restoreShopButtons = false;
   if (!OnPanelHidden.Empty()) OnPanelHidden();
 }
 

@@ -62,6 +62,7 @@ class AfterSkinRewardUI : public engine::Component {
 
  private:
   std::shared_ptr<engine::Material> heroRewardMaterial;
+  bool restoreShopButtons = false;
 };
 
 // The canvas of a panel with its own hero camera: drawn through that camera while it is

@@ -21,6 +21,8 @@ namespace Skins {
 using namespace engine;
 
 namespace {
+constexpr float kPreviewBladeTilt = 90;
+
 int OutlineId() {
   static const int id = Material::PropertyToID("_Outline");
   return id;
@@ -63,6 +65,8 @@ void PlaceWeaponInSlot(SceneObject& slot, const WeaponSkin& skin, float outline)
   if (!slot.children().empty()) Destroy(slot.children().front().get());
   SceneObject* copy = skin.SkinTemplate.Instantiate(&slot);
   if (!copy) return;
+  // The idle hand holds the blade towards the viewer; on show it is raised to stand clear.
+  copy->transform().SetLocalRotation(Euler({kPreviewBladeTilt, 0, 0}));
   copy->SetLayerRecursively(slot.layer());
   for (MeshRenderer* r : copy->GetComponentsInChildren<MeshRenderer>(true)) {
     Material* m = r->material();
@@ -110,6 +114,9 @@ PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOf
   p.hero = CreateObject(name);
   p.hero->SetLayer(kLayerUI);
   p.hero->transform().SetPosition(place);
+  // A three-quarter view shows the body's depth and the blade held forward; a hero off to
+  // one side turns towards the screen's middle.
+  p.hero->transform().SetRotation(Euler({0, screenOffset < 0 ? -35.0f : 20.0f, 0}));
   // The rig faces +z; the camera stands in front of it, looking back along -z.
   p.rig = p.hero->AddComponent<Rig>();
   p.rig->Build(Looks::HeroNinja());
@@ -137,7 +144,8 @@ PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOf
   // view's width off the centre.
   constexpr float kDistance = 5.5f;
   float halfHeight = kDistance * 0.2679f;
-  float shift = -screenOffset * 2 * halfHeight * (16.0f / 9.0f);
+  // Looking along -z, world +x is the screen's left: the camera moves with the offset's sign.
+  float shift = screenOffset * 2 * halfHeight * (16.0f / 9.0f);
   Vec3 target = place + Vec3(shift, 0.95f, 0);
   camObj->transform().SetPosition(target + Vec3(0, 0.25f, kDistance));
   camObj->transform().LookAt(target);

@@ -245,7 +245,11 @@ Cell* BuildCell(SceneObject* page, SkinT* skin, Vec2 position) {
                                 "coin");
     cell->buyButton = buy;
     ui::Text* price = AddLabel(&buy->gameObject(), "Price", std::to_string(skin->Price), 32, {24, 2}, {140, 60}, kInk);
-    cell->buyButtonGraphics = {buy->targetGraphic(), price};
+    // The button and its coin take the affordability tint; the price stays readable.
+    (void)price;
+    cell->buyButtonGraphics = {buy->targetGraphic(), buy->gameObject().children().front()->GetComponent<ui::Image>()};
+    cell->buyButtonActiveColor = kGold;
+    cell->buyButtonInactiveColor = Color::FromHex(0x8a8fa8);
     buy->gameObject().SetActive(false);
   }
   return cell;
@@ -262,7 +266,7 @@ struct ShopSide {
   ui::Button* next = nullptr;
 };
 
-constexpr float kPagesX = 400;
+constexpr float kPagesX = 340;
 
 ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::string& title, size_t pageCount) {
   ShopSide side;
@@ -270,7 +274,7 @@ ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::s
   Stretch(side.panel);
   side.panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x151826));
   // The hero's stage on the left, the cells on the right.
-  AddImage(side.panel, "HeroStage", "ring", {-520, -330}, {520, 150}, kGold.WithAlpha(0.25f));
+  AddImage(side.panel, "HeroStage", "ring", {-518, -330}, {520, 150}, kGold.WithAlpha(0.25f));
   AddImage(side.panel, "PagesBack", "panel", {kPagesX, -10}, {1000, 780}, Color(1, 1, 1, 0.9f));
   AddLabel(side.panel, "Title", title, 76, {kPagesX, 455}, {900, 110}, kGold);
   side.close = AddButton(side.panel, "CloseButton", "X", {-90, -80}, {120, 110}, Color::FromHex(0xe0e3f0), {}, {1, 1});
@@ -279,8 +283,8 @@ ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::s
     Place(page, {0.5f, 0.5f}, {kPagesX, -10}, {960, 740});
     side.pages.emplace_back(page);
   }
-  side.prev = AddButton(side.panel, "LeftArrow", "<", {kPagesX - 560, -10}, {96, 150}, Color::FromHex(0xe0e3f0));
-  side.next = AddButton(side.panel, "RightArrow", ">", {kPagesX + 560, -10}, {96, 150}, Color::FromHex(0xe0e3f0));
+  side.prev = AddButton(side.panel, "LeftArrow", "<", {kPagesX - 545, -10}, {90, 150}, Color::FromHex(0xe0e3f0));
+  side.next = AddButton(side.panel, "RightArrow", ">", {kPagesX + 545, -10}, {90, 150}, Color::FromHex(0xe0e3f0));
   side.left.emplace_back(&side.prev->gameObject());
   side.right.emplace_back(&side.next->gameObject());
   side.dots = CreateWidget("PageDots", side.panel);
