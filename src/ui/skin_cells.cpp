@@ -39,10 +39,21 @@ void Show(const Ref<ui::Button>& button, bool on) {
 
 }  // namespace
 
+void SkinCellUI::Subscribe() {
+  if (!serviceSubscribed)
+    if (ISkinService* service = Service()) {
+      service->OnSkinAdded().Add(this, &SkinCellUI::OnSkinAdded);
+      serviceSubscribed = true;
+    }
+  if (!coinsSubscribed)
+    if (::PlayerProfile* profile = Profile()) {
+      profile->OnSoftCoinsChanged.Add(this, &SkinCellUI::OnSoftCoinsChanged);
+      coinsSubscribed = true;
+    }
+}
+
 void SkinCellUI::OnCreate() {
-  if (ISkinService* service = Service()) service->OnSkinAdded().Add(this, &SkinCellUI::OnSkinAdded);
-  if (::PlayerProfile* profile = Profile()) profile->OnSoftCoinsChanged.Add(this, &SkinCellUI::OnSoftCoinsChanged);
-  subscribed = true;
+  Subscribe();
   Ref<SkinCellUI> self = this;
   if (skinForAdsButton)
     skinForAdsButton->onClick.Add([self] {
@@ -54,12 +65,17 @@ void SkinCellUI::OnCreate() {
     });
 }
 
-void SkinCellUI::Start() { UpdateState(); }
+void SkinCellUI::Start() {
+  // A cell made before the game handler's first frame finds the skin service only now.
+  Subscribe();
+  UpdateState();
+}
 
 void SkinCellUI::OnDestroy() {
-  if (!subscribed) return;
-  if (ISkinService* service = Service()) service->OnSkinAdded().Remove(this, &SkinCellUI::OnSkinAdded);
-  if (::PlayerProfile* profile = Profile()) profile->OnSoftCoinsChanged.Remove(this, &SkinCellUI::OnSoftCoinsChanged);
+  if (ISkinService* service = Service(); service && serviceSubscribed)
+    service->OnSkinAdded().Remove(this, &SkinCellUI::OnSkinAdded);
+  if (::PlayerProfile* profile = Profile(); profile && coinsSubscribed)
+    profile->OnSoftCoinsChanged.Remove(this, &SkinCellUI::OnSoftCoinsChanged);
   if (panelSubscribed)
     if (AfterSkinRewardUI* reward = AfterSkinRewardUI::Instance.Get())
       reward->OnPanelHidden.Remove(this, &SkinCellUI::OnPanelHidden);

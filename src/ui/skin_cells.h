@@ -70,7 +70,9 @@ class SkinCellUI : public engine::Component {
 
  private:
   engine::Routine ShowVideoCbk();
-  bool subscribed = false;
+  void Subscribe();
+  bool serviceSubscribed = false;
+  bool coinsSubscribed = false;
   bool panelSubscribed = false;
 };
 
