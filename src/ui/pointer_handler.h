@@ -56,7 +56,8 @@ class PointerHandler : public engine::Component,
 
   void OnPointerUp(engine::ui::PointerEventData& e) override {
     engine::Vec2 drag = pointerStartPos - e.position;
-    double length = std::sqrt(static_cast<double>(drag.x) * drag.x + static_cast<double>(drag.y) * drag.y);
+    double length =
+        std::sqrt(static_cast<double>(drag.x) * drag.x + static_cast<double>(drag.y) * drag.y);
     if (length > 0.04 * static_cast<double>(engine::Screen::width())) {
       if (!OnSwipe.Empty()) OnSwipe(pointerStartPos.x >= e.position.x ? Dir::Right : Dir::Left);
       if (engine::ui::Button* button = currButton.Get()) button->OnPointerUp(e);
