@@ -13,7 +13,6 @@
 #include "engine/scene/world.h"
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
-#include "src/audio/vibration.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -199,11 +198,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
   }
-  if (!AudioManager::Instance) {
-    BuildAudioManager(*engine::CreateObject("AudioManager"));
-    engine::Construction c;
-    engine::CreateObject("Vibration")->AddComponent<Vibration>();
-  }
+  // The manager's object carries the kill buzz too.
+  if (!AudioManager::Instance) BuildAudioManager(*engine::CreateObject("AudioManager"));
   BuildAimPieces();
   SceneObject* root = engine::CreateObject("Player");
   Player* player = BuildPlayer(*root, PlayerSettings::Load());

@@ -164,6 +164,11 @@ struct LevelFlowHooks {
     Hook<void()> StartAttackAll;
     Hook<engine::Connection(std::function<void()>)> AddEnemiesOver;
     Hook<void(engine::Connection)> RemoveEnemiesOver;
+    // Every successful removal from the registry (the kill buzz listens).
+    Hook<engine::Connection(std::function<void()>)> AddEnemyDead;
+    Hook<void(engine::Connection)> RemoveEnemyDead;
+    // The enemy on this object stops attacking (the boss riding off in the end elevator).
+    Hook<void(engine::SceneObject&)> StopAttack;
     Hook<bool(engine::SceneObject&)> IsDead;
     // A freshly placed boss: no start delay; attackSpeed > 0 overrides its attack speed.
     Hook<void(engine::SceneObject& boss, float attackSpeed)> PrepareBoss;

@@ -97,9 +97,24 @@ void EnemyControll::ConnectHooks() {
   f.AddEnemiesOver.Connect(
       this, [this](std::function<void()> fn) { return EnemiesOver.Add(std::move(fn)); });
   f.RemoveEnemiesOver.Connect(this, [this](engine::Connection c) { EnemiesOver.Remove(c); });
-  // The fight begins: limbs aim again; the attack cycle is started here too once it exists.
+  f.AddEnemyDead.Connect(this, [this](std::function<void()> fn) { return EnemyDead.Add(std::move(fn)); });
+  f.RemoveEnemyDead.Connect(this, [this](engine::Connection c) { EnemyDead.Remove(c); });
+  // The fight begins: every enemy starts its attack cycle and aims its limbs again.
   f.StartAttackAll.Connect(this, [this] {
-    for (Enemy* e : GetArray()) e->SetActiveIKFabrics(true);
+    for (Enemy* e : GetArray()) {
+      e->attackTarget.StartAttack();
+      e->SetActiveIKFabrics(true);
+    }
+  });
+  // A freshly placed boss charges at once, at its level's own speed when it has one.
+  f.PrepareBoss.Connect(this, [](engine::SceneObject& boss, float attackSpeed) {
+    Enemy* e = boss.GetComponentInChildren<Enemy>(true);
+    if (!e) return;
+    e->attackTarget.StartAttackDelay = 0;
+    if (attackSpeed > 0) e->attackTarget.speedAttack = attackSpeed;
+  });
+  f.StopAttack.Connect(this, [](engine::SceneObject& o) {
+    if (Enemy* e = o.GetComponentInChildren<Enemy>(true)) e->attackTarget.StopAttack();
   });
   f.IsDead.Connect(this, [](engine::SceneObject& o) {
     Enemy* e = o.GetComponent<Enemy>();
