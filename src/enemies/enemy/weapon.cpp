@@ -99,6 +99,8 @@ engine::SceneObject* StageOf(engine::SceneObject& shooter) {
 }  // namespace
 
 Shell* ShellGenerator::CreateShell(const engine::Template& shellTemplate, Game::Enemy::Weapon::Weapon& weapon) {
+  // A weapon without a shell (a ray weapon) makes none; an unknown name is logged below.
+  if (shellTemplate.name.empty()) return nullptr;
   engine::Vec3 forward = weapon.GetFireNormalize();
   engine::SceneObject* copy =
       shellTemplate.Instantiate(weapon.GetPosFire(), engine::LookRotation(forward, engine::Up()));
