@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
@@ -46,6 +47,11 @@ void EnemyControll::OnCreate() {
   }
   singleton_ = this;
   ConnectHooks();
+  // The ninja leaps through enemies, standing, lying or dead: it cuts them by its attack
+  // volume, never by bumping into their bodies.
+  for (int ninja : {engine::kLayerPlayer, engine::kLayerPlayerRagdoll})
+    for (int enemy : {engine::kLayerEnemy, engine::kLayerEnemyRagdoll, engine::kLayerEnemyDeadParts})
+      engine::Physics::IgnoreLayerCollision(ninja, enemy);
 }
 
 void EnemyControll::OnDestroy() {
