@@ -19,6 +19,8 @@
 #include "src/economy/key.h"
 #include "src/economy/stage_chest_controller.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/warning_attack_enemy_ui.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/game/difficulty.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/flow_wiring.h"
@@ -210,6 +212,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
     auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
     registry->target = player;
   }
+  BuildWarningArrows(player);
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
   ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
   engine::Construction c;
@@ -218,6 +221,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
 
 void LoadGameContent(engine::World& world) {
   RegisterItemTemplates();
+  Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

@@ -8,6 +8,7 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
 #include "src/player/player.h"
@@ -111,6 +112,8 @@ void EnemyControll::ConnectHooks() {
       e->attackTarget.StartAttack();
       e->SetActiveIKFabrics(true);
     }
+    // The warning arrows run with the fight.
+    if (WarningAttackEnemyUI* arrows = WarningAttackEnemyUI::Instance()) arrows->ActiveWithDelay(true, 0);
   });
   // A freshly placed boss charges at once, at its level's own speed when it has one.
   f.PrepareBoss.Connect(this, [](engine::SceneObject& boss, float attackSpeed) {

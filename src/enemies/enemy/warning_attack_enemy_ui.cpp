@@ -5,6 +5,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
@@ -122,4 +124,31 @@ void WarningAttackEnemyUI::SetDirection(engine::Transform& arrow, Game::Enemy::E
 float WarningAttackEnemyUI::GetTContactLines(Vec2 p1, Vec2 p2, Vec2 m1, Vec2 m2) {
   return (-p1.x * (m2.y - m1.y) - p1.y * (m1.x - m2.x) - (m1.y * m2.x - m1.x * m2.y)) /
          ((p2.x - p1.x) * (m2.y - m1.y) + (p2.y - p1.y) * (m1.x - m2.x));
+}
+
+WarningAttackEnemyUI* BuildWarningArrows(Player* player) {
+  engine::Templates::Register("WarningArrow", [](engine::SceneObject& root) {
+    auto& r = engine::ui::EnsureRect(root);
+    r.SetSizeDelta({0, 0});
+    engine::SceneObject* marker = engine::ui::CreateWidget("Marker", &root);
+    engine::ui::EnsureRect(*marker).SetSizeDelta({72, 72});
+    auto* image = marker->AddComponent<engine::ui::Image>();
+    image->SetSprite(engine::ui::SpriteLibrary::Default().Find("arrow"));
+    image->SetPreserveAspect(true);
+    image->SetColor(engine::Color::FromHex(0xff3b30));
+    root.SetActive(false);
+  });
+  engine::Construction c;
+  engine::SceneObject* canvasObj = engine::ui::CreateWidget("WarningAttackEnemyUI");
+  canvasObj->AddComponent<engine::ui::Canvas>()->SetSortingOrder(5);
+  // The arrows turn about the screen's centre.
+  engine::SceneObject* centre = engine::ui::CreateWidget("Arrows", canvasObj);
+  auto& rc = engine::ui::EnsureRect(*centre);
+  rc.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rc.SetSizeDelta({0, 0});
+  auto* ui = canvasObj->AddComponent<WarningAttackEnemyUI>();
+  ui->player = player;
+  ui->templateIcon = {"WarningArrow"};
+  ui->iconsParent = centre;
+  return ui;
 }

@@ -51,3 +51,6 @@ class WarningAttackEnemyUI : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> icons;
   bool active_ = false;
 };
+
+// The overlay of arrows with its arrow template ("WarningArrow"), on its own canvas.
+WarningAttackEnemyUI* BuildWarningArrows(Player* player);
