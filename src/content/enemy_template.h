@@ -24,7 +24,8 @@ enum class EnemyKind { Soldier, Ninja, Fly, Tank, Robot };
 struct WeaponPose {
   std::string model = "rifle";  // rifle, pistol, bazooka, shuriken, laser
   engine::Vec3 position{0};
-  engine::Vec3 euler{0};  // degrees
+  // Degrees; the default lays the barrel along the forearm.
+  engine::Vec3 euler{90, 0, 0};
   engine::Color colour = engine::Color::FromHex(0x2b2d31);
 };
 
