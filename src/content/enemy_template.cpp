@@ -41,6 +41,9 @@ using engine::Vec3;
 
 namespace {
 
+// How far the enemy ninja's origin stands above its feet.
+constexpr float kNinjaFeet = 0.1f;
+
 constexpr std::array<std::pair<const char*, EnemyKind>, 5> kKinds{{{"soldier", EnemyKind::Soldier},
                                                                    {"ninja", EnemyKind::Ninja},
                                                                    {"fly", EnemyKind::Fly},
@@ -214,10 +217,12 @@ void Build(SceneObject& root, const EnemyDef& d) {
   }
   // The body volume the ninja's leap and aim find; it never blocks anything.
   if (d.kind == EnemyKind::Ninja) {
+    // The ninja's origin stands a little above the bottom of its body, so the short ground
+    // ray from it starts clear of the floor it stands on.
     auto* capsule = root.AddComponent<engine::CapsuleCollider>();
     capsule->SetRadius(0.35f);
     capsule->SetHeight(1.8f);
-    capsule->SetCenter({0, 0.9f, 0});
+    capsule->SetCenter({0, 0.9f - kNinjaFeet, 0});
     capsule->SetFriction(1);
   } else {
     auto* box = root.AddComponent<engine::BoxCollider>();
@@ -229,6 +234,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
   engine::Character fig = engine::BuildCharacter(
       root, {.look = LookFor(d), .controller = ControllerFor(d.kind), .headLook = true, .ragdollLayer = engine::kLayerEnemyRagdoll});
   SceneObject* model = fig.model;
+  if (d.kind == EnemyKind::Ninja) model->transform().SetLocalPosition({0, -kNinjaFeet, 0});
   if (fig.ragdoll) GameRagdoll(*model, *fig.ragdoll);
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
@@ -267,7 +273,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
     auto* burst = root.AddComponent<JumpExplosion>();
     burst->JumpEffect = Burst(root, "JumpDust", Color::FromHex(0xd8d0c0), 14, 3);
     SceneObject* feet = engine::CreateObject("GroundDetect", &root);
-    feet->transform().SetLocalPosition({0, 0.15f, 0});
+    feet->transform().SetLocalPosition({0, 0.1f, 0});
     auto* probe = feet->AddComponent<GroundDetect>();
     probe->mask = engine::Layers::Bit(engine::kLayerMap);
     probe->radius = 0.2f;
@@ -365,17 +371,26 @@ std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dir
 
 SceneObject* PlaceEnemy(const std::string& name, SceneObject& parent, engine::Vec2 at,
                         const std::vector<engine::Vec2>& points, SceneObject& pointParent) {
+  // The copy's creation step (the flying soldier's move to its first point) sees its points.
+  engine::Construction construction;
   SceneObject* copy = engine::Templates::Instantiate(name, Vec3(at.x, at.y, 0), engine::Identity(), &parent);
   if (!copy) return nullptr;
   copy->transform().SetLocalPosition({at.x, at.y, 0});
+  // A ninja's point is where its feet land; its patrol measures from half a unit above its
+  // origin, so the marker stands that much higher.
+  auto* isNinja = copy->GetComponent<Game::Enemy::EnemyNinja>();
+  const float lift = isNinja ? Game::Enemy::EnemyNinja::kAimLift + kNinjaFeet : 0;
   std::vector<engine::Ref<SceneObject>> markers;
   int i = 0;
   for (engine::Vec2 p : points) {
     SceneObject* m = engine::CreateObject(copy->name() + " Point" + std::to_string(i++), &pointParent);
-    m->transform().SetLocalPosition({p.x, p.y, 0});
+    m->transform().SetLocalPosition({p.x, p.y + lift, 0});
     markers.emplace_back(m);
   }
-  if (auto* ninja = copy->GetComponent<Game::Enemy::EnemyNinja>()) ninja->movePoints = markers;
+  if (auto* ninja = copy->GetComponent<Game::Enemy::EnemyNinja>()) {
+    ninja->movePoints = markers;
+    copy->transform().SetLocalPosition({at.x, at.y + kNinjaFeet, 0});
+  }
   if (auto* fly = copy->GetComponent<Game::Enemy::EnemySoldierFly>()) fly->points = markers;
   return copy;
 }

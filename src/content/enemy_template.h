@@ -58,9 +58,10 @@ EnemyDef ParseEnemy(const engine::ContentNode& root);
 std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dir = {});
 void RegisterEnemyTemplate(const EnemyDef& def);
 
-// Places a copy of enemy template `name` under `parent` at local `at`; `points` become its
-// patrol (ninja) or flight (flying soldier) points, as markers under `pointParent`. Null
-// (with a log line) for an unknown template.
+// Places a copy of enemy template `name` under `parent`, its feet at local `at`; `points`
+// become its patrol (ninja: where its feet land) or flight (flying soldier: where it
+// hovers) points, as markers under `pointParent`. Null (with a log line) for an unknown
+// template.
 engine::SceneObject* PlaceEnemy(const std::string& name, engine::SceneObject& parent, engine::Vec2 at,
                                 const std::vector<engine::Vec2>& points, engine::SceneObject& pointParent);
 
