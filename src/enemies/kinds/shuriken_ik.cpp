@@ -31,7 +31,9 @@ void ShurikenIK::OnAnimatorIK(int) {
   a->SetIKPositionWeight(engine::AvatarIKGoal::RightHand, 1);
 }
 
-void ShurikenIK::Attack(engine::Transform& target) { StartRoutine(AttackProcess(&target.gameObject())); }
+void ShurikenIK::Attack(engine::Transform* target) {
+  if (target) StartRoutine(AttackProcess(&target->gameObject()));
+}
 
 engine::Routine ShurikenIK::AttackProcess(engine::Ref<engine::SceneObject> target) {
   animState = AnimState::Attack;
@@ -48,7 +50,7 @@ engine::Routine ShurikenIK::AttackProcess(engine::Ref<engine::SceneObject> targe
   }
   // The star is aimed where the target stands now, not where it stood at the wind-up.
   if (engine::SceneObject* t = target.Get())
-    if (!OnAttackAnimEnd.Empty()) OnAttackAnimEnd(t->transform());
+    if (!OnAttackAnimEnd.Empty()) OnAttackAnimEnd(&t->transform());
   animState = AnimState::Idle;
 }
 

@@ -28,7 +28,7 @@ class ShurikenIK : public engine::Component, public engine::AnimatorIKHandler {
   static constexpr float kThrowReach = 1.5f;
 
   // The throw is over; the star leaves towards this target.
-  engine::Signal<engine::Transform&> OnAttackAnimEnd;
+  engine::Signal<engine::Transform*> OnAttackAnimEnd;
   engine::Ref<engine::Animator> animator;
   engine::Vec3 handPos{0};
   // Where the hand rests.
@@ -36,7 +36,7 @@ class ShurikenIK : public engine::Component, public engine::AnimatorIKHandler {
   AnimState animState = AnimState::Idle;
 
   // Starts a throw at `target`.
-  void Attack(engine::Transform& target);
+  void Attack(engine::Transform* target);
   engine::Routine AttackProcess(engine::Ref<engine::SceneObject> target);
 
   void OnCreate() override;

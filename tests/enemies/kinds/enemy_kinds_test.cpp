@@ -140,10 +140,10 @@ TEST(ShurikenIK, TheStarLeavesAfterTheTenthOfASecondThrow) {
   Anim::ShurikenIK* hand = ninja->ShurikenIk.Get();
   ASSERT_NE(hand, nullptr);
   std::vector<Vec3> thrownAt;
-  hand->OnAttackAnimEnd.Add([&](Transform& t) { thrownAt.push_back(t.position()); });
+  hand->OnAttackAnimEnd.Add([&](Transform* t) { thrownAt.push_back(t->position()); });
   const Vec3 start = hand->rightHandAttackPos1->transform().position();
   Transform& target = room.stage.player->transform();
-  hand->Attack(target);
+  hand->Attack(&target);
   EXPECT_EQ(hand->animState, Anim::ShurikenIK::AnimState::Attack);
   room.tw.StepSeconds(0.05);
   EXPECT_TRUE(thrownAt.empty()) << "still swinging";
