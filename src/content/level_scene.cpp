@@ -13,6 +13,7 @@
 #include "engine/scene/world.h"
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
+#include "src/content/enemy_template.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -154,6 +155,7 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   }
   if (d.stages.empty()) root.Fail("stages", "a level needs at least one stage");
   d.boss = root.String("boss", "");
+  if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
   d.colorScheme = root.String("colorScheme", "");
   d.menuBackground = root.String("menuBackground", "");
   d.menuColor = root.Colour("menuColor", d.menuColor);
@@ -222,6 +224,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
 void LoadGameContent(engine::World& world) {
   RegisterItemTemplates();
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
+  RegisterEnemyTemplates();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

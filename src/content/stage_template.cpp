@@ -11,6 +11,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "src/content/enemy_template.h"
 #include "src/economy/wood_chest.h"
 #include "src/enemies/breakable.h"
 #include "src/game/stage.h"
@@ -85,6 +86,19 @@ StageDef ParseStage(const ContentNode& root) {
   if (d.chests.empty()) root.Fail("chests", "every stage needs a wooden chest to hide its key in");
   for (const ContentNode& g : root.Array("glass")) d.glass.push_back(ReadBlock(g));
   for (const ContentNode& g : root.Array("doors")) d.doors.push_back(ReadBlock(g));
+  for (const ContentNode& e : root.Array("enemies")) {
+    EnemyMarker m{e.String("template"), e.Vector2("at"), {}};
+    if (!engine::Templates::Has(m.name)) e.Fail("template", "unknown enemy template \"" + m.name + "\"");
+    CheckInside(e, "at", m.at, d.size);
+    for (const ContentNode& p : e.Array("points")) {
+      std::vector<ContentNode> xy = p.Elements();
+      if (xy.size() != 2) p.Fail("expected [x, y]");
+      Vec2 at{xy[0].AsFloat(), xy[1].AsFloat()};
+      if (at.x < -d.size.x / 2 || at.x > d.size.x / 2 || at.y < 0 || at.y > d.size.y) p.Fail("lies outside the room");
+      m.points.push_back(at);
+    }
+    d.enemies.push_back(std::move(m));
+  }
   d.wall = root.Colour("wallColour", d.wall);
   d.floor = root.Colour("floorColour", d.floor);
   d.block = root.Colour("blockColour", d.block);
@@ -139,6 +153,11 @@ void RegisterStageTemplate(const StageDef& def) {
     int dn = 0;
     for (const BlockDef& b : def.doors)
       Breakable<Game::Door>(root, "Door" + std::to_string(dn++), b, engine::Color::FromHex(0x6b4a2b), 0.4f);
+    if (!def.enemies.empty()) {
+      SceneObject& enemies = *engine::CreateObject("Enemies", &root);
+      SceneObject& points = *engine::CreateObject("EnemyPoints", &root);
+      for (const EnemyMarker& m : def.enemies) PlaceEnemy(m.name, enemies, m.at, m.points, points);
+    }
   });
 }
 
