@@ -34,6 +34,12 @@ struct StageDef {
   engine::Color wall = engine::Color::FromHex(0x3a3f4b);
   engine::Color floor = engine::Color::FromHex(0x2a2d35);
   engine::Color block = engine::Color::FromHex(0x545b6b);
+  // The elevator rides: the start cabin's rise and the walk off it (seconds), the pause
+  // before the end cabin leaves (seconds) and its speed (units per second).
+  float startRide = 1.0f;
+  float startWalk = 0.5f;
+  float endDelay = 0.25f;
+  float endLiftSpeed = 6.0f;
 };
 
 // Throws engine::ContentError naming the file and path of a bad or misplaced value.
