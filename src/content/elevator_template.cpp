@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "src/game/stage.h"
+#include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/elevator_art.h"
 #include "src/presentation/end_elevator.h"
 #include "src/presentation/start_elevator.h"
@@ -50,8 +51,9 @@ void Solid(SceneObject& o, Vec3 size) {
   o.AddComponent<engine::BoxCollider>()->SetSize(size);
 }
 
-// The cabin: a floor, a lit back, posts and a roof, all on the moving platform.
-SceneObject* Cabin(SceneObject& root, Stage& stage) {
+// The cabin: a floor, a lit back, posts, a glazed side away from the room, a roof and the
+// cable it hangs from, all on the moving platform. `closedSide` is -1 (left) or +1 (right).
+SceneObject* Cabin(SceneObject& root, Stage& stage, float closedSide) {
   SceneObject* platform = engine::CreateObject("Elevator", &root);
   const float w = kCabinWidth, h = kCabinHeight, d = kCabinDepth;
   stage.ElevatorFrames.push_back(
@@ -62,6 +64,7 @@ SceneObject* Cabin(SceneObject& root, Stage& stage) {
       Box(*platform, "CabinRoof", {0, h + 0.12f, 0}, {w + 0.3f, 0.24f, d + 0.3f}, Color::FromHex(0x6d5a44)));
   Box(*platform, "CabinLight", {0, h - 0.05f, 0}, {w * 0.6f, 0.06f, d * 0.4f}, Color::FromHex(0xffe7b0),
       engine::ShaderKind::Unlit);
+  Box(*platform, "CabinGlass", {closedSide * w / 2, h / 2, 0}, {0.06f, h, d}, Color::FromHex(0x9fd3e6, 0.3f));
   int post = 0;
   for (float x : {-w / 2, w / 2})
     for (float z : {-d / 2, d / 2})
@@ -74,6 +77,11 @@ SceneObject* Cabin(SceneObject& root, Stage& stage) {
 void DoorsAndFrame(SceneObject& root, Stage& stage, const StageDef& def, SceneObject& platform, Vec3 landing) {
   const float back = def.depth / 2 - 0.12f;
   const float w = kCabinWidth + 0.4f, h = kCabinHeight + 0.3f;
+  // The cable the cabin hangs from, from its roof at the landing up to the ceiling; the
+  // cabin passes in front of it on its way.
+  const float roof = kCabinHeight + 0.24f, ceiling = def.size.y - root.transform().localPosition().y;
+  if (ceiling > roof)
+    Box(root, "Cable", {0, (roof + ceiling) / 2, 0.3f}, {0.07f, ceiling - roof, 0.07f}, Color::FromHex(0x15151a));
   stage.ElevatorFrames.push_back(Box(root, "FrameTop", {0, h + 0.15f, back}, {w + 0.6f, 0.3f, 0.16f}, Color::FromHex(0x8a6d3b)));
   stage.ElevatorFrames.push_back(Box(root, "FrameLeft", {-w / 2 - 0.15f, h / 2, back}, {0.3f, h, 0.16f}, Color::FromHex(0x8a6d3b)));
   stage.ElevatorFrames.push_back(Box(root, "FrameRight", {w / 2 + 0.15f, h / 2, back}, {0.3f, h, 0.16f}, Color::FromHex(0x8a6d3b)));
@@ -93,7 +101,7 @@ void DoorsAndFrame(SceneObject& root, Stage& stage, const StageDef& def, SceneOb
 void StartElevatorAt(SceneObject& stageRoot, Stage& stage, const StageDef& def) {
   SceneObject& root = *engine::CreateObject("StartElevator", &stageRoot);
   root.transform().SetLocalPosition({def.start.x, def.start.y, 0});
-  SceneObject* platform = Cabin(root, stage);
+  SceneObject* platform = Cabin(root, stage, -1);
   DoorsAndFrame(root, stage, def, *platform, Vec3(0));
   // On a raised landing the cabin comes up inside a shaft standing on the floor.
   const float below = def.start.y - 0.6f;
@@ -121,7 +129,7 @@ void EndElevatorAt(SceneObject& stageRoot, Stage& stage, const StageDef& def) {
   SceneObject& root = *engine::CreateObject("EndElevator", &stageRoot);
   const Vec2 at = def.end;
   root.transform().SetLocalPosition({at.x, at.y, 0});
-  SceneObject* platform = Cabin(root, stage);
+  SceneObject* platform = Cabin(root, stage, 1);
   DoorsAndFrame(root, stage, def, *platform, Vec3(0));
 
   // The shaft over the cabin, from just above its roof to the ceiling.
@@ -157,6 +165,11 @@ void EndElevatorAt(SceneObject& stageRoot, Stage& stage, const StageDef& def) {
   e->playerPosOnElevator = {0, kStandHeight, 0};
   e->timeUp = lift / def.endLiftSpeed;
   stage.stageEvents.push_back(e);
+
+  auto* arrow = root.AddComponent<StageArrowToElevator>();
+  arrow->endElevator = e;
+  arrow->localPositionElevator = {at.x, at.y + kStandHeight, 0};
+  stage.stageEvents.push_back(arrow);
 
   SceneObject* endPoint = engine::CreateObject("EndPoint", &root);
   endPoint->transform().SetLocalPosition({0, kStandHeight + kExitLift, 0});

@@ -14,6 +14,8 @@
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
+#include "src/content/color_schemes.h"
+#include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -30,6 +32,7 @@
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/presentation/stage_color_scheme.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
@@ -153,7 +156,9 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   }
   if (d.stages.empty()) root.Fail("stages", "a level needs at least one stage");
   d.boss = root.String("boss", "");
-  d.colorScheme = root.String("colorScheme", "");
+  d.colorScheme = root.String("colorScheme");
+  if (!StageColorSchemes::Find(d.colorScheme))
+    root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");
   d.menuColor = root.Colour("menuColor", d.menuColor);
   d.fogColor = root.Colour("fogColor", d.fogColor);
@@ -209,6 +214,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
     auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
@@ -222,6 +228,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
 
 void LoadGameContent(engine::World& world) {
   RegisterItemTemplates();
+  LoadColorSchemes();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

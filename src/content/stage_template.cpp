@@ -12,6 +12,7 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "src/content/elevator_template.h"
+#include "src/content/stage_dressing.h"
 #include "src/economy/wood_chest.h"
 #include "src/enemies/breakable.h"
 #include "src/game/stage.h"
@@ -130,6 +131,7 @@ void RegisterStageTemplate(const StageDef& def) {
     stage->BossPlace = marker("BossPlace", def.boss);
     stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end - Vec2(3.2f, 0));
     BuildStageElevators(root, *stage, def);
+    DressStage(root, *stage, def);
 
     int c = 0;
     for (Vec2 at : def.chests) {

@@ -12,11 +12,20 @@
 using namespace engine;
 
 namespace {
+BaseLevel* TheLevel() {
+  GameHandler* gh = GameHandler::Singleton().Get();
+  return gh ? gh->Level() : nullptr;
+}
 // The stage being played, or -1 outside a level (then the ride behaves as on a middle stage).
 int CurrentStageNumber() {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  BaseLevel* level = TheLevel();
   return level ? level->CurrStageNumber : -1;
+}
+// Whether the boss arrival takes the ninja over on this stage. Without it (no dialogue for
+// the stage, or no arrival sequence in the build) nothing would ever hand control back.
+bool BossArrivalTakesOver() {
+  BaseLevel* level = TheLevel();
+  return level && FlowHooks().narrative.StartBossArrival.Connected() && level->ChooseStageDialogue() >= 0;
 }
 }  // namespace
 
@@ -86,7 +95,7 @@ Routine StartElevator::Ride() {
   if (stageNumber != 0) hooks.levelInfo.AnimHideStageProgressPanel(1.5f);
   // On a level's first stage the boss arrival keeps the ninja scripted until the stage
   // ends; on the eighth it hands control back after the dialogue.
-  if (stageNumber != 0 && stageNumber != 7) {
+  if ((stageNumber != 0 && stageNumber != 7) || !BossArrivalTakesOver()) {
     if (p) p->StateController().EndControll();
     if (DragToAim* hint = DragToAim::Singleton.Get()) {
       hint->Show();
