@@ -154,7 +154,8 @@ void EndElevatorAt(SceneObject& stageRoot, Stage& stage, const StageDef& def) {
   // High enough that the ninja, carried away, leaves the room above its ceiling.
   const float lift = std::max(kExitLift + 2.5f, def.size.y + 2.5f - at.y);
   auto* e = root.AddComponent<EndElevator>();
-  e->zoneZ = {at.x - kCabinWidth / 2 - 1.9f, at.x + kCabinWidth / 2 + 0.7f};
+  // From in front of the cabin to past the right wall, so a ninja on that wall boards.
+  e->zoneZ = {at.x - kCabinWidth / 2 - 1.9f, def.size.x / 2 + 0.5f};
   e->posZoneY = at.y + kStandHeight;
   e->maxRadiusToZone = 1.5f;
   e->elevatorEnd = stop;
