@@ -142,12 +142,13 @@ void EndElevatorAt(SceneObject& stageRoot, Stage& stage, const StageDef& def) {
     stage.Walls.push_back(shaft);
     stage.ElevatorFrames.push_back(Box(stageRoot, "EndShaftLintel", {(left + right) / 2, bottom + 0.12f, -def.depth / 2 - 0.05f},
                                        {right - left, 0.24f, 0.1f}, Color::FromHex(0x8a6d3b)));
-    SceneObject* lamp = Box(stageRoot, "ExitLamp", {at.x, bottom + 0.55f, -def.depth / 2 - 0.08f}, {0.5f, 0.32f, 0.06f},
-                            Color::FromHex(0xff3b30), engine::ShaderKind::Unlit);
-    auto* l = lamp->AddComponent<ElevatorLamp>();
-    l->lamp = lamp->GetComponent<engine::Renderer>();
-    l->stage = &stage;
   }
+  // The lamp on the front of the cabin's roof: red while the stage cannot be left.
+  SceneObject* lamp = Box(*platform, "ExitLamp", {0, kCabinHeight + 0.12f, -kCabinDepth / 2 - 0.2f}, {0.7f, 0.2f, 0.06f},
+                          Color::FromHex(0xff3b30), engine::ShaderKind::Unlit);
+  auto* l = lamp->AddComponent<ElevatorLamp>();
+  l->lamp = lamp->GetComponent<engine::Renderer>();
+  l->stage = &stage;
 
   SceneObject* stop = engine::CreateObject("ElevatorEnd", &root);
   stop->transform().SetLocalPosition({0, kStandHeight, 0});
