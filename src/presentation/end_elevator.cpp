@@ -31,6 +31,16 @@ bool EndElevator::PlayerInZone() const {
   return c.Left || c.Right || c.Down;
 }
 
+void EndElevator::CallUnLoadStage() {
+  if (!IsRiding()) return;
+  StopRoutine(anim);
+  anim = {};
+  if (::Player* p = StagePlayer()) {
+    p->StateController().EndControll();
+    p->SetIsInvulnerable(false);
+  }
+}
+
 void EndElevator::CallUpdateStage() {
   if (!PlayerInZone()) return;
   anim = StartRoutine(PlayerRide());

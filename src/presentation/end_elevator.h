@@ -50,6 +50,10 @@ class EndElevator : public StageEvent {
 
  protected:
   void CallUpdateStage() override;
+  // A stage taken away mid-ride (the next stage loaded while a slowed ride still runs, a
+  // restart, a skipped stage) would leave the ninja invulnerable for good: the ride's own
+  // last step is taken here instead.
+  void CallUnLoadStage() override;
 
  private:
   engine::Routine PlayerRide();

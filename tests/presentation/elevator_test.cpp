@@ -157,6 +157,22 @@ TEST_F(ElevatorTest, TheRideOutCompletesTheStageAndReturnsControlAtTheTop) {
   EXPECT_EQ(taken, 1);
 }
 
+// Slow motion left on when the ninja boards stretches the ride past the next stage's load.
+TEST_F(ElevatorTest, AStageTakenAwayMidRideLeavesTheNinjaVulnerable) {
+  Load(2);
+  WatchStartElevator();
+  RideIn();
+  Put({5.0f, 1.0f, 0});
+  tw->Step(2);
+  ASSERT_TRUE(End()->IsRiding());
+  ASSERT_TRUE(player->IsInvulnerable());
+  level->UnloadStage(level->CurrentStage.Get());
+  EXPECT_FALSE(player->IsInvulnerable());
+  EXPECT_FALSE(Scripted());
+  tw->Step();
+  EXPECT_FALSE(player->IsInvulnerable());
+}
+
 // The end point is up in the shaft: a ninja pressed against the shaft's side just under the
 // ceiling, the nearest it can get without riding, does not complete the stage.
 TEST_F(ElevatorTest, TheStageEndsOnlyThroughTheRide) {
