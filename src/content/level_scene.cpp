@@ -14,6 +14,8 @@
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/content/enemy_template.h"
+#include "src/content/color_schemes.h"
+#include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -32,6 +34,7 @@
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/presentation/stage_color_scheme.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
@@ -156,7 +159,9 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   if (d.stages.empty()) root.Fail("stages", "a level needs at least one stage");
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  d.colorScheme = root.String("colorScheme", "");
+  d.colorScheme = root.String("colorScheme");
+  if (!StageColorSchemes::Find(d.colorScheme))
+    root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");
   d.menuColor = root.Colour("menuColor", d.menuColor);
   d.fogColor = root.Colour("fogColor", d.fogColor);
@@ -209,6 +214,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
     auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
@@ -225,6 +231,7 @@ void LoadGameContent(engine::World& world) {
   RegisterItemTemplates();
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   RegisterEnemyTemplates();
+  LoadColorSchemes();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

@@ -12,6 +12,8 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "src/content/enemy_template.h"
+#include "src/content/elevator_template.h"
+#include "src/content/stage_dressing.h"
 #include "src/economy/wood_chest.h"
 #include "src/enemies/breakable.h"
 #include "src/game/stage.h"
@@ -76,6 +78,18 @@ StageDef ParseStage(const ContentNode& root) {
   CheckInside(root, "start", d.start, d.size);
   CheckInside(root, "end", d.end, d.size);
   CheckInside(root, "boss", d.boss, d.size);
+  // The ninja leaves the start elevator facing +x and runs into the end elevator the same way.
+  if (d.end.x <= d.start.x) root.Fail("end", "the end elevator lies to the right of the start elevator");
+  if (d.end.x + 1.5f > d.size.x / 2) root.Fail("end", "the end elevator's cabin needs 1.5 units to the right wall");
+  if (d.start.x - 1.5f < -d.size.x / 2) root.Fail("start", "the start elevator's cabin needs 1.5 units to the left wall");
+  if (auto rides = root.Optional("elevators")) {
+    d.startRide = rides->Float("startRide", d.startRide);
+    d.startWalk = rides->Float("startWalk", d.startWalk);
+    d.endDelay = rides->Float("endDelay", d.endDelay);
+    d.endLiftSpeed = rides->Float("endLiftSpeed", d.endLiftSpeed);
+    if (d.startRide < 0 || d.startWalk < 0 || d.endDelay < 0) rides->Fail("a ride lasts 0 seconds or more");
+    if (d.endLiftSpeed <= 0) rides->Fail("endLiftSpeed", "the lift needs a speed above 0");
+  }
   for (const ContentNode& c : root.Array("chests")) {
     std::vector<ContentNode> xy = c.Elements();
     if (xy.size() != 2) c.Fail("expected [x, y]");
@@ -128,14 +142,10 @@ void RegisterStageTemplate(const StageDef& def) {
       o->transform().SetLocalPosition({at.x, at.y, 0});
       return engine::Ref<SceneObject>(o);
     };
-    stage->startElevator = marker("StartElevator", def.start + Vec2(0, 1));
-    stage->endElevator = marker("EndElevator", def.end + Vec2(0, 1));
     stage->BossPlace = marker("BossPlace", def.boss);
-    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end);
-    for (auto [at, name] : {std::pair{def.start, "StartElevatorFrame"}, std::pair{def.end, "EndElevatorFrame"}})
-      stage->ElevatorFrames.push_back(
-          Piece(root, name, {at.x, at.y + 1.4f, z / 2 - 0.4f}, {2.6f, 2.8f, 0.2f}, engine::Color::FromHex(0x8a6d3b),
-                engine::kLayerDefault, false));
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end - Vec2(3.2f, 0));
+    BuildStageElevators(root, *stage, def);
+    DressStage(root, *stage, def);
 
     int c = 0;
     for (Vec2 at : def.chests) {

@@ -43,6 +43,13 @@ struct StageDef {
   engine::Color wall = engine::Color::FromHex(0x3a3f4b);
   engine::Color floor = engine::Color::FromHex(0x2a2d35);
   engine::Color block = engine::Color::FromHex(0x545b6b);
+  // The elevator rides: the start cabin's rise and the walk off it (seconds, taken in
+  // steps of 0.02 s that each last at least a frame, so about 1.6 times longer at 60 Hz), the pause
+  // before the end cabin leaves (seconds) and its speed (units per second).
+  float startRide = 0.6f;
+  float startWalk = 0.3f;
+  float endDelay = 0.25f;
+  float endLiftSpeed = 6.0f;
 };
 
 // Throws engine::ContentError naming the file and path of a bad or misplaced value (an
