@@ -265,8 +265,11 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
     PlayerStateController& control = p->StateController();
     control.PlayerRun();
     while (p->transform().position().x < P.x && p->transform().right().x > 1e-3f) {
+      float before = p->transform().position().x;
       control.SetPosition(p->transform().position() +
                           p->transform().right() * kBossWalkSpeed * Time::deltaTime());
+      // A ninja that cannot be moved ends its walk here rather than hold the sequence forever.
+      if (p->transform().position().x <= before && Time::deltaTime() > 0) break;
       co_await NextFrame{};
       if (gone()) co_return;
     }
