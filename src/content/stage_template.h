@@ -4,6 +4,7 @@
 // window glass and doors. Each file registers one template under its "name".
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct StageDef {
   engine::Vec2 start{-9, 0};
   engine::Vec2 end{9, 0};
   engine::Vec2 boss{6, 0};
+  // Where the boss meets the ninja before riding off: short of the end elevator by default.
+  std::optional<engine::Vec2> narrativeBoss;
   std::vector<engine::Vec2> chests;
   std::vector<BlockDef> glass;
   std::vector<BlockDef> doors;
