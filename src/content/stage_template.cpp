@@ -121,7 +121,7 @@ void RegisterStageTemplate(const StageDef& def) {
     stage->startElevator = marker("StartElevator", def.start + Vec2(0, 1));
     stage->endElevator = marker("EndElevator", def.end + Vec2(0, 1));
     stage->BossPlace = marker("BossPlace", def.boss);
-    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.narrativeBoss.value_or(def.end - Vec2(3.5f, 0)));
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.narrativeBoss.value_or(def.end - Vec2(5.0f, 0)));
     for (auto [at, name] : {std::pair{def.start, "StartElevatorFrame"}, std::pair{def.end, "EndElevatorFrame"}})
       stage->ElevatorFrames.push_back(
           Piece(root, name, {at.x, at.y + 1.4f, z / 2 - 0.4f}, {2.6f, 2.8f, 0.2f}, engine::Color::FromHex(0x8a6d3b),

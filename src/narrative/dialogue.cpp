@@ -57,14 +57,36 @@ Routine Dialogue::ShowDialogProcess() {
     if (!currentReplicaUi) continue;
     currentReplicaUi->SetReplica(replica);
     if (SceneObject* s = speaker.Get())
-      if (ui::RectTransform* rt = currentReplicaUi->RectTransform())
+      if (ui::RectTransform* rt = currentReplicaUi->RectTransform()) {
         SetScreenSpacePos(*rt, s->transform().position(), offset);
+        KeepOnScreen(*rt);
+      }
     currentReplicaUi->ShowText();
     while (currentReplicaUi && !currentReplicaUi->IsTextShowed()) co_await NextFrame{};
     co_await Seconds{DelayBetweenReplicas};
     if (currentReplicaUi) currentReplicaUi->SetActive(false);
   }
   IsShowed = true;
+}
+
+void Dialogue::KeepOnScreen(ui::RectTransform& rt) const {
+  // A speaker near the screen's edge would push its bubble half out of view, where it
+  // cannot be read: the bubble slides back in, keeping a margin.
+  constexpr float kMargin = 24;
+  Vec2 canvasSize = Canvas ? Canvas->size() : Vec2(1920, 1080);
+  Vec2 half = canvasSize * 0.5f - Vec2(kMargin);
+  Vec2 size = rt.sizeDelta();
+  Vec3 p = rt.localPosition();
+  Vec2 lo = Vec2(p) - size * rt.pivot();
+  Vec2 hi = lo + size;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (hi[axis] - lo[axis] > 2 * half[axis]) continue;
+    if (lo[axis] < -half[axis])
+      p[axis] += -half[axis] - lo[axis];
+    else if (hi[axis] > half[axis])
+      p[axis] -= hi[axis] - half[axis];
+  }
+  rt.SetLocalPosition(p);
 }
 
 void Dialogue::SkipCurrentReplica() {

@@ -64,6 +64,9 @@ class Dialogue : public engine::Component {
                          const engine::Vec3& objectTransformPosition,
                          const engine::Vec2& offset) const;
 
+  // Slides a bubble back inside the canvas when its speaker stands near the edge.
+  void KeepOnScreen(engine::ui::RectTransform& rectTransform) const;
+
   void OnCreate() override;
 
  private:

@@ -127,11 +127,12 @@ DialogueScene BuildDialogueUI() {
   auto* face = skipObj->AddComponent<ui::Image>();
   face->SetSprite(Art("button"));
   face->SetType(ImageType::Sliced);
+  face->SetColor(Color::FromHex(0x1e1a2c, 0.8f));
   auto* skip = skipObj->AddComponent<Button>();
   SceneObject* label = CreateWidget("Label", skipObj);
   Stretch(*label);
   auto* labelText = label->AddComponent<ui::Text>();
-  labelText->SetText("跳过");
+  labelText->SetText("跳过 »");
   labelText->SetFontSize(50);
   labelText->SetAlignment(TextAnchor::MiddleCenter);
   labelText->SetColor(Color::FromHex(0xffffff));
