@@ -180,7 +180,19 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
   InitDialogue(*dialogue, boss.Get());
   dialogue->ShowDialog();
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(true);
-  while (dialogue && !dialogue->IsShowed) co_await NextFrame{};
+  while (dialogue && !dialogue->IsShowed) {
+    if (gone()) {
+      // The stage went away mid-exchange: its lines stop with it, and the exchange of the
+      // stage loaded since (if it has begun) keeps the panel.
+      dialogue->SkipDialogue();
+      if (CurrentDialogue == dialogue.Get()) {
+        CurrentDialogue = nullptr;
+        if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
+      }
+      co_return;
+    }
+    co_await NextFrame{};
+  }
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
   if (gone()) co_return;
 

@@ -214,4 +214,24 @@ TEST_F(BossArrivalRun, LastStageDissolvesTheTalkingBossAndStartsTheFight) {
   EXPECT_EQ(Level()->CurrStageNumber, 8) << "the level is complete";
 }
 
+TEST_F(BossArrivalRun, ARestartMidExchangeStopsItsLinesAndPlaysTheExchangeAfresh) {
+  Play(7);
+  tw.StepSeconds(1.6);
+  Ref<Narrative::Dialogue> old = Level()->CurrentDialogue;
+  ASSERT_TRUE(old);
+  Controls().skipReplicaButton->Press();  // a tap finishes the line being typed
+  EXPECT_EQ(old->currentReplicaUi->DelayBetweenChars, 0);
+  Level()->RestartStage();
+  tw.Step(2);
+  EXPECT_TRUE(old->IsShowed) << "the old stage's lines stop";
+  EXPECT_FALSE(old->IsRunning());
+  EXPECT_FALSE(Level()->CurrentDialogue);
+  EXPECT_FALSE(Controls().panel->activeSelf());
+  EXPECT_EQ(Bosses().size(), 2u) << "the old talking boss left with its stage";
+  tw.StepSeconds(1.6);
+  ASSERT_TRUE(Level()->CurrentDialogue);
+  EXPECT_NE(Level()->CurrentDialogue.Get(), old.Get());
+  EXPECT_TRUE(Controls().panel->activeSelf());
+}
+
 }  // namespace
