@@ -29,12 +29,15 @@
 #include "src/game/flow_wiring.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
+#include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
+#include "engine/ui/canvas.h"
+#include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
@@ -148,15 +151,43 @@ std::string SceneNameFromPath(const std::string& path) {
   return file.size() > 6 ? file.substr(0, file.size() - 6) : file;
 }
 
-LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
-  LevelSceneDef d;
-  d.name = std::move(sceneName);
+namespace {
+std::vector<std::string> ReadStages(const ContentNode& root) {
+  std::vector<std::string> out;
   for (const ContentNode& s : root.Child("stages").Elements()) {
     std::string name = s.AsString();
     if (!engine::Templates::Has(name)) s.Fail("unknown stage template \"" + name + "\"");
-    d.stages.push_back(name);
+    out.push_back(name);
   }
-  if (d.stages.empty()) root.Fail("stages", "a level needs at least one stage");
+  if (out.empty()) root.Fail("stages", "a level needs at least one stage");
+  return out;
+}
+
+// The repeat scene draws a look and a boss other than the last run's: it needs two of each.
+void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
+  for (const ContentNode& n : root.Array("levelStages")) {
+    LevelParamsDef p;
+    p.stages = ReadStages(n);
+    p.colorScheme = n.String("colorScheme", "");
+    p.menuBackground = n.String("menuBackground", "");
+    p.menuColor = n.Colour("menuColor", p.menuColor);
+    p.fogColor = n.Colour("fogColor", p.fogColor);
+    d.levelStages.push_back(std::move(p));
+  }
+  if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
+  for (const ContentNode& b : root.Child("bosses").Elements()) d.bosses.push_back(b.AsString());
+  if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
+  d.stages = d.levelStages[0].stages;
+}
+}  // namespace
+
+LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
+  LevelSceneDef d;
+  d.name = std::move(sceneName);
+  if (SceneLoad::IsRepeatScene(d.name))
+    ReadRepeatLevel(root, d);
+  else
+    d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
   d.colorScheme = root.String("colorScheme");
@@ -171,6 +202,33 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   return d;
 }
 
+namespace {
+
+// The repeat level's controller with its looks and bosses; the object is named like the
+// numbered levels' controller.
+BaseLevel* BuildRepeatLevel(const LevelSceneDef& def) {
+  auto* repeat = engine::CreateObject("LevelControll")->AddComponent<LevelRepeat>();
+  for (const LevelParamsDef& p : def.levelStages) {
+    LevelParams params{.LevelMenuBackground = p.menuBackground,
+                       .LevelMenuColor = p.menuColor,
+                       .FogColor = p.fogColor,
+                       .StageColorScheme = p.colorScheme};
+    for (const std::string& s : p.stages) params.Stages.push_back({s});
+    repeat->levelStages.push_back(std::move(params));
+  }
+  for (const std::string& b : def.bosses) repeat->bosses.push_back({b});
+  return repeat;
+}
+
+// The boss arrival's canvas, bubble templates and skip controls.
+void AddDialogue(BaseLevel& level) {
+  level.canvas = Narrative::BuildDialogueUI().canvas;
+  level.playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
+  level.bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
+}
+
+}  // namespace
+
 void BuildStartScene() {
   EnsureRunObjects();
   engine::Construction c;
@@ -181,11 +239,12 @@ void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
   ConnectFlowHooks(FlowHooks());
   GameHandler* gh;
-  LevelControll* level;
+  BaseLevel* level;
   {
     engine::Construction c;
     gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
-    level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();
+    level = def.levelStages.empty() ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
+                                    : BuildRepeatLevel(def);
     for (const std::string& s : def.stages) level->stages.push_back({s});
     level->bossTemplate = {def.boss};
     level->StageColorScheme = def.colorScheme;
@@ -194,6 +253,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
     level->BossAttackSpeed = def.BossAttackSpeed;
     level->bossFadeTime = def.bossFadeTime;
     gh->levelControll = level;
+    AddDialogue(*level);
 
     SceneObject* camObj = engine::CreateObject("Main Camera");
     camObj->SetTag("MainCamera");
@@ -232,6 +292,7 @@ void LoadGameContent(engine::World& world) {
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   RegisterEnemyTemplates();
   LoadColorSchemes();
+  Narrative::RegisterReplicaTemplates();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

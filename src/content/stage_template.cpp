@@ -90,6 +90,10 @@ StageDef ParseStage(const ContentNode& root) {
     if (d.startRide < 0 || d.startWalk < 0 || d.endDelay < 0) rides->Fail("a ride lasts 0 seconds or more");
     if (d.endLiftSpeed <= 0) rides->Fail("endLiftSpeed", "the lift needs a speed above 0");
   }
+  if (root.Optional("narrativeBoss")) {
+    d.narrativeBoss = root.Vector2("narrativeBoss");
+    CheckInside(root, "narrativeBoss", *d.narrativeBoss, d.size);
+  }
   for (const ContentNode& c : root.Array("chests")) {
     std::vector<ContentNode> xy = c.Elements();
     if (xy.size() != 2) c.Fail("expected [x, y]");
@@ -143,7 +147,7 @@ void RegisterStageTemplate(const StageDef& def) {
       return engine::Ref<SceneObject>(o);
     };
     stage->BossPlace = marker("BossPlace", def.boss);
-    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end - Vec2(3.2f, 0));
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.narrativeBoss.value_or(def.end - Vec2(3.2f, 0)));
     BuildStageElevators(root, *stage, def);
     DressStage(root, *stage, def);
 

@@ -4,6 +4,7 @@
 // window glass, doors and the enemies with their patrol and flight points. Each file registers one template under its "name".
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct StageDef {
   engine::Vec2 start{-9, 0};
   engine::Vec2 end{9, 0};
   engine::Vec2 boss{6, 0};
+  // Where the boss meets the ninja before riding off: short of the end elevator by default.
+  std::optional<engine::Vec2> narrativeBoss;
   std::vector<engine::Vec2> chests;
   std::vector<BlockDef> glass;
   std::vector<BlockDef> doors;

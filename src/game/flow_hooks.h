@@ -17,6 +17,7 @@
 
 namespace engine {
 class Component;
+class Material;
 class SceneObject;
 }  // namespace engine
 class BaseLevel;
@@ -178,11 +179,23 @@ struct LevelFlowHooks {
     Hook<void(bool)> SetBossBarActive;
     Hook<void(engine::SceneObject*)> SetBossBarBoss;
     Hook<std::vector<engine::Ref<engine::Component>>()> CollectBreakables;
+    // The talking boss of the boss arrival, passed as the enemy's object: whether it turns
+    // to its target, its limb aiming, its weapon and right finger, its run and idle
+    // animations, and its renderers' own materials.
+    Hook<void(engine::SceneObject& boss, bool)> SetNeedUpdateTarget;
+    Hook<void(engine::SceneObject& boss, bool)> SetActiveIKFabrics;
+    Hook<engine::SceneObject*(engine::SceneObject& boss)> WeaponOf;
+    Hook<engine::SceneObject*(engine::SceneObject& boss)> RightFingerOf;
+    Hook<void(engine::SceneObject& boss)> RunAnim;
+    Hook<void(engine::SceneObject& boss)> IdleAnim;
+    Hook<std::vector<engine::Material*>(engine::SceneObject& boss)> GetMaterials;
   } enemies;
 
   struct Presentation {
     Hook<void(bool)> SetFlipHorizontal;  // the main camera's mirroring
     Hook<void(Stage&, const std::string& scheme)> ApplyColorScheme;
+    // The platform of a stage event that is an end elevator, else null.
+    Hook<engine::SceneObject*(engine::Component& stageEvent)> EndElevatorPlatform;
   } presentation;
 
   struct Narrative {  // the dialogue data and the boss arrival sequence
