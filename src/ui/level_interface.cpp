@@ -167,8 +167,9 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
   SceneObject* health = Widget("Health", hud, {0, 1}, {36, -24}, {330, 96});
   SceneObject* portrait = Widget("Portrait", health, {0, 0.5f}, {0, 0}, {96, 96});
   AddImage(portrait, Art("ring"), kAccent)->SetPreserveAspect(true);
-  SceneObject* face = Widget("Skin", portrait, {0.5f, 0.5f}, {0, 0}, {64, 64});
-  Image* skinImage = AddImage(face, nullptr);
+  SceneObject* face = Widget("Skin", portrait, {0.5f, 0.5f}, {0, 0}, {72, 72});
+  Image* skinImage = AddImage(face, Art("portrait"));
+  skinImage->SetPreserveAspect(true);
   SceneObject* hearts = Widget("Hearts", health, {0, 0.5f}, {108, 0}, {222, 72});
   auto* row = hearts->AddComponent<engine::ui::HorizontalLayoutGroup>();
   row->spacing = 6;
@@ -221,7 +222,8 @@ void BuildLevelInfo(SceneObject* hud) {
   info->stagesCountPanel = stages;
   info->iconStage = icons;
 
-  SceneObject* counter = Widget("Counter", root, {0.5f, 1}, {0, -118}, {240, 36});
+  // The counter stands right of the level name, so the band along the top stays thin.
+  SceneObject* counter = Widget("Counter", root, {0.5f, 1}, {230, -26}, {240, 36});
   SceneObject* lvl = Widget("CurrLvlAndStage", counter, {0.5f, 0.5f}, {-36, 0}, {140, 36});
   lvl->GetComponent<RectTransform>()->SetPivot({1, 0.5f});
   info->currLvlAndStageText = AddText(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
@@ -243,7 +245,7 @@ void BuildLevelInfo(SceneObject* hud) {
 }
 
 void BuildBossBar(SceneObject* hud) {
-  SceneObject* bar = Widget("BossBar", hud, {0.5f, 1}, {0, -164}, {520, 24});
+  SceneObject* bar = Widget("BossBar", hud, {0.5f, 1}, {0, -122}, {520, 22});
   AddImage(bar, Art("stage_bar_long"), Color::FromHex(0x000000, 0.55f), true);
   SceneObject* fill = Stretched("Fill", bar);
   fill->GetComponent<RectTransform>()->SetOffsetMin({4, 4});
@@ -287,6 +289,7 @@ void BuildSettings() {
   settings->settingsButton->SetInteractable(false);
 
   SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-36, -132}, {420, 150});
+  settings->settingsPanel = panel;
   AddImage(panel, Art("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Art("button");
   settings->buttonFrameSprite = Art("button_frame");
