@@ -8,6 +8,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animator.h"
 #include "src/economy/player_profile.h"
+#include "src/game/base_level.h"
+#include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 
 namespace Game::UI {
@@ -56,6 +58,14 @@ void LevelInfoUI::Start() {
   GameHandler* game = GameHandler::Singleton().Get();
   profile_ = game ? game->PlayerProfile : nullptr;
   if (profile_) profile_->OnKeysCountChanged.Add(this, &LevelInfoUI::OnKeysCountChanged);
+  // The start screen already names the level and stage that Play will open.
+  BaseLevel* level = game ? game->Level() : nullptr;
+  if (level && level->GetNumLevel() > 0) {
+    int savedLevel = 1, savedStage = 0;
+    StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
+    SetNameLevel(level->GetNumLevel());
+    if (savedLevel == level->GetNumLevel()) SetCurrLvlAndStageText(savedLevel, savedStage + 1);
+  }
 }
 
 void LevelInfoUI::OnDestroy() {

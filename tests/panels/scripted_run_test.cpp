@@ -71,7 +71,10 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_TRUE(Pause::IsPause()) << "the scene opens paused on the start screen";
   EXPECT_FALSE(Level()->CurrentStage);
   EXPECT_FALSE(Shown("PauseButton"));
+  EXPECT_FALSE(FindObjectNamed("FPS")) << "developer displays only with --dev";
   tw->StepSeconds(2.0);  // past the loading screen
+  EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.4")
+      << "the start screen shows the stage Play opens";
   Tap("Play");
   ASSERT_TRUE(Level()->CurrentStage);
   EXPECT_EQ(Level()->CurrStageNumber, 3);
@@ -154,8 +157,12 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   EXPECT_TRUE(Pause::IsPause());
 }
 
-TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRun) {
+TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
+  Game::UI::SetDeveloperDisplays(true);
   Launch(1, 0);
+  Game::UI::SetDeveloperDisplays(false);
+  EXPECT_TRUE(Shown("FPS"));
+  EXPECT_TRUE(Shown("ErrorLog"));
   tw->StepSeconds(1.0);
   EXPECT_TRUE(Shown("LoadingScreenPanel"));
   tw->StepSeconds(0.7);
