@@ -27,6 +27,7 @@
 #include "engine/platform/content.h"
 #include "src/content/level_scene.h"
 #include "src/services/services_module.h"
+#include "src/ui/level_interface.h"
 #endif
 
 namespace {
@@ -44,6 +45,7 @@ const char* kUsage =
     "  --data-dir DIR        keep settings and saves in DIR\n"
     "  --content-dir DIR     read the game's content from DIR\n"
     "  --showcase            show the renderer's showcase scene instead of the game\n"
+    "  --dev                 show the developer displays (error log, frame counter)\n"
     "  --simulate-ads MODE   rewarded videos on the desktop: succeed, close, fail or fail-display\n";
 
 struct Args {
@@ -58,6 +60,7 @@ struct Args {
   std::string dataDir;
   std::string contentDir;
   bool showcase = false;
+  bool dev = false;
 };
 
 bool ParseInt(const char* text, int& out, int min) {
@@ -105,6 +108,7 @@ bool Parse(int argc, char** argv, Args& a) {
     else if (opt == "--data-dir") { if (!value(v)) return false; a.dataDir = v; }
     else if (opt == "--content-dir") { if (!value(v)) return false; a.contentDir = v; }
     else if (opt == "--showcase") a.showcase = true;
+    else if (opt == "--dev") a.dev = true;
     else if (opt == "--simulate-ads") { if (!value(v)) return false; }  // read by the services
     else if (opt == "--help" || opt == "-h") { std::fputs(kUsage, stdout); std::exit(0); }
     else {
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
   }
   Services::InstallServices(runtime, services);
   if (!args.contentDir.empty()) engine::Content::Override(args.contentDir);
+  Game::UI::SetDeveloperDisplays(args.dev);
   if (!args.showcase) {
     // Bad content stops the game before any scene runs, naming the file and the field.
     try {

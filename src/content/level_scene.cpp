@@ -41,6 +41,7 @@
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/level_interface.h"
 
 namespace content {
 
@@ -48,15 +49,6 @@ using engine::ContentNode;
 using engine::SceneObject;
 
 namespace {
-
-// Until the start screen exists, play begins as soon as the level scene is up.
-class LevelStarter : public engine::Component {
- public:
-  void Start() override {
-    if (GameHandler* game = GameHandler::Singleton().Get())
-      if (BaseLevel* level = game->Level()) level->StartGame();
-  }
-};
 
 // Every weapon skin without a model of its own gets a blade drawn from its look.
 void RegisterBladeTemplates(Skins::SkinRepository& repo) {
@@ -283,8 +275,9 @@ void BuildLevelScene(const LevelSceneDef& def) {
   BuildWarningArrows(player);
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
   ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
-  engine::Construction c;
-  engine::CreateObject("LevelStarter")->AddComponent<LevelStarter>();
+  // The scene opens paused on the start screen; its Play control starts the level.
+  Game::UI::EnsureAdLoadingPanel();
+  Game::UI::BuildLevelInterface(player);
 }
 
 void LoadGameContent(engine::World& world) {
