@@ -42,6 +42,8 @@
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/level_interface.h"
+#include "src/ui/hero_preview.h"
+#include "src/ui/skin_panels.h"
 
 namespace content {
 
@@ -50,26 +52,6 @@ using engine::SceneObject;
 
 namespace {
 
-// Every weapon skin without a model of its own gets a blade drawn from its look.
-void RegisterBladeTemplates(Skins::SkinRepository& repo) {
-  for (Skins::WeaponSkin* skin : repo.WeaponSkins()) {
-    if (skin->SkinTemplate.valid()) continue;
-    std::string name = "Weapon " + skin->Name;
-    Skins::BladeLook look = skin->look;
-    engine::Templates::Register(name, [look](SceneObject& root) {
-      SceneObject* blade = engine::CreateObject("Blade", &root);
-      blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
-      auto* edge = blade->AddComponent<engine::MeshRenderer>();
-      edge->mesh = engine::Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
-      edge->SetMaterial(engine::Material::Create("Blade", look.blade));
-      SceneObject* hilt = engine::CreateObject("Hilt", &root);
-      auto* grip = hilt->AddComponent<engine::MeshRenderer>();
-      grip->mesh = engine::Mesh::Box({0.06f, 0.18f, 0.1f});
-      grip->SetMaterial(engine::Material::Create("Hilt", look.hilt));
-    });
-    skin->SkinTemplate = {name};
-  }
-}
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
@@ -89,7 +71,7 @@ void EnsureRunObjects() {
     engine::Construction c;
     auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
-    RegisterBladeTemplates(*repo);
+    Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;
@@ -278,6 +260,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
   Game::UI::BuildLevelInterface(player);
+  Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
 }
 
 void LoadGameContent(engine::World& world) {

@@ -9,6 +9,9 @@
 
 class Key;
 class HeartPickup;
+namespace Skins {
+class Skin;
+}
 
 namespace Game::Chests {
 
@@ -31,6 +34,11 @@ class CoinChestItem : public ChestItem {
  public:
   int32_t Coins = 0;
   Game::Chests::CoinType CoinType = CoinType::Soft;
+};
+
+class SkinChestItem : public ChestItem {
+ public:
+  Skins::Skin* Skin = nullptr;  // a skin of the catalogue, which owns it
 };
 
 }  // namespace Game::Chests
