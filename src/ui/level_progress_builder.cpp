@@ -68,7 +68,7 @@ void RegisterLineTemplate() {
 }
 
 LevelBackground BuildLocation(SceneObject* strip, int k) {
-  SceneObject* loc = CreateWidget("Location" + std::to_string(k), strip);
+  SceneObject* loc = ui::CreateWidget("Location" + std::to_string(k), strip);
   auto* rt = loc->GetComponent<ui::RectTransform>();
   rt->SetAnchors({0, 0}, {1, 1});
   rt->SetOffsetMin({0, 0});
@@ -76,7 +76,7 @@ LevelBackground BuildLocation(SceneObject* strip, int k) {
   LevelBackground bg;
   bg.LevelImage = Kit::Picture(Kit::Stretched("LevelImage", loc), "location_warehouse");
   auto band = [&](const char* name, float anchorY, float y) {
-    SceneObject* o = CreateWidget(name, loc);
+    SceneObject* o = ui::CreateWidget(name, loc);
     auto* r = o->GetComponent<ui::RectTransform>();
     r->SetAnchors({0, anchorY}, {1, anchorY});
     r->SetAnchoredPosition({0, y});
@@ -119,7 +119,7 @@ LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, Sce
     bar->BossIcons.push_back({.BossTemplate = {def.boss}, .BossProgressIconTemplate = {"BossProgressIcon " + def.boss}});
 
   SceneObject* panel = Kit::Stretched("LevelProgressPanel", root);
-  SceneObject* band = CreateWidget("LocationBand", panel);
+  SceneObject* band = ui::CreateWidget("LocationBand", panel);
   auto* bandRect = band->GetComponent<ui::RectTransform>();
   bandRect->SetAnchors({0, 0.5f}, {1, 0.5f});
   bandRect->SetAnchoredPosition({0, 150});

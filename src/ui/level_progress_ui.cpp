@@ -114,18 +114,18 @@ const BossIcon* LevelProgressUI::FindBossIcon(const std::string& bossName) const
 }
 
 BossProgressIcon* LevelProgressUI::PlaceIcon(const BossIcon* entry, float x) {
-  RectTransform* panel = BossProgressPanel.Get();
-  if (!entry || !panel) return nullptr;
-  engine::SceneObject* copy = entry->BossProgressIconTemplate.Instantiate(&panel->gameObject());
+  RectTransform* bosses = BossProgressPanel.Get();
+  if (!entry || !bosses) return nullptr;
+  engine::SceneObject* copy = entry->BossProgressIconTemplate.Instantiate(&bosses->gameObject());
   if (!copy) return nullptr;
   engine::ui::EnsureRect(*copy).SetAnchoredPosition({x, 0});
   return copy->GetComponent<BossProgressIcon>();
 }
 
-void LevelProgressUI::SetPanelX(RectTransform* panel, float x) {
-  if (!panel) return;
-  engine::Vec2 p = panel->anchoredPosition();
-  panel->SetAnchoredPosition({x, p.y});
+void LevelProgressUI::SetPanelX(RectTransform* strip, float x) {
+  if (!strip) return;
+  engine::Vec2 p = strip->anchoredPosition();
+  strip->SetAnchoredPosition({x, p.y});
 }
 
 int LevelProgressUI::BuildBar() {
@@ -134,18 +134,18 @@ int LevelProgressUI::BuildBar() {
   const int n = static_cast<int>(beaten.size());
 
   bossProgressIcons.clear();
-  RectTransform* panel = BossProgressPanel.Get();
-  if (panel)
-    for (const auto& child : panel->gameObject().children()) {
+  RectTransform* bosses = BossProgressPanel.Get();
+  if (bosses)
+    for (const auto& child : bosses->gameObject().children()) {
       // Hidden at once: the destroyed pieces stay in the tree until the end of the frame.
       child->SetActive(false);
       engine::Destroy(child.get());
     }
   // Lines go in a layer of their own, made first, so they are drawn behind the icons.
   engine::SceneObject* lines = nullptr;
-  if (panel) {
+  if (bosses) {
     engine::Construction building;
-    lines = engine::ui::CreateWidget("Lines", &panel->gameObject());
+    lines = engine::ui::CreateWidget("Lines", &bosses->gameObject());
     auto* rt = lines->GetComponent<RectTransform>();
     rt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     rt->SetSizeDelta({0, 0});

@@ -92,7 +92,7 @@ class LevelProgressUI : public engine::Component {
   const BossIcon* FindBossIcon(const std::string& bossName) const;
   void ShowLevel(LevelBackground& background, const std::string& picture, const engine::Color& colour);
   void ShowCurrentLevel(LevelBackground& background);
-  void SetPanelX(engine::ui::RectTransform* panel, float x);
+  void SetPanelX(engine::ui::RectTransform* strip, float x);
 
   mutable float lineWidth = -1;
 };

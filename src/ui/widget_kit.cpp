@@ -11,16 +11,25 @@
 namespace Game::UI::Kit {
 
 using namespace engine;
-using namespace engine::ui;
+using engine::ui::Button;
+using engine::ui::HasBorder;
+using engine::ui::ImageType;
+using engine::ui::SpriteLibrary;
+using engine::ui::SpritePtr;
+using engine::ui::Text;
+using engine::ui::TextAnchor;
+using engine::ui::HorizontalWrapMode;
+using engine::ui::RectTransform;
+using Image = engine::ui::Image;
 
 SceneObject* Canvas(std::string name, int sortingOrder, SceneObject* parent) {
-  SceneObject* root = CreateWidget(std::move(name), parent);
+  SceneObject* root = engine::ui::CreateWidget(std::move(name), parent);
   root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(sortingOrder);
   return root;
 }
 
 SceneObject* Widget(std::string name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
-  SceneObject* o = CreateWidget(std::move(name), parent);
+  SceneObject* o = engine::ui::CreateWidget(std::move(name), parent);
   auto* rt = o->GetComponent<RectTransform>();
   rt->SetAnchors(anchor, anchor);
   rt->SetAnchoredPosition(position);
@@ -29,7 +38,7 @@ SceneObject* Widget(std::string name, SceneObject* parent, Vec2 anchor, Vec2 pos
 }
 
 SceneObject* Stretched(std::string name, SceneObject* parent) {
-  SceneObject* o = CreateWidget(std::move(name), parent);
+  SceneObject* o = engine::ui::CreateWidget(std::move(name), parent);
   auto* rt = o->GetComponent<RectTransform>();
   rt->SetAnchors({0, 0}, {1, 1});
   rt->SetOffsetMin({0, 0});
