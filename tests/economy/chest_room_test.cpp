@@ -192,6 +192,7 @@ TEST_F(ChestRoomTest, AWonSkinIsOwnedWornAndPresentedWithItsKind) {
                                : static_cast<Skins::Skin*>(Repo().FindWeaponSkin("Ember"));
     for (Skins::Skin* s : Repo().Skins())
       if (s != target) Service().AddSkinInProfile(s);
+    Service().RemoveSkin(target->Name);
     OpenRoomNow(1);
     ASSERT_EQ(room->SkinReward, target);
     Tap(7);
