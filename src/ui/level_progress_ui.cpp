@@ -162,9 +162,10 @@ int LevelProgressUI::BuildBar() {
   for (size_t i = 0; i < entries.size(); ++i) {
     const BossIcon* entry = entries[i];
     if (!entry) {
-      // A boss without an icon of its own keeps its place on the bar with the first icon.
-      engine::Log::Error("level progress bar: no icon for the boss \"",
-                         i < beaten.size() ? beaten[i] : current, "\"");
+      // A boss without an icon of its own keeps its place on the bar with the first icon
+      // (a level without a boss has nothing to name).
+      const std::string& name = i < beaten.size() ? beaten[i] : current;
+      if (!name.empty()) engine::Log::Error("level progress bar: no icon for the boss \"", name, "\"");
       entry = BossIcons.empty() ? nullptr : &BossIcons[0];
     }
     float x = w * static_cast<float>(i);
