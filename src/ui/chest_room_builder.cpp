@@ -35,7 +35,7 @@ ChestRewardType ParseReward(const ContentNode& n) {
 }
 
 IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
-  SceneObject* o = Kit::Widget("IronChest" + std::to_string(index), grid, {0.5f, 0.5f}, position, {250, 210});
+  SceneObject* o = Kit::Widget("IronChest" + std::to_string(index), grid, {0.5f, 0.5f}, position, {230, 185});
   auto* chest = o->AddComponent<Game::Chests::IronChest>();
   auto* panel = o->AddComponent<IronChestUI>();
   panel->closedSprite = Kit::Sprite("iron_chest_closed");
@@ -50,26 +50,29 @@ IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
     if (IronChestUI* p = self.Get()) p->OnClickChest();
   });
 
-  SceneObject* closed = Kit::Widget("Closed", o, {0.5f, 0.5f}, {0, 0}, {230, 192});
+  SceneObject* closed = Kit::Widget("Closed", o, {0.5f, 0.5f}, {0, 0}, {210, 175});
   panel->image = Kit::Picture(closed, "iron_chest_closed");
   panel->image->SetPreserveAspect(true);
 
   SceneObject* opened = Kit::Stretched("OpenedState", o);
-  auto* glow = Kit::Picture(Kit::Widget("Glow", opened, {0.5f, 0.5f}, {0, 20}, {300, 300}), "chest_glow");
+  auto* glow = Kit::Picture(Kit::Widget("Glow", opened, {0.5f, 0.5f}, {0, 16}, {250, 250}), "chest_glow");
   glow->SetPreserveAspect(true);
-  Kit::Picture(Kit::Widget("Chest", opened, {0.5f, 0.5f}, {0, -6}, {230, 210}), "iron_chest_open")
+  Kit::Picture(Kit::Widget("Chest", opened, {0.5f, 0.5f}, {0, -4}, {210, 192}), "iron_chest_open")
       ->SetPreserveAspect(true);
   panel->openedStatePanel = opened;
 
   SceneObject* coins = Kit::Stretched("CoinsState", opened);
-  Kit::Picture(Kit::Widget("Coin", coins, {0.5f, 0.5f}, {-52, 62}, {76, 76}), "coin");
-  auto* amount = Kit::Label(Kit::Widget("Amount", coins, {0.5f, 0.5f}, {34, 62}, {130, 80}), "0", 60, kGold);
+  // The amount sits on a dark badge so it reads over the chest's light.
+  Kit::Picture(Kit::Widget("Badge", coins, {0.5f, 0.5f}, {0, 40}, {210, 78}), "stage_bar_long",
+               Color::FromHex(0x1a1733, 0.92f));
+  Kit::Picture(Kit::Widget("Coin", coins, {0.5f, 0.5f}, {-50, 40}, {68, 68}), "coin");
+  auto* amount = Kit::Label(Kit::Widget("Amount", coins, {0.5f, 0.5f}, {28, 40}, {120, 70}), "0", 56, kGold);
   amount->SetAlignment(ui::TextAnchor::MiddleLeft);
   panel->coinsItemOpenedState = coins;
   panel->coinsItemText = amount;
 
   SceneObject* skin = Kit::Stretched("SkinState", opened);
-  auto* picture = Kit::Picture(Kit::Widget("Skin", skin, {0.5f, 0.5f}, {0, 66}, {140, 140}), "prize_hero");
+  auto* picture = Kit::Picture(Kit::Widget("Skin", skin, {0.5f, 0.5f}, {0, 44}, {120, 120}), "prize_hero");
   picture->SetPreserveAspect(true);
   panel->skinItemOpenedState = skin;
   panel->skinItemImage = picture;
@@ -82,7 +85,7 @@ IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
 }
 
 KeysUI* BuildKeys(SceneObject* parent) {
-  SceneObject* o = Kit::Widget("keysUI", parent, {0.5f, 1}, {0, -330}, {330, 100});
+  SceneObject* o = Kit::Widget("keysUI", parent, {0.5f, 1}, {360, -130}, {330, 100});
   auto* keys = o->AddComponent<KeysUI>();
   keys->updateStateDelay = 0;
   for (int i = 0; i < 3; ++i) {
@@ -144,22 +147,22 @@ ChestOpenningUI* BuildChestRoom(const ChestRoomSettings& settings) {
   room->parent = panel;
 
   // The best prize, at the top before any chest is opened.
-  SceneObject* prize = Kit::Widget("BestPrize", panel, {0.5f, 1}, {0, -150}, {250, 250});
-  Kit::Picture(Kit::Widget("Glow", prize, {0.5f, 0.5f}, {0, 0}, {360, 360}), "chest_glow");
+  SceneObject* prize = Kit::Widget("BestPrize", panel, {0.5f, 1}, {0, -130}, {200, 200});
+  Kit::Picture(Kit::Widget("Glow", prize, {0.5f, 0.5f}, {0, 0}, {300, 300}), "chest_glow");
   Kit::Picture(Kit::Stretched("Frame", prize), "panel_frame", kGold);
-  auto* prizeImage = Kit::Picture(Kit::Widget("bestPrizeImage", prize, {0.5f, 0.5f}, {0, 0}, {180, 180}), "coin");
+  auto* prizeImage = Kit::Picture(Kit::Widget("bestPrizeImage", prize, {0.5f, 0.5f}, {0, 0}, {150, 150}), "coin");
   prizeImage->SetPreserveAspect(true);
   room->bestPrizeImage = prizeImage;
-  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-330, -150}, {320, 80}), "大奖", 64, kGold);
+  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-300, -130}, {320, 80}), "大奖", 64, kGold);
 
   room->keysUI = BuildKeys(panel);
   room->chooseBoxText =
-      Kit::Label(Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -420}, {900, 70}), "选择一个宝箱", 54);
+      Kit::Label(Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -295}, {900, 64}), "选择一个宝箱", 50);
 
-  SceneObject* grid = Kit::Widget("IronChests", panel, {0.5f, 0.5f}, {0, -150}, {900, 660});
+  SceneObject* grid = Kit::Widget("IronChests", panel, {0.5f, 0.5f}, {0, -110}, {780, 600});
   for (int i = 0; i < settings.ChestCount; ++i) {
     int row = i / 3, col = i % 3;
-    room->ironChestsUI.push_back(BuildIronChest(grid, i, {-300.0f + 300.0f * float(col), 220.0f - 220.0f * float(row)}));
+    room->ironChestsUI.push_back(BuildIronChest(grid, i, {-270.0f + 270.0f * float(col), 195.0f - 195.0f * float(row)}));
   }
 
   // The exits: three more keys for a video, or leave (each only when no key is left).
