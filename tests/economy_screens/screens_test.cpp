@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "engine/platform/settings_store.h"
@@ -37,6 +38,7 @@ struct Shot {
   int width;
   const char* suffix;
 };
+void PrintTo(const Shot& s, std::ostream* os) { *os << s.width << "x1080"; }
 
 class EconomyScreens : public ::testing::TestWithParam<Shot> {
  protected:
