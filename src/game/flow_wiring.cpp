@@ -53,14 +53,7 @@ void ConnectEconomy(LevelFlowHooks::Economy& h) {
   Fill(h.CollectChests, [] { return AllOfType<Game::Chests::Chest>(); });
   Fill(h.DestroyChestItems, [] {
     if (!World::HasCurrent()) return;
-    // A stage's items are objects of their own; an iron chest's item sits on the chest's own
-    // object, which must outlive it.
-    for (auto* item : FindObjectsOfType<Game::Chests::ChestItem>()) {
-      if (item->gameObject().GetComponent<Game::Chests::Chest>())
-        Destroy(item);
-      else
-        Destroy(&item->gameObject());
-    }
+    for (auto* item : FindObjectsOfType<Game::Chests::ChestItem>()) Destroy(&item->gameObject());
   });
 }
 #endif

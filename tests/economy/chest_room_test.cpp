@@ -10,12 +10,14 @@
 #include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/templates.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "room_fixture.h"
 #include "src/economy/chest.h"
 #include "src/economy/chest_open_rewards.h"
+#include "src/game/stage.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/iron_chest_ui.h"
@@ -269,6 +271,30 @@ TEST_F(ChestRoomTest, LeavingHandsOnToTheNewSkinPanelWhenItHasASkin) {
   EXPECT_FALSE(Chest(2).IronChest()->IsOpened);
   EXPECT_TRUE(Shown(Chest(2).image.Get()));
   EXPECT_FALSE(Shown(Chest(2).openedStatePanel.Get()));
+}
+
+TEST_F(ChestRoomTest, LeavingLoadsTheNextStageButAfterTheLastStageLeavesTheNextLevelToTheLevel) {
+  Build();
+  Templates::Register("Room Test Stage", [](SceneObject& root) { root.AddComponent<Stage>(); });
+  level->stages = {{"Room Test Stage"}, {"Room Test Stage"}, {"Room Test Stage"}};
+  Stage* played = Templates::Instantiate("Room Test Stage")->GetComponent<Stage>();
+  level->CurrentStage = played;
+
+  level->CurrStageNumber = 1;  // after the first stage
+  OpenRoomNow(0);
+  room->SetActivePanel(false);
+  tw->Step(2);
+  ASSERT_TRUE(level->CurrentStage);
+  EXPECT_NE(level->CurrentStage.Get(), played) << "the next stage is placed";
+  played = level->CurrentStage.Get();
+
+  level->CurrStageNumber = 3;  // the level's last stage is done: its own pass loads the next scene
+  OpenRoomNow(0);
+  room->SetActivePanel(false);
+  tw->Step(2);
+  EXPECT_EQ(level->CurrentStage.Get(), played) << "no stage past the last is asked for";
+  EXPECT_FALSE(Pause::IsPause());
+  Templates::Unregister("Room Test Stage");
 }
 
 TEST(ChestRoomSettings, ContentFaultsNameTheirField) {
