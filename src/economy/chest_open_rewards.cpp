@@ -7,8 +7,9 @@
 namespace Game::Chests {
 
 ChestOpenNumberRewards MakeChestOpenNumberRewards(int32_t openNumber, float chance, int pick) {
-  ChestOpenNumberRewards plan{.ChestOpenNumber = openNumber,
-                              .RewardTypes = std::vector<ChestRewardType>(9, ChestRewardType::Coins)};
+  ChestOpenNumberRewards plan{
+      .ChestOpenNumber = openNumber,
+      .RewardTypes = std::vector<ChestRewardType>(9, ChestRewardType::Coins)};
   int first = chance <= 0.2f ? 3 : 6;
   plan.RewardTypes[static_cast<size_t>(first + std::clamp(pick, 0, 2))] = ChestRewardType::Skin;
   return plan;

@@ -13,6 +13,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
@@ -71,7 +72,8 @@ void ChestOpenningUI::Start() {
 }
 
 void ChestOpenningUI::OnDestroy() {
-  if (profile && subscribed) profile->OnKeysCountChanged.Remove(this, &ChestOpenningUI::OnKeysCountChanged);
+  if (profile && subscribed)
+    profile->OnKeysCountChanged.Remove(this, &ChestOpenningUI::OnKeysCountChanged);
   subscribed = false;
   if (Instance.Get() == this) Instance = {};
 }
@@ -82,7 +84,8 @@ void ChestOpenningUI::ShuffleCoins() {
   // Each amount gets a random sort key and the amounts are sorted by them.
   std::vector<std::pair<uint64_t, int32_t>> keyed;
   for (int32_t amount : Coins) keyed.emplace_back(engine::Random::engine()(), amount);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < keyed.size(); ++i) Coins[i] = keyed[i].second;
 }
 
@@ -113,7 +116,8 @@ void ChestOpenningUI::SetActivePanel(bool active) {
     BaseLevel* level = game ? game->Level() : nullptr;
     // After the level's last stage there is no next stage here: the level's own pass loads
     // the next level's scene once the pause is lifted.
-    if (level && level->CurrStageNumber < static_cast<int>(level->GetStages().size())) level->LoadNextStage(0);
+    if (level && level->CurrStageNumber < static_cast<int>(level->GetStages().size()))
+      level->LoadNextStage(0);
   }
   if (auto* p = parent.Get()) p->SetActive(false);
 }
@@ -137,7 +141,8 @@ Skins::Skin* ChestOpenningUI::GetSkinReward() {
   for (Skins::Skin* s : repo->Skins())
     if (!service || !service->IsSkinInProfile(s)) notOwned.push_back(s);
   if (notOwned.empty()) return nullptr;
-  SkinReward = notOwned[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(notOwned.size())))];
+  SkinReward =
+      notOwned[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(notOwned.size())))];
   return SkinReward;
 }
 
@@ -155,7 +160,8 @@ void ChestOpenningUI::OnClickAdsGetKeys() {
     auto* room = dynamic_cast<ChestOpenningUI*>(engine::Object::Resolve(self));
     if (!success || !room) return;
     room->ShowVideoCbk([self] {
-      if (auto* r = dynamic_cast<ChestOpenningUI*>(engine::Object::Resolve(self))) r->AdsGetKeysRewardAction();
+      if (auto* r = dynamic_cast<ChestOpenningUI*>(engine::Object::Resolve(self)))
+        r->AdsGetKeysRewardAction();
     });
   });
 }
@@ -181,7 +187,8 @@ int32_t ChestOpenningUI::TakeCoinAmount() {
   size_t i = static_cast<size_t>(std::max(0, ChestWithCoinsOpenNumber));
   ++ChestWithCoinsOpenNumber;
   if (i < Coins.size()) return Coins[i];
-  engine::Log::Error("chest room: coin opening ", i + 1, " has no amount (the room has ", Coins.size(), ")");
+  engine::Log::Error("chest room: coin opening ", i + 1, " has no amount (the room has ",
+                     Coins.size(), ")");
   return 0;
 }
 

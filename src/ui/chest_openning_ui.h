@@ -15,6 +15,7 @@
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "engine/ui/sprite.h"
+
 #include "src/economy/chest_open_rewards.h"
 
 namespace engine {

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/chest.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
@@ -35,7 +36,8 @@ ChestRewardType ParseReward(const ContentNode& n) {
 }
 
 IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
-  SceneObject* o = Kit::Widget("IronChest" + std::to_string(index), grid, {0.5f, 0.5f}, position, {230, 185});
+  SceneObject* o =
+      Kit::Widget("IronChest" + std::to_string(index), grid, {0.5f, 0.5f}, position, {230, 185});
   auto* chest = o->AddComponent<Game::Chests::IronChest>();
   auto* panel = o->AddComponent<IronChestUI>();
   panel->closedSprite = Kit::Sprite("iron_chest_closed");
@@ -55,7 +57,8 @@ IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
   panel->image->SetPreserveAspect(true);
 
   SceneObject* opened = Kit::Stretched("OpenedState", o);
-  auto* glow = Kit::Picture(Kit::Widget("Glow", opened, {0.5f, 0.5f}, {0, 16}, {250, 250}), "chest_glow");
+  auto* glow =
+      Kit::Picture(Kit::Widget("Glow", opened, {0.5f, 0.5f}, {0, 16}, {250, 250}), "chest_glow");
   glow->SetPreserveAspect(true);
   Kit::Picture(Kit::Widget("Chest", opened, {0.5f, 0.5f}, {0, -4}, {210, 192}), "iron_chest_open")
       ->SetPreserveAspect(true);
@@ -66,13 +69,15 @@ IronChestUI* BuildIronChest(SceneObject* grid, int index, Vec2 position) {
   Kit::Picture(Kit::Widget("Badge", coins, {0.5f, 0.5f}, {0, 40}, {210, 78}), "stage_bar_long",
                Color::FromHex(0x1a1733, 0.92f));
   Kit::Picture(Kit::Widget("Coin", coins, {0.5f, 0.5f}, {-50, 40}, {68, 68}), "coin");
-  auto* amount = Kit::Label(Kit::Widget("Amount", coins, {0.5f, 0.5f}, {28, 40}, {120, 70}), "0", 56, kGold);
+  auto* amount =
+      Kit::Label(Kit::Widget("Amount", coins, {0.5f, 0.5f}, {28, 40}, {120, 70}), "0", 56, kGold);
   amount->SetAlignment(ui::TextAnchor::MiddleLeft);
   panel->coinsItemOpenedState = coins;
   panel->coinsItemText = amount;
 
   SceneObject* skin = Kit::Stretched("SkinState", opened);
-  auto* picture = Kit::Picture(Kit::Widget("Skin", skin, {0.5f, 0.5f}, {0, 44}, {120, 120}), "prize_hero");
+  auto* picture =
+      Kit::Picture(Kit::Widget("Skin", skin, {0.5f, 0.5f}, {0, 44}, {120, 120}), "prize_hero");
   picture->SetPreserveAspect(true);
   panel->skinItemOpenedState = skin;
   panel->skinItemImage = picture;
@@ -89,8 +94,8 @@ KeysUI* BuildKeys(SceneObject* parent) {
   auto* keys = o->AddComponent<KeysUI>();
   keys->updateStateDelay = 0;
   for (int i = 0; i < 3; ++i) {
-    SceneObject* slotObj = Kit::Widget("Key" + std::to_string(i), o, {0.5f, 0.5f}, {-110.0f + 110.0f * float(i), 0},
-                                       {92, 92});
+    SceneObject* slotObj = Kit::Widget("Key" + std::to_string(i), o, {0.5f, 0.5f},
+                                       {-110.0f + 110.0f * float(i), 0}, {92, 92});
     auto* slot = slotObj->AddComponent<KeyUI>();
     slot->noKeySprite = Kit::Sprite("key_slot");
     slot->keySprite = Kit::Sprite("key");
@@ -109,7 +114,8 @@ ChestRoomSettings ParseChestRoomSettings(const ContentNode& root) {
     s.Coins.push_back(amount);
   }
   if (s.Coins.size() < kCoinOpeningsOfAPlan)
-    root.Fail("coins", "a room pays coins up to " + std::to_string(kCoinOpeningsOfAPlan) + " times and needs as many amounts");
+    root.Fail("coins", "a room pays coins up to " + std::to_string(kCoinOpeningsOfAPlan) +
+                           " times and needs as many amounts");
   s.ChestCount = root.Int("chests", 9);
   if (s.ChestCount < 1 || s.ChestCount > 9) root.Fail("chests", "a room holds 1 to 9 chests");
   for (const ContentNode& p : root.Array("plans")) {
@@ -121,9 +127,11 @@ ChestRoomSettings ParseChestRoomSettings(const ContentNode& root) {
     }
     if (plan.RewardTypes.size() < static_cast<size_t>(s.ChestCount))
       p.Fail("rewards", "a plan needs a reward for every chest of the room");
-    if (coinOpenings > s.Coins.size()) p.Fail("rewards", "the plan pays coins more often than there are amounts");
+    if (coinOpenings > s.Coins.size())
+      p.Fail("rewards", "the plan pays coins more often than there are amounts");
     for (const auto& earlier : s.Plans)
-      if (earlier.ChestOpenNumber == plan.ChestOpenNumber) p.Fail("room", "two plans for the same room");
+      if (earlier.ChestOpenNumber == plan.ChestOpenNumber)
+        p.Fail("room", "two plans for the same room");
     s.Plans.push_back(std::move(plan));
   }
   return s;
@@ -150,25 +158,29 @@ ChestOpenningUI* BuildChestRoom(const ChestRoomSettings& settings) {
   SceneObject* prize = Kit::Widget("BestPrize", panel, {0.5f, 1}, {0, -130}, {200, 200});
   Kit::Picture(Kit::Widget("Glow", prize, {0.5f, 0.5f}, {0, 0}, {300, 300}), "chest_glow");
   Kit::Picture(Kit::Stretched("Frame", prize), "panel_frame", kGold);
-  auto* prizeImage = Kit::Picture(Kit::Widget("bestPrizeImage", prize, {0.5f, 0.5f}, {0, 0}, {150, 150}), "coin");
+  auto* prizeImage =
+      Kit::Picture(Kit::Widget("bestPrizeImage", prize, {0.5f, 0.5f}, {0, 0}, {150, 150}), "coin");
   prizeImage->SetPreserveAspect(true);
   room->bestPrizeImage = prizeImage;
-  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-300, -130}, {320, 80}), "大奖", 64, kGold);
+  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-300, -130}, {320, 80}), "大奖", 64,
+             kGold);
 
   room->keysUI = BuildKeys(panel);
-  room->chooseBoxText =
-      Kit::Label(Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -295}, {900, 64}), "选择一个宝箱", 50);
+  room->chooseBoxText = Kit::Label(
+      Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -295}, {900, 64}), "选择一个宝箱", 50);
 
   SceneObject* grid = Kit::Widget("IronChests", panel, {0.5f, 0.5f}, {0, -110}, {780, 600});
   for (int i = 0; i < settings.ChestCount; ++i) {
     int row = i / 3, col = i % 3;
-    room->ironChestsUI.push_back(BuildIronChest(grid, i, {-270.0f + 270.0f * float(col), 195.0f - 195.0f * float(row)}));
+    room->ironChestsUI.push_back(
+        BuildIronChest(grid, i, {-270.0f + 270.0f * float(col), 195.0f - 195.0f * float(row)}));
   }
 
   // The exits: three more keys for a video, or leave (each only when no key is left).
-  auto* ads = Kit::TextButton("adsGetKeysButton", panel, {1, 0}, {-300, 130}, {460, 130}, "      +3",
-                              Color::FromHex(0x3a8f4a));
-  Kit::Picture(Kit::Widget("Video", &ads->gameObject(), {0, 0.5f}, {90, 0}, {80, 80}), "video_badge");
+  auto* ads = Kit::TextButton("adsGetKeysButton", panel, {1, 0}, {-300, 130}, {460, 130},
+                              "      +3", Color::FromHex(0x3a8f4a));
+  Kit::Picture(Kit::Widget("Video", &ads->gameObject(), {0, 0.5f}, {90, 0}, {80, 80}),
+               "video_badge");
   Kit::Picture(Kit::Widget("Key", &ads->gameObject(), {1, 0.5f}, {-80, 0}, {80, 80}), "key");
   auto* close = Kit::TextButton("closePanelButton", panel, {0, 0}, {300, 130}, {400, 130}, "离开",
                                 Color::FromHex(0x8f3a3a));

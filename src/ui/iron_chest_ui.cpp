@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/core/time.h"
-
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/chest.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
@@ -48,7 +48,8 @@ engine::ui::SpritePtr SkinPicture(const Skins::Skin& skin) {
 }
 
 std::string SkinUnlockedHeader(const Skins::Skin& skin) {
-  return std::string("新的 ") + (dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "角色" : "武器") + " 解锁!";
+  return std::string("新的 ") +
+         (dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "角色" : "武器") + " 解锁!";
 }
 
 Game::Chests::IronChest* IronChestUI::IronChest() const { return ironChest.Get(); }
@@ -90,15 +91,17 @@ void IronChestUI::OnClickChest() {
   if (opening >= 0 && opening < static_cast<int32_t>(plan.RewardTypes.size())) {
     engine::SceneObject& holder = chest->gameObject();
     for (ChestItem* old : holder.GetComponents<ChestItem>()) engine::Destroy(old);
-    if (plan.RewardTypes[static_cast<size_t>(opening)] == ChestRewardType::Skin && room->SkinReward) {
+    if (plan.RewardTypes[static_cast<size_t>(opening)] == ChestRewardType::Skin &&
+        room->SkinReward) {
       auto* item = holder.AddComponent<SkinChestItem>();
       item->Skin = room->SkinReward;
       chest->Put(item);
     } else {
       auto* item = holder.AddComponent<CoinChestItem>();
       item->CoinType = Game::Chests::CoinType::Soft;
-      item->Coins = plan.RewardTypes[static_cast<size_t>(opening)] == ChestRewardType::Skin ? kNoSkinLeftCoins
-                                                                                           : room->TakeCoinAmount();
+      item->Coins = plan.RewardTypes[static_cast<size_t>(opening)] == ChestRewardType::Skin
+                        ? kNoSkinLeftCoins
+                        : room->TakeCoinAmount();
       chest->Put(item);
     }
   }
@@ -122,7 +125,8 @@ void IronChestUI::OnOpened(Game::Chests::Chest*, ChestItem* chestItem) {
     SetShown(skinItemOpenedState.Get(), true);
     skin->Available = true;
     skin->Skipped = true;
-    if (Skins::SkinRepository* repo = Skins::SkinRepository::Instance.Get()) repo->AddOrUpdateSkinData(*skin);
+    if (Skins::SkinRepository* repo = Skins::SkinRepository::Instance.Get())
+      repo->AddOrUpdateSkinData(*skin);
     if (GameHandler* game = GameHandler::Singleton().Get())
       if (game->SkinService) game->SkinService->AddSkinInProfile(skin);
     OnUnlockSkin(skin);

@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/ui/level_progress_ui.h"
 #include "src/ui/widget_kit.h"
 
@@ -30,7 +31,8 @@ void RegisterIconTemplate(const BossIconDef& def) {
     ui::EnsureRect(root).SetSizeDelta({190, 190});
     auto* icon = root.AddComponent<BossProgressIcon>();
     auto ring = [&](const char* name, float size, Color c) {
-      auto* img = Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {size, size}), "ring", c);
+      auto* img =
+          Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {size, size}), "ring", c);
       img->gameObject().SetActive(false);
       return img;
     };
@@ -41,15 +43,17 @@ void RegisterIconTemplate(const BossIconDef& def) {
     icon->CircleCurrBossImage = ring("CircleCurrBossImage", 200, Color::FromHex(0xffc83d));
     icon->CircleNextBossImage = ring("CircleNextBossImage", 150, Color::FromHex(0xffffff, 0.45f));
     auto face = [&](const char* name, Color c) {
-      auto* img = Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {130, 130}), sprite, c);
+      auto* img =
+          Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {130, 130}), sprite, c);
       img->SetPreserveAspect(true);
       img->gameObject().SetActive(false);
       return img;
     };
     icon->BossImage = face("BossImage", {1, 1, 1, 1});
     icon->DeadBossImage = face("DeadBossImage", Color::FromHex(0x50525c));
-    icon->KilledImage = Kit::Picture(Kit::Widget("KilledImage", &root, {0.5f, 0.5f}, {0, 0}, {110, 110}),
-                                     "mark_killed", Color::FromHex(0xe53950));
+    icon->KilledImage =
+        Kit::Picture(Kit::Widget("KilledImage", &root, {0.5f, 0.5f}, {0, 0}, {110, 110}),
+                     "mark_killed", Color::FromHex(0xe53950));
     icon->KilledImage->gameObject().SetActive(false);
     SceneObject* stages = Kit::Widget("StageProgressPanel", &root, {0.5f, 0}, {0, -40}, {150, 64});
     Kit::Picture(stages, "stage_bar_short", Color::FromHex(0xffc83d));
@@ -98,12 +102,14 @@ LevelProgressSettings ParseLevelProgressSettings(const ContentNode& root) {
       if (earlier.boss == def.boss) b.Fail("boss", "a boss has exactly one icon");
     s.bossIcons.push_back(std::move(def));
   }
-  if (s.bossIcons.size() < 2) root.Fail("bossIcons", "the bar needs at least two icons for the bosses to come");
+  if (s.bossIcons.size() < 2)
+    root.Fail("bossIcons", "the bar needs at least two icons for the bosses to come");
   return s;
 }
 
 LevelProgressSettings LoadShippedLevelProgressSettings() {
-  return ParseLevelProgressSettings(ContentDocument::Load(Content::File("level_progress.json")).Root());
+  return ParseLevelProgressSettings(
+      ContentDocument::Load(Content::File("level_progress.json")).Root());
 }
 
 LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, SceneObject* parent) {
@@ -111,12 +117,14 @@ LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, Sce
   for (const BossIconDef& def : settings.bossIcons) RegisterIconTemplate(def);
   RegisterLineTemplate();
 
-  SceneObject* root = parent ? Kit::Stretched("LevelProgress", parent) : Kit::Canvas("LevelProgress", kLevelProgressOrder);
+  SceneObject* root = parent ? Kit::Stretched("LevelProgress", parent)
+                             : Kit::Canvas("LevelProgress", kLevelProgressOrder);
   auto* bar = root->AddComponent<LevelProgressUI>();
   bar->LineTemplate = {kLineTemplate};
   bar->LevelParams = settings.levels;
   for (const BossIconDef& def : settings.bossIcons)
-    bar->BossIcons.push_back({.BossTemplate = {def.boss}, .BossProgressIconTemplate = {"BossProgressIcon " + def.boss}});
+    bar->BossIcons.push_back(
+        {.BossTemplate = {def.boss}, .BossProgressIconTemplate = {"BossProgressIcon " + def.boss}});
 
   SceneObject* panel = Kit::Stretched("LevelProgressPanel", root);
   SceneObject* band = ui::CreateWidget("LocationBand", panel);

@@ -32,6 +32,7 @@ LevelProgressSettings LoadShippedLevelProgressSettings();
 
 // Builds the bar hidden, on a canvas of its own when `parent` is null; the menu shows it
 // through FlowHooks().levelProgress.SetActive.
-LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, engine::SceneObject* parent);
+LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings,
+                                      engine::SceneObject* parent);
 
 }  // namespace Game::UI

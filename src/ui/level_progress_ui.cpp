@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
@@ -71,7 +72,8 @@ void LevelProgressUI::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Singleton)) return;
   bossProgressIcons.clear();
   LevelFlowHooks::LevelProgress& h = FlowHooks().levelProgress;
-  h.UpdateLevelProgress.Connect(this, [this](int level, int stage) { UpdateLevelProgress(level, stage); });
+  h.UpdateLevelProgress.Connect(
+      this, [this](int level, int stage) { UpdateLevelProgress(level, stage); });
   h.SetActive.Connect(this, [this](bool active) {
     if (engine::SceneObject* shown = panel.Get()) shown->SetActive(active);
   });
@@ -103,7 +105,8 @@ float LevelProgressUI::LineWidth() const {
 }
 
 float LevelProgressUI::LocationWidth() {
-  float aspect = static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, engine::Screen::height()));
+  float aspect = static_cast<float>(engine::Screen::width()) /
+                 static_cast<float>(std::max(1, engine::Screen::height()));
   return aspect / 1.7777778f * 1920.0f;
 }
 
@@ -165,7 +168,8 @@ int LevelProgressUI::BuildBar() {
       // A boss without an icon of its own keeps its place on the bar with the first icon
       // (a level without a boss has nothing to name).
       const std::string& name = i < beaten.size() ? beaten[i] : current;
-      if (!name.empty()) engine::Log::Error("level progress bar: no icon for the boss \"", name, "\"");
+      if (!name.empty())
+        engine::Log::Error("level progress bar: no icon for the boss \"", name, "\"");
       entry = BossIcons.empty() ? nullptr : &BossIcons[0];
     }
     float x = w * static_cast<float>(i);
@@ -179,11 +183,13 @@ int LevelProgressUI::BuildBar() {
 
   const float W = LocationWidth();
   for (size_t k = 0; k < Locations.size(); ++k)
-    if (RectTransform* loc = Locations[k].Get()) loc->SetHorizontalOffsets(W * static_cast<float>(k), W * static_cast<float>(k));
+    if (RectTransform* loc = Locations[k].Get())
+      loc->SetHorizontalOffsets(W * static_cast<float>(k), W * static_cast<float>(k));
   return n;
 }
 
-void LevelProgressUI::ShowLevel(LevelBackground& background, const std::string& picture, const engine::Color& colour) {
+void LevelProgressUI::ShowLevel(LevelBackground& background, const std::string& picture,
+                                const engine::Color& colour) {
   if (Image* image = background.LevelImage.Get())
     if (auto sprite = engine::ui::SpriteLibrary::Default().Find(picture)) image->SetSprite(sprite);
   if (Image* top = background.TopPattern.Get()) top->SetColor(colour);
@@ -191,7 +197,8 @@ void LevelProgressUI::ShowLevel(LevelBackground& background, const std::string& 
 }
 
 void LevelProgressUI::ShowCurrentLevel(LevelBackground& background) {
-  if (BaseLevel* level = CurrentLevel()) ShowLevel(background, level->LevelMenuBackground, level->LevelMenuColor);
+  if (BaseLevel* level = CurrentLevel())
+    ShowLevel(background, level->LevelMenuBackground, level->LevelMenuColor);
 }
 
 void LevelProgressUI::UpdateLevelProgress(int, int stage) {
@@ -224,7 +231,8 @@ engine::Routine LevelProgressUI::UpdateLevelProgressProcess(int level, int stage
   if (LevelBackgrounds.size() > 0) {
     size_t prev = static_cast<size_t>(std::max(0, BaseLevel::PrevStageLevelIdx()));
     if (prev < LevelParams.size())
-      ShowLevel(LevelBackgrounds[0], LevelParams[prev].LevelMenuBackground, LevelParams[prev].LevelMenuColor);
+      ShowLevel(LevelBackgrounds[0], LevelParams[prev].LevelMenuBackground,
+                LevelParams[prev].LevelMenuColor);
     else
       ShowCurrentLevel(LevelBackgrounds[0]);
   }
@@ -246,7 +254,8 @@ engine::Routine LevelProgressUI::UpdateLevelProgressProcess(int level, int stage
 
   co_await engine::Seconds{0.5f};
   if (static_cast<size_t>(n - 1) < bossProgressIcons.size())
-    if (BossProgressIcon* beaten = bossProgressIcons[static_cast<size_t>(n - 1)].Get()) beaten->ShowPrevious();
+    if (BossProgressIcon* beaten = bossProgressIcons[static_cast<size_t>(n - 1)].Get())
+      beaten->ShowPrevious();
   co_await engine::Seconds{0.5f};
 
   RectTransform* bosses = BossProgressPanel.Get();
@@ -266,7 +275,8 @@ engine::Routine LevelProgressUI::UpdateLevelProgressProcess(int level, int stage
   SetPanelX(LocationProgressPanel.Get(), locTo);
 
   if (static_cast<size_t>(n) < bossProgressIcons.size())
-    if (BossProgressIcon* current = bossProgressIcons[static_cast<size_t>(n)].Get()) current->ShowCurrent(stage);
+    if (BossProgressIcon* current = bossProgressIcons[static_cast<size_t>(n)].Get())
+      current->ShowCurrent(stage);
 }
 
 }  // namespace Game::UI

@@ -11,6 +11,7 @@
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+
 #include "src/game/base_level.h"
 
 namespace engine {
@@ -67,7 +68,7 @@ class LevelProgressUI : public engine::Component {
   std::vector<engine::Ref<engine::ui::RectTransform>> Locations;
   std::vector<LevelBackground> LevelBackgrounds;  // [0] the previous level, [1] the current one
   std::vector<BossIcon> BossIcons;
-  engine::Template LineTemplate;  // its width is the icon spacing
+  engine::Template LineTemplate;           // its width is the icon spacing
   std::vector<::LevelParams> LevelParams;  // the level looks, by "PrevStageLevelIdx"
   // The part shown with the menu (the bar and the strip); the bar itself keeps running hidden.
   engine::Ref<engine::SceneObject> panel;
@@ -90,7 +91,8 @@ class LevelProgressUI : public engine::Component {
   int BuildBar();
   BossProgressIcon* PlaceIcon(const BossIcon* entry, float x);
   const BossIcon* FindBossIcon(const std::string& bossName) const;
-  void ShowLevel(LevelBackground& background, const std::string& picture, const engine::Color& colour);
+  void ShowLevel(LevelBackground& background, const std::string& picture,
+                 const engine::Color& colour);
   void ShowCurrentLevel(LevelBackground& background);
   void SetPanelX(engine::ui::RectTransform* strip, float x);
 

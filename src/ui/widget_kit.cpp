@@ -13,13 +13,13 @@ namespace Game::UI::Kit {
 using namespace engine;
 using engine::ui::Button;
 using engine::ui::HasBorder;
+using engine::ui::HorizontalWrapMode;
 using engine::ui::ImageType;
+using engine::ui::RectTransform;
 using engine::ui::SpriteLibrary;
 using engine::ui::SpritePtr;
 using engine::ui::Text;
 using engine::ui::TextAnchor;
-using engine::ui::HorizontalWrapMode;
-using engine::ui::RectTransform;
 using Image = engine::ui::Image;
 
 SceneObject* Canvas(std::string name, int sortingOrder, SceneObject* parent) {
@@ -68,8 +68,8 @@ Text* Label(SceneObject* o, std::string text, int size, Color colour) {
   return t;
 }
 
-Button* TextButton(std::string name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
-                   Color colour) {
+Button* TextButton(std::string name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size,
+                   std::string text, Color colour) {
   SceneObject* o = Widget(std::move(name), parent, anchor, position, size);
   Image* face = Picture(o, "button", colour);
   face->SetRaycastTarget(true);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
@@ -8,6 +8,7 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+
 #include "src/content/level_scene.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
@@ -34,7 +35,8 @@ class ChestRoomRun : public ::testing::Test {
   void SetUp() override {
     ResetFlowHooks();
     Pause::OffPause();
-    Services::InstallServices(tw.runtime(), {.simulateAds = Services::AdSimulationMode::Succeed, .videoSeconds = 1});
+    Services::InstallServices(
+        tw.runtime(), {.simulateAds = Services::AdSimulationMode::Succeed, .videoSeconds = 1});
     content::LoadGameContent(tw.world());
     ASSERT_TRUE(tw.world().LoadSceneNow(0));
     tw.Step(6);
@@ -124,7 +126,8 @@ TEST_F(ChestRoomRun, ThreeKeysOpenTheRoomSixChestsAndAVideoLaterTheNextStagePlay
   for (int k = 0; k < room->ChestWithCoinsOpenNumber; ++k) paid += room->Coins[size_t(k)];
   EXPECT_EQ(Profile().SoftCoins(), paid) << "every coin chest paid its amount";
   EXPECT_EQ(room->ChestWithCoinsOpenNumber, skinAt < 6 ? 5 : 6);
-  EXPECT_EQ(Game()->SkinService->IsSkinInProfile(prize), skinAt < 6) << "the prize is owned once its chest opens";
+  EXPECT_EQ(Game()->SkinService->IsSkinInProfile(prize), skinAt < 6)
+      << "the prize is owned once its chest opens";
 
   ASSERT_TRUE(room->closePanelButton->gameObject().activeInHierarchy());
   Tap(*room->closePanelButton);
@@ -134,7 +137,8 @@ TEST_F(ChestRoomRun, ThreeKeysOpenTheRoomSixChestsAndAVideoLaterTheNextStagePlay
   EXPECT_NE(StageName(), before) << "leaving the room loads the next stage";
   EXPECT_EQ(Level()->CurrStageNumber, 3);
   EXPECT_EQ(room->ironChestsUI.size(), 9u);
-  for (const auto& chest : room->ironChestsUI) EXPECT_TRUE(chest) << "a stage load keeps the room's chests";
+  for (const auto& chest : room->ironChestsUI)
+    EXPECT_TRUE(chest) << "a stage load keeps the room's chests";
   EXPECT_EQ(Profile().SoftCoins(), paid);
 }
 

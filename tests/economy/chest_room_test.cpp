@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <numeric>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/random.h"
 #include "engine/platform/content.h"
@@ -14,7 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "room_fixture.h"
+
 #include "src/economy/chest.h"
 #include "src/economy/chest_open_rewards.h"
 #include "src/game/stage.h"
@@ -22,6 +22,8 @@
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/iron_chest_ui.h"
 #include "src/ui/widget_kit.h"
+
+#include "room_fixture.h"
 
 using namespace engine;
 using namespace Game::UI;
@@ -62,7 +64,8 @@ class ChestRoomTest : public roomtest::RoomTest {
   int CoinsShown(int i) { return std::stoi(Chest(i).coinsItemText->text()); }
   // A plan of nine coin openings with the skin at `skinAt`.
   static Game::Chests::ChestOpenNumberRewards PlanWithSkinAt(int room, int skinAt) {
-    Game::Chests::ChestOpenNumberRewards p{room, std::vector<ChestRewardType>(9, ChestRewardType::Coins)};
+    Game::Chests::ChestOpenNumberRewards p{room,
+                                           std::vector<ChestRewardType>(9, ChestRewardType::Coins)};
     p.RewardTypes[size_t(skinAt)] = ChestRewardType::Skin;
     return p;
   }
@@ -78,13 +81,15 @@ TEST(ChestOpenNumberRewards, GeneratedPlansPutTheSkinInTheRightThirdAndAreKeptPe
     float chance;
     int pick;
     int skinAt;
-  } cases[] = {{0.0f, 0, 3}, {0.2f, 1, 4}, {0.1f, 2, 5}, {0.2001f, 0, 6}, {0.5f, 1, 7}, {1.0f, 2, 8}};
+  } cases[] = {{0.0f, 0, 3},    {0.2f, 1, 4}, {0.1f, 2, 5},
+               {0.2001f, 0, 6}, {0.5f, 1, 7}, {1.0f, 2, 8}};
   for (const auto& c : cases) {
     auto plan = Game::Chests::MakeChestOpenNumberRewards(4, c.chance, c.pick);
     ASSERT_EQ(plan.RewardTypes.size(), 9u);
     EXPECT_EQ(plan.ChestOpenNumber, 4);
     for (int k = 0; k < 9; ++k)
-      EXPECT_EQ(plan.RewardTypes[size_t(k)], k == c.skinAt ? ChestRewardType::Skin : ChestRewardType::Coins)
+      EXPECT_EQ(plan.RewardTypes[size_t(k)],
+                k == c.skinAt ? ChestRewardType::Skin : ChestRewardType::Coins)
           << "chance " << c.chance << " pick " << c.pick << " position " << k;
   }
 
@@ -94,13 +99,15 @@ TEST(ChestOpenNumberRewards, GeneratedPlansPutTheSkinInTheRightThirdAndAreKeptPe
   int early = 0;
   for (int roomNumber = 0; roomNumber < 2000; ++roomNumber) {
     auto& plan = Game::Chests::FindOrMakeChestOpenNumberRewards(plans, roomNumber);
-    auto at = std::find(plan.RewardTypes.begin(), plan.RewardTypes.end(), ChestRewardType::Skin) - plan.RewardTypes.begin();
+    auto at = std::find(plan.RewardTypes.begin(), plan.RewardTypes.end(), ChestRewardType::Skin) -
+              plan.RewardTypes.begin();
     ASSERT_GE(at, 3);
     if (at < 6) ++early;
   }
   EXPECT_NEAR(early / 2000.0, 0.2, 0.03);
   std::vector<ChestRewardType> before = plans[5].RewardTypes;
-  EXPECT_EQ(Game::Chests::FindOrMakeChestOpenNumberRewards(plans, 5).RewardTypes, before) << "kept, not drawn again";
+  EXPECT_EQ(Game::Chests::FindOrMakeChestOpenNumberRewards(plans, 5).RewardTypes, before)
+      << "kept, not drawn again";
   EXPECT_EQ(plans.size(), 2000u);
 }
 
@@ -145,7 +152,8 @@ TEST_F(ChestRoomTest, ThreeKeysThenAVideoForThreeMoreThenLeaving) {
     EXPECT_FALSE(Shown(Chest(i).image.Get())) << i;
   }
   EXPECT_EQ(Profile().SoftCoins(), paid);
-  EXPECT_EQ(paid, room->Coins[0] + room->Coins[1] + room->Coins[2]) << "the first three amounts in their order";
+  EXPECT_EQ(paid, room->Coins[0] + room->Coins[1] + room->Coins[2])
+      << "the first three amounts in their order";
   EXPECT_EQ(ChestOpenningUI::ChestNumber(), 3);
   EXPECT_EQ(Profile().KeysCount(), 0);
   EXPECT_TRUE(Shown(room->adsGetKeysButton.Get())) << "three chests open: the video is offered";
@@ -302,9 +310,12 @@ TEST(ChestRoomSettings, ContentFaultsNameTheirField) {
     std::string json;
     std::string error;
   } broken[] = {
-      {R"({"coins":[1,2,3]})", "r.json: $.coins: a room pays coins up to 8 times and needs as many amounts"},
-      {R"({"coins":[1,2,3,4,5,6,7,0]})", "r.json: $.coins[7]: a chest pays a positive number of coins"},
-      {R"({"coins":[1,2,3,4,5,6,7,8],"chests":12})", "r.json: $.chests: a room holds 1 to 9 chests"},
+      {R"({"coins":[1,2,3]})",
+       "r.json: $.coins: a room pays coins up to 8 times and needs as many amounts"},
+      {R"({"coins":[1,2,3,4,5,6,7,0]})",
+       "r.json: $.coins[7]: a chest pays a positive number of coins"},
+      {R"({"coins":[1,2,3,4,5,6,7,8],"chests":12})",
+       "r.json: $.chests: a room holds 1 to 9 chests"},
       {R"({"coins":[1,2,3,4,5,6,7,8],"chests":2,"plans":[{"room":0,"rewards":["Coins","Gem"]}]})",
        "r.json: $.plans[0].rewards[1]: a reward is \"Coins\" or \"Skin\""},
       {R"({"coins":[1,2,3,4,5,6,7,8],"chests":3,"plans":[{"room":0,"rewards":["Coins","Skin"]}]})",

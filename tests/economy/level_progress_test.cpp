@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
 #include "engine/platform/input.h"
@@ -11,10 +11,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "room_fixture.h"
+
 #include "src/game/game_file.h"
 #include "src/ui/level_progress_builder.h"
 #include "src/ui/level_progress_ui.h"
+
+#include "room_fixture.h"
 
 using namespace engine;
 using namespace Game::UI;
@@ -43,8 +45,10 @@ class LevelProgressTest : public roomtest::RoomTest {
     StaticGameObserver::SaveProgress(4, stage);
     LevelProgressUI::ShowOnLaunch = firstOfRun;
     LevelProgressSettings s;
-    for (const char* b : {"BossBazooka", "BossNinja", "BossTank", "BossRobot"}) s.bossIcons.push_back({b, "boss_robot"});
-    s.levels.push_back({.LevelMenuBackground = "location_warehouse", .LevelMenuColor = Color::FromHex(0x2b3a55)});
+    for (const char* b : {"BossBazooka", "BossNinja", "BossTank", "BossRobot"})
+      s.bossIcons.push_back({b, "boss_robot"});
+    s.levels.push_back(
+        {.LevelMenuBackground = "location_warehouse", .LevelMenuColor = Color::FromHex(0x2b3a55)});
     bar = BuildLevelProgressUI(s, nullptr);
     tw->Step();  // the bar draws itself before its first frame
     return bar;
@@ -58,16 +62,20 @@ class LevelProgressTest : public roomtest::RoomTest {
       else
         return ref.Get() && ref->gameObject().activeSelf();
     };
-    bool current = on(icon.StageProgressPanel) && on(icon.BossImage) && on(icon.CircleCurrBossImage);
+    bool current =
+        on(icon.StageProgressPanel) && on(icon.BossImage) && on(icon.CircleCurrBossImage);
     bool previous = on(icon.KilledImage) && on(icon.DeadBossImage) && on(icon.CirclePrevBossImage);
     bool next = on(icon.CircleNextBossImage);
     EXPECT_EQ(int(current) + int(previous) + int(next), 1) << "icon " << j << " shows one state";
     if (current) {
-      EXPECT_FALSE(on(icon.KilledImage) || on(icon.DeadBossImage) || on(icon.CircleNextBossImage)) << j;
+      EXPECT_FALSE(on(icon.KilledImage) || on(icon.DeadBossImage) || on(icon.CircleNextBossImage))
+          << j;
       return Look::Current;
     }
     if (previous) {
-      EXPECT_FALSE(on(icon.BossImage) || on(icon.StageProgressPanel) || on(icon.CircleNextBossImage)) << j;
+      EXPECT_FALSE(on(icon.BossImage) || on(icon.StageProgressPanel) ||
+                   on(icon.CircleNextBossImage))
+          << j;
       return Look::Previous;
     }
     EXPECT_FALSE(on(icon.BossImage) || on(icon.KilledImage) || on(icon.StageProgressPanel)) << j;
@@ -96,11 +104,13 @@ TEST_F(LevelProgressTest, TheFirstBarOfARunIsStillWithThreeBeatenBossesTheCurren
   EXPECT_EQ(Looks(), (std::vector<Look>{P, P, P, C, N, N}));
   EXPECT_EQ(BossOf(0), "BossProgressIcon BossBazooka(Clone)");
   EXPECT_EQ(BossOf(3), "BossProgressIcon BossTank(Clone)") << "the level's own boss";
-  EXPECT_EQ(BossOf(4), "BossProgressIcon BossBazooka(Clone)") << "the first two icons stand for bosses to come";
+  EXPECT_EQ(BossOf(4), "BossProgressIcon BossBazooka(Clone)")
+      << "the first two icons stand for bosses to come";
   EXPECT_EQ(BossOf(5), "BossProgressIcon BossNinja(Clone)");
   EXPECT_EQ(bar->bossProgressIcons[3]->StageProgressText->text(), "5/7");
   for (size_t j = 0; j < 6; ++j)
-    EXPECT_FLOAT_EQ(ui::EnsureRect(bar->bossProgressIcons[j]->gameObject()).anchoredPosition().x, w * float(j));
+    EXPECT_FLOAT_EQ(ui::EnsureRect(bar->bossProgressIcons[j]->gameObject()).anchoredPosition().x,
+                    w * float(j));
   EXPECT_FLOAT_EQ(BossX(), -3 * w) << "the current boss stands in the middle";
   EXPECT_FLOAT_EQ(LocationX(), 0);
   EXPECT_EQ(bar->LevelBackgrounds[0].LevelImage->sprite()->name, "location_offices");
@@ -121,9 +131,11 @@ TEST_F(LevelProgressTest, ALaterLevelSceneMarksTheBeatenBossAndSlidesOnePlace) {
   Build("BossBazooka,BossNinja", false);
   const float w = bar->LineWidth();
   const float W = LevelProgressUI::LocationWidth();
-  EXPECT_EQ(Looks(), (std::vector<Look>{P, C, N, N, N})) << "first the state before the level just beaten";
+  EXPECT_EQ(Looks(), (std::vector<Look>{P, C, N, N, N}))
+      << "first the state before the level just beaten";
   EXPECT_FLOAT_EQ(BossX(), -w);
-  EXPECT_EQ(bar->LevelBackgrounds[0].LevelImage->sprite()->name, "location_warehouse") << "the previous level";
+  EXPECT_EQ(bar->LevelBackgrounds[0].LevelImage->sprite()->name, "location_warehouse")
+      << "the previous level";
   EXPECT_EQ(bar->LevelBackgrounds[1].LevelImage->sprite()->name, "location_offices");
 
   tw->StepSeconds(0.55);
@@ -147,7 +159,8 @@ TEST_F(LevelProgressTest, TheLocationStripMovesOneScreenWidthAtAnyAspect) {
     Build("BossBazooka", false);
     ASSERT_EQ(bar->Locations.size(), 2u);
     EXPECT_NEAR(bar->Locations[1]->offsetMin().x, W, 0.5f);
-    EXPECT_NEAR(bar->Locations[1]->offsetMax().x, W, 0.5f) << "both edges shift, so the picture keeps the width";
+    EXPECT_NEAR(bar->Locations[1]->offsetMax().x, W, 0.5f)
+        << "both edges shift, so the picture keeps the width";
     tw->StepSeconds(3.2);
     EXPECT_NEAR(LocationX(), -W, 0.5f) << width;
     Destroy(&bar->gameObject());

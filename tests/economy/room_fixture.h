@@ -3,15 +3,16 @@
 // level controller, the shipped skin catalogue and the flow's hooks, with recorders on the
 // hooks the panels call out through.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/flow_wiring.h"
@@ -31,7 +32,8 @@ class RoomTest : public ::testing::Test {
     tw = std::make_unique<engine::TestWorld>();
     ConnectFlowHooks(FlowHooks());
     LevelFlowHooks& h = FlowHooks();
-    h.skins.ShowAfterSkinReward.Connect([this](const std::string& header) { afterReward.push_back(header); });
+    h.skins.ShowAfterSkinReward.Connect(
+        [this](const std::string& header) { afterReward.push_back(header); });
     h.skins.ApplyShopSkin.Connect([this](Skins::Skin* s) { shopSkins.push_back(s); });
     h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
       ++videos;

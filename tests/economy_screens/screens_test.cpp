@@ -1,18 +1,19 @@
 // The shipped level's chest room mid-visit and the menu's progress bar, drawn offscreen at
 // two phone aspects; the pictures land in the build's screenshots folder.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/platform/settings_store.h"
 #include "engine/render/render_module.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
@@ -46,7 +47,8 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
     ResetFlowHooks();
     Pause::OffPause();
     try {
-      tw.emplace(TestWorldOptions{.render = true, .renderWidth = GetParam().width, .renderHeight = 1080});
+      tw.emplace(
+          TestWorldOptions{.render = true, .renderWidth = GetParam().width, .renderHeight = 1080});
     } catch (const std::runtime_error& e) {
       GTEST_SKIP() << e.what();
     }
@@ -84,11 +86,12 @@ TEST_P(EconomyScreens, ChestRoomWithCoinsAndThePrizeOpened) {
   ASSERT_NE(room, nullptr);
   // A plan with the prize in the second chest opened, so the picture shows both kinds.
   room->ChestOpenNumberRewards.push_back(
-      {0, {Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Skin,
-           Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
-           Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
-           Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
-           Game::Chests::ChestRewardType::Coins}});
+      {0,
+       {Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Skin,
+        Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
+        Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
+        Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
+        Game::Chests::ChestRewardType::Coins}});
   game->PlayerProfile->KeysCount(3);
   FlowHooks().economy.SetOpenNumber(0);
   FlowHooks().economy.SetChestNumber(0);
@@ -113,7 +116,10 @@ TEST_P(EconomyScreens, LevelProgressBarAfterThreeLevels) {
   Save("level_progress");
 }
 
-INSTANTIATE_TEST_SUITE_P(Aspects, EconomyScreens, ::testing::Values(Shot{1920, ""}, Shot{2340, "_wide"}),
-                         [](const ::testing::TestParamInfo<Shot>& p) { return std::string(p.param.suffix[0] ? "Wide" : "Standard"); });
+INSTANTIATE_TEST_SUITE_P(Aspects, EconomyScreens,
+                         ::testing::Values(Shot{1920, ""}, Shot{2340, "_wide"}),
+                         [](const ::testing::TestParamInfo<Shot>& p) {
+                           return std::string(p.param.suffix[0] ? "Wide" : "Standard");
+                         });
 
 }  // namespace
