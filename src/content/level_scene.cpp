@@ -1,6 +1,8 @@
 #include "src/content/level_scene.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
@@ -44,6 +46,8 @@
 #include "src/ui/level_interface.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
+#include "src/ui/chest_room_builder.h"
+#include "src/ui/level_progress_builder.h"
 
 namespace content {
 
@@ -116,6 +120,28 @@ void RegisterItemTemplates() {
     pickup->collider = trigger;
     item->HeartPickup = pickup;
   });
+}
+
+// The chest room's and the progress bar's settings, read with the rest of the content.
+std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
+std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
+
+void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
+  chestRoomSettings = std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(Game::UI::LoadShippedLevelProgressSettings());
+  for (const auto& def : levels)
+    progress->levels.push_back({.LevelMenuBackground = def->menuBackground,
+                                .LevelMenuColor = def->menuColor,
+                                .FogColor = def->fogColor,
+                                .StageColorScheme = def->colorScheme,
+                                .Stages = {}});
+  levelProgressSettings = std::move(progress);
+}
+
+void BuildChestRoomAndProgressBar() {
+  if (!chestRoomSettings || !levelProgressSettings) LoadChestRoomAndProgressBar({});
+  Game::UI::BuildChestRoom(*chestRoomSettings);
+  Game::UI::BuildLevelProgressUI(*levelProgressSettings, nullptr);
 }
 
 }  // namespace
@@ -261,6 +287,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Game::UI::EnsureAdLoadingPanel();
   Game::UI::BuildLevelInterface(player);
   Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
+  BuildChestRoomAndProgressBar();
 }
 
 void LoadGameContent(engine::World& world) {
@@ -292,6 +319,14 @@ void LoadGameContent(engine::World& world) {
         ParseLevelScene(engine::ContentDocument::Load(engine::Content::File(path)).Root(), name));
     entries.push_back({name, def});
   }
+  // The level looks by level number: entry k is level k + 1's.
+  std::vector<std::pair<int, std::shared_ptr<LevelSceneDef>>> numbered;
+  for (const Entry& e : entries)
+    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt) numbered.emplace_back(parsed->NumerLevel, e.level);
+  std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<LevelSceneDef>> levels;
+  for (auto& [number, def] : numbered) levels.push_back(def);
+  LoadChestRoomAndProgressBar(levels);
   for (const Entry& e : entries) {
     if (!e.level)
       world.AddSceneToBuild(e.name, [](engine::Scene&) { BuildStartScene(); });
