@@ -82,7 +82,82 @@ constexpr PanelAnswer kAnswers[] = {
     {"Play", PanelAnswer::When::Always},
 };
 
+// The navigation grid: cell size, and how far it reaches either side of the stage.
+constexpr float kCell = 0.5f;
+constexpr float kGridHalfWidth = 40.0f;
+constexpr float kUnreachable = 1e6f;
+
+engine::LayerMask WallMask() {
+  return engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder);
+}
+
 }  // namespace
+
+void NavGrid::Build(Vec3 centre, Vec2 height) {
+  origin_ = {centre.x - kGridHalfWidth, centre.y + height.x - kCell};
+  width_ = static_cast<int>(2 * kGridHalfWidth / kCell);
+  height_ = static_cast<int>((height.y - height.x) / kCell) + 3;
+  cells_.assign(static_cast<size_t>(width_ * height_), 0);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) {
+      const Vec3 p{origin_.x + (x + 0.5f) * kCell, origin_.y + (y + 0.5f) * kCell, centre.z};
+      cells_[static_cast<size_t>(y * width_ + x)] = engine::Physics::CheckSphere(p, 0.4f, WallMask()) ? 0 : 1;
+    }
+}
+
+int NavGrid::Cell(Vec3 p) const {
+  const int x = static_cast<int>(std::floor((p.x - origin_.x) / kCell));
+  const int y = static_cast<int>(std::floor((p.y - origin_.y) / kCell));
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  return y * width_ + x;
+}
+
+std::vector<float> NavGrid::DistancesFrom(Vec3 target) const {
+  std::vector<float> dist(cells_.size(), kUnreachable);
+  const int start = Cell(target);
+  if (start < 0) return dist;
+  // Dijkstra over eight neighbours; the grid is small enough for a plain binary heap.
+  using Entry = std::pair<float, int>;
+  std::vector<Entry> heap{{0.0f, start}};
+  dist[static_cast<size_t>(start)] = 0;
+  auto greater = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), greater);
+    const auto [d, c] = heap.back();
+    heap.pop_back();
+    if (d > dist[static_cast<size_t>(c)]) continue;
+    const int cx = c % width_, cy = c / width_;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = cx + dx, ny = cy + dy;
+        if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
+        const int n = ny * width_ + nx;
+        if (!cells_[static_cast<size_t>(n)]) continue;
+        const float nd = d + kCell * ((dx != 0 && dy != 0) ? 1.4142f : 1.0f);
+        if (nd < dist[static_cast<size_t>(n)]) {
+          dist[static_cast<size_t>(n)] = nd;
+          heap.emplace_back(nd, n);
+          std::push_heap(heap.begin(), heap.end(), greater);
+        }
+      }
+  }
+  return dist;
+}
+
+float NavGrid::At(const std::vector<float>& field, Vec3 p) const {
+  const int c = Cell(p);
+  if (c < 0 || field.empty()) return kUnreachable;
+  // A point pressed against a wall may sit in a blocked cell: take the best neighbour.
+  float best = field[static_cast<size_t>(c)];
+  const int cx = c % width_, cy = c / width_;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = cx + dx, ny = cy + dy;
+      if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
+      best = std::min(best, field[static_cast<size_t>(ny * width_ + nx)] + kCell);
+    }
+  return best;
+}
 
 Autoplayer::Autoplayer(AutoplayOptions options) : options_(options), rng_(options.seed) {}
 
@@ -126,6 +201,8 @@ bool Autoplayer::ChooseTarget(Player& p, Vec3& target, float& reach, uint64_t& i
   if (!stage || stage->IsCompleted() || !stage->endElevator) return false;
   if (stage_.Get() != stage) {
     stage_ = stage;
+    grid_.Build(stage->transform().position(), stage->GetHeight());
+    fieldId_ = 0;
     givenUp_.clear();
     targetId_ = 0;
     targetLeaps_ = 0;
@@ -179,7 +256,7 @@ std::optional<LeapPlan> Autoplayer::PlanLeap(Player& p, Vec3 from, Vec3 target, 
       normal = relay->Collision->contacts.front().normal;
       touched = &normal;
     }
-  const engine::LayerMask walls = engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder);
+  const engine::LayerMask walls = WallMask();
   const Vec3 g = engine::Physics::gravity();
   const Vec2 press{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
   // When a target resists, the fan is turned by a random part of a step.
@@ -219,7 +296,9 @@ std::optional<LeapPlan> Autoplayer::PlanLeap(Player& p, Vec3 from, Vec3 target, 
       plan.release = press - drag;
       plan.velocity = force;
       plan.reaches = arrival >= 0;
-      plan.score = plan.reaches ? arrival : 10.0f + glm::length(pos - target) + 0.2f * nearest;
+      const float travel = grid_.empty() ? kUnreachable : grid_.At(field_, pos);
+      const float left = travel < kUnreachable ? travel : 50.0f + glm::length(pos - target);
+      plan.score = plan.reaches ? arrival : 10.0f + left + 0.2f * nearest;
       if (!best || plan.score < best->score) best = plan;
     }
   }
@@ -260,6 +339,10 @@ void Autoplayer::Queue(int64_t frame) {
   if (++targetLeaps_ > kLeapsPerTarget && id != kExitId) {
     givenUp_.push_back(id);
     return;
+  }
+  if (id != fieldId_ || field_.empty()) {
+    fieldId_ = id;
+    field_ = grid_.DistancesFrom(target);
   }
   std::optional<LeapPlan> plan = PlanLeap(*p, p->transform().position(), target, reach);
   if (!plan) return;

@@ -36,6 +36,26 @@ struct LeapPlan {
   bool reaches = false;  // the flight passes the target
 };
 
+// The stage's free space on a grid of cells, and walking distances through it: a leap
+// that lands nearer the target as the ninja must travel (around walls, over platforms)
+// scores better than one that is merely nearer as the crow flies.
+class NavGrid {
+ public:
+  // Samples the level geometry of the stage around `centre`, `height` the room's range.
+  void Build(engine::Vec3 centre, engine::Vec2 height);
+  bool empty() const { return cells_.empty(); }
+  // Travel distances from `target` to every cell.
+  std::vector<float> DistancesFrom(engine::Vec3 target) const;
+  // The distance at `p` from a field of DistancesFrom; infinite outside the free space.
+  float At(const std::vector<float>& field, engine::Vec3 p) const;
+
+ private:
+  int Cell(engine::Vec3 p) const;
+  engine::Vec2 origin_{0};
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> cells_;  // 1: free
+};
+
 class Autoplayer {
  public:
   explicit Autoplayer(AutoplayOptions options);
@@ -69,6 +89,9 @@ class Autoplayer {
   uint64_t targetId_ = 0;
   int targetLeaps_ = 0;
   std::vector<uint64_t> givenUp_;
+  NavGrid grid_;
+  uint64_t fieldId_ = 0;
+  std::vector<float> field_;
   engine::Ref<engine::Component> stage_;
   int leaps_ = 0, taps_ = 0;
 };
