@@ -137,6 +137,8 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
   if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start);
+  observer_.BeginFrame(0);
+  observer_.AfterFrame();  // the start scene, before a frame has run
 }
 
 GameSession::~GameSession() = default;
