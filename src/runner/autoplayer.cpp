@@ -87,8 +87,11 @@ constexpr float kCell = 0.5f;
 constexpr float kGridHalfWidth = 40.0f;
 constexpr float kUnreachable = 1e6f;
 
+// What stops a flight: the level geometry, and glass and doors, which a leap does not
+// always break through.
 engine::LayerMask WallMask() {
-  return engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder);
+  return engine::Layers::Bit(engine::kLayerMap) | engine::Layers::Bit(engine::kLayerBorder) |
+         engine::Layers::Bit(engine::kLayerBreakable);
 }
 
 }  // namespace
