@@ -205,6 +205,7 @@ bool Autoplayer::ChooseTarget(Player& p, Vec3& target, float& reach, uint64_t& i
   if (stage_.Get() != stage) {
     stage_ = stage;
     grid_.Build(stage->transform().position(), stage->GetHeight());
+    failed_.clear();
     fieldId_ = 0;
     givenUp_.clear();
     targetId_ = 0;
@@ -278,16 +279,33 @@ std::optional<LeapPlan> Autoplayer::PlanLeap(Player& p, Vec3 from, Vec3 target, 
       const Vec3 force = aim.ForceFromWorldDrag(v, touched);
       if (glm::length(force) < 1e-3f) continue;
       if (grounded && !p.PlayerPhysics().CheckJumpInDirection(engine::Normalized(force))) continue;
+      bool triedHere = false;
+      for (const FailedLeap& f : failed_)
+        triedHere = triedHere || (glm::length(f.from - from) < 0.3f &&
+                                  glm::dot(engine::Normalized(f.velocity), engine::Normalized(force)) > 0.9f);
+      if (triedHere) continue;
 
       Vec3 pos = from, vel = force;
       float nearest = glm::length(from - target), arrival = -1;
       for (int s = 1; s <= kFlightSteps; ++s) {
         Vec3 next = pos + vel * kFlightStep + g * (0.5f * kFlightStep * kFlightStep);
         vel += g * kFlightStep;
-        engine::RaycastHit hit;
-        const Vec3 ahead = next + engine::Normalized(next - pos) * kBodyRadius;
-        const bool blocked = engine::Physics::Linecast(pos, ahead, hit, walls);
-        if (blocked) next = hit.point + hit.normal * kBodyRadius;
+        // The body is as wide as its capsule: three rays, along its middle and its sides.
+        const Vec3 heading = engine::Normalized(next - pos);
+        const Vec3 side = Vec3(-heading.y, heading.x, 0) * (0.9f * kBodyRadius);
+        const float len = glm::length(next - pos) + kBodyRadius;
+        bool blocked = false;
+        float hitAt = len;
+        Vec3 normalAt(0);
+        for (const Vec3& rail : {Vec3(0), side, -side}) {
+          engine::RaycastHit hit;
+          if (engine::Physics::Linecast(pos + rail, pos + rail + heading * len, hit, walls) && hit.distance < hitAt) {
+            blocked = true;
+            hitAt = hit.distance;
+            normalAt = hit.normal;
+          }
+        }
+        if (blocked) next = pos + heading * std::max(0.0f, hitAt - kBodyRadius) + normalAt * 0.05f;
         const float d = SegmentDistance(pos, next, target);
         nearest = std::min(nearest, d);
         if (arrival < 0 && d < reach) arrival = kFlightStep * static_cast<float>(s);
@@ -339,6 +357,9 @@ void Autoplayer::Queue(int64_t frame) {
     targetId_ = id;
     targetLeaps_ = 0;
   }
+  // A leap that left the ninja where it was is not tried again from here.
+  const Vec3 at = p->transform().position();
+  if (leaps_ > 0 && glm::length(at - lastLeapFrom_) < 0.2f) failed_.push_back({lastLeapFrom_, plan_.velocity});
   if (++targetLeaps_ > kLeapsPerTarget && id != kExitId) {
     givenUp_.push_back(id);
     return;
@@ -347,9 +368,10 @@ void Autoplayer::Queue(int64_t frame) {
     fieldId_ = id;
     field_ = grid_.DistancesFrom(target);
   }
-  std::optional<LeapPlan> plan = PlanLeap(*p, p->transform().position(), target, reach);
+  std::optional<LeapPlan> plan = PlanLeap(*p, at, target, reach);
   if (!plan) return;
   plan_ = *plan;
+  lastLeapFrom_ = at;
   Input::QueuePointer(engine::InputPointerAction::Down, plan_.press);
   step_ = Step::Aiming;
   stepFrame_ = frame;

@@ -89,6 +89,12 @@ class Autoplayer {
   uint64_t targetId_ = 0;
   int targetLeaps_ = 0;
   std::vector<uint64_t> givenUp_;
+  struct FailedLeap {
+    engine::Vec3 from;
+    engine::Vec3 velocity;
+  };
+  std::vector<FailedLeap> failed_;
+  engine::Vec3 lastLeapFrom_{0};
   NavGrid grid_;
   uint64_t fieldId_ = 0;
   std::vector<float> field_;
