@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -22,8 +24,9 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+// Per instance: draws of one mesh with one material share a single instanced call.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform float uOutline;
@@ -37,12 +40,12 @@ out vec4 vColor;
 out vec3 vLight;
 out float vFog;
 void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vec3 n = normalize(uNormalMat * aNormal);
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vec3 n = normalize(aNormalMat * aNormal);
 #ifdef OUTLINE
   // The shell grows away from the mesh centre rather than along the normals, so
   // hard-edged meshes (boxes) keep a closed outline.
-  world.xyz += normalize(mat3(uModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+  world.xyz += normalize(mat3(aModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
 #endif
   vec4 viewPos = uView * world;
 #ifdef LIT
@@ -312,6 +315,12 @@ GraphicsDevice::~GraphicsDevice() {
   for (auto& [id, t] : views_) glDeleteTextures(1, &t.id);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteBuffers(1, &uiVbo_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (skyVao_) {
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteBuffers(1, &skyVbo_);
+    glDeleteBuffers(1, &skyIbo_);
+  }
   for (auto& p : meshPrograms_)
     if (p.id) glDeleteProgram(p.id);
   glDeleteProgram(ui_.id);
@@ -337,6 +346,10 @@ GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + kInstanceAttribs; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
   } else {
     glBindVertexArray(g.vao);
   }
@@ -458,17 +471,36 @@ void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 si
     return t >= 0 ? Lerp(horizon, top, std::pow(t, e)) : Lerp(horizon, bottom, std::pow(-t, e));
   };
   constexpr int kBands = 48, kColumns = 8;
-  std::vector<Vertex2D> v;
-  v.reserve(kBands * kColumns * 6);
-  auto at = [&](int col, int row) {
-    float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kBands;
-    return Vertex2D{{fx * size.x, fy * size.y}, {0, 0}, colorAt(fx * 2 - 1, fy * 2 - 1)};
-  };
-  for (int i = 0; i < kBands; ++i)
-    for (int j = 0; j < kColumns; ++j) {
-      Vertex2D a = at(j, i), b = at(j + 1, i), c = at(j + 1, i + 1), d = at(j, i + 1);
-      v.insert(v.end(), {a, b, c, a, c, d});
+  skyVerts_.clear();
+  skyVerts_.reserve((kBands + 1) * (kColumns + 1));
+  for (int row = 0; row <= kBands; ++row)
+    for (int col = 0; col <= kColumns; ++col) {
+      float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kBands;
+      skyVerts_.push_back({{fx * size.x, fy * size.y}, {0, 0}, colorAt(fx * 2 - 1, fy * 2 - 1)});
     }
+  if (!skyVao_) {
+    // The grid's triangles never change: one index buffer, shared by every frame.
+    std::vector<uint16_t> idx;
+    for (int i = 0; i < kBands; ++i)
+      for (int j = 0; j < kColumns; ++j) {
+        auto a = static_cast<uint16_t>(i * (kColumns + 1) + j), b = static_cast<uint16_t>(a + 1);
+        auto d = static_cast<uint16_t>(a + kColumns + 1), c = static_cast<uint16_t>(d + 1);
+        idx.insert(idx.end(), {a, b, c, a, c, d});
+      }
+    skyIndexCount_ = static_cast<int>(idx.size());
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glGenBuffers(1, &skyIbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -476,10 +508,11 @@ void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 si
   glDisable(GL_CULL_FACE);
   glUseProgram(sky_.id);
   glUniform2f(sky_.U("uScreen"), size.x, size.y);
-  glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex2D)), v.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVerts_.size() * sizeof(Vertex2D)), skyVerts_.data(),
+               GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_SHORT, nullptr);
   glDepthMask(GL_TRUE);
   if (stats_) ++stats_->drawCalls;
 }
@@ -523,10 +556,11 @@ GraphicsDevice::Program& GraphicsDevice::MeshProgram(int variant, const ViewStat
   return p;
 }
 
-void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass) {
+void GraphicsDevice::DrawBatch(const Batch& batch, const ViewState& view, bool outlinePass) {
+  const DrawItem& item = *batch.item;
   const Material& m = *item.material;
   SubMesh sm = item.mesh->GetSubMesh(item.subMesh);
-  if (sm.indexCount == 0) return;
+  if (sm.indexCount == 0 || batch.count == 0) return;
   const bool additive = m.shader == ShaderKind::Additive;
   const Texture* tex = m.mainTexture.get();
   if (!tex && (m.shader == ShaderKind::Particle || additive)) tex = SoftDot();
@@ -539,9 +573,6 @@ void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool o
   Program& p = MeshProgram(variant, view);
 
   GpuMesh& g = Upload(*item.mesh);
-  glUniformMatrix4fv(p.U("uModel"), 1, GL_FALSE, &item.model[0][0]);
-  glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
-  glUniformMatrix3fv(p.U("uNormalMat"), 1, GL_FALSE, &nm[0][0]);
   SetColor4(p.U("uColor"), m.color());
   glUniform1f(p.U("uFade"), m.fade());
   glUniform1f(p.U("uOutline"), outlinePass ? m.outline() : 0.0f);
@@ -561,12 +592,51 @@ void GraphicsDevice::DrawOne(const DrawItem& item, const ViewState& view, bool o
   }
   SetCulling(item.twoSided && !outlinePass, outlinePass, view.invertCulling);
   glBindVertexArray(g.vao);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)));
+  // GLES 3.0 has no base instance: the batch's slice of the instance buffer is reached by
+  // pointing the per-instance attributes at it.
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+  const size_t base = static_cast<size_t>(batch.first) * sizeof(InstanceData);
+  for (GLuint c = 0; c < 4; ++c)
+    glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+  for (GLuint c = 0; c < 3; ++c)
+    glVertexAttribPointer(kInstanceFirstAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)),
+                          batch.count);
   if (stats_) {
     ++stats_->drawCalls;
-    stats_->triangles += static_cast<int>(sm.indexCount / 3);
+    stats_->triangles += static_cast<int>(sm.indexCount / 3) * batch.count;
   }
+}
+
+namespace {
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+  return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material && a.twoSided == b.twoSided;
+}
+
+struct BatchKeyHash {
+  size_t operator()(const DrawItem* d) const {
+    size_t h = std::hash<const void*>()(d->mesh);
+    h ^= std::hash<const void*>()(d->material) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h ^ (static_cast<size_t>(d->subMesh) << 1) ^ static_cast<size_t>(d->twoSided);
+  }
+};
+struct BatchKeyEq {
+  bool operator()(const DrawItem* a, const DrawItem* b) const { return SameBatch(*a, *b); }
+};
+
+}  // namespace
+
+void GraphicsDevice::AddInstance(const DrawItem& item) {
+  InstanceData d;
+  std::memcpy(d.model, &item.model[0][0], sizeof d.model);
+  const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  std::memcpy(d.normal, &nm[0][0], sizeof d.normal);
+  instances_.push_back(d);
 }
 
 void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewState& view) {
@@ -580,12 +650,13 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
     const DrawItem* item;
     float depth;
   };
+  auto depthOf = [&](const DrawItem* it) {
+    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
+    return -(view.view * Vec4(c, 1)).z;
+  };
   std::vector<Sorted> order;
   order.reserve(transparent.size());
-  for (const DrawItem* it : transparent) {
-    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
-    order.push_back({it, -(view.view * Vec4(c, 1)).z});
-  }
+  for (const DrawItem* it : transparent) order.push_back({it, depthOf(it)});
   std::stable_sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) {
     const Material& ma = *a.item->material;
     const Material& mb = *b.item->material;
@@ -594,26 +665,53 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
     return a.depth > b.depth;  // far to near
   });
 
+  // Opaque draws near to far, so hidden pixels fail the depth test before shading; draws
+  // of the same mesh and material then merge into one instanced call, placed where its
+  // nearest member stood.
+  std::vector<Sorted> solid;
+  solid.reserve(opaque.size());
+  for (const DrawItem* it : opaque) solid.push_back({it, depthOf(it)});
+  std::stable_sort(solid.begin(), solid.end(), [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
+  std::vector<std::vector<const DrawItem*>> groups;
+  {
+    std::unordered_map<const DrawItem*, size_t, BatchKeyHash, BatchKeyEq> index;
+    for (const Sorted& s : solid) {
+      auto [it, added] = index.try_emplace(s.item, groups.size());
+      if (added) groups.emplace_back();
+      groups[it->second].push_back(s.item);
+    }
+  }
+  instances_.clear();
+  std::vector<Batch> solidBatches, transparentBatches;
+  for (const auto& group : groups) {
+    solidBatches.push_back({group.front(), static_cast<int>(instances_.size()), static_cast<int>(group.size())});
+    for (const DrawItem* it : group) AddInstance(*it);
+  }
+  // Blended draws keep their back-to-front order; only neighbours merge.
+  for (const Sorted& s : order) {
+    if (transparentBatches.empty() || !SameBatch(*transparentBatches.back().item, *s.item))
+      transparentBatches.push_back({s.item, static_cast<int>(instances_.size()), 0});
+    ++transparentBatches.back().count;
+    AddInstance(*s.item);
+  }
+  if (!instances_.empty()) {
+    if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
+                 GL_STREAM_DRAW);
+  }
+
   ++viewSerial_;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-
-  // Near to far, so hidden pixels fail the depth test before shading.
-  std::vector<Sorted> solid;
-  solid.reserve(opaque.size());
-  for (const DrawItem* it : opaque) {
-    Vec3 c = Vec3(it->model * Vec4(it->mesh->bounds().center, 1));
-    solid.push_back({it, -(view.view * Vec4(c, 1)).z});
-  }
-  std::stable_sort(solid.begin(), solid.end(), [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
-  for (const Sorted& s : solid) DrawOne(*s.item, view, false);
-  for (const DrawItem* it : opaque)
-    if (it->material->outline() > 0) DrawOne(*it, view, true);
+  for (const Batch& b : solidBatches) DrawBatch(b, view, false);
+  for (const Batch& b : solidBatches)
+    if (b.item->material->outline() > 0) DrawBatch(b, view, true);
   if (pendingSky_) {
     DrawSky(*pendingSky_, view, skySize_);
     pendingSky_.reset();
   }
-  for (const Sorted& s : order) DrawOne(*s.item, view, false);
+  for (const Batch& b : transparentBatches) DrawBatch(b, view, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

@@ -76,7 +76,21 @@ class GraphicsDevice {
   GLuint BindView(const TextureView& view, int unit);
   GLuint BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba, bool linear,
                     bool repeat, int unit);
-  void DrawOne(const DrawItem& item, const ViewState& view, bool outlinePass);
+  // One instanced draw: `count` items sharing mesh, sub-mesh, material and sidedness,
+  // whose matrices start at instance `first` of this camera's instance buffer.
+  struct Batch {
+    const DrawItem* item = nullptr;
+    int first = 0;
+    int count = 0;
+  };
+  struct InstanceData {
+    float model[16];
+    float normal[9];
+  };
+  static constexpr GLuint kInstanceFirstAttrib = 4;  // mat4 model (4..7), mat3 normal (8..10)
+  static constexpr GLuint kInstanceAttribs = 7;
+  void AddInstance(const DrawItem& item);
+  void DrawBatch(const Batch& batch, const ViewState& view, bool outlinePass);
   void DrawSky(const Material& sky, const ViewState& view, Vec2 size);
   enum Variant { kLit = 1, kFog = 2, kTex = 4, kOutline = 8, kAdditive = 16, kVariants = 32 };
   Program& MeshProgram(int variant, const ViewState& view);
@@ -93,6 +107,11 @@ class GraphicsDevice {
   Vec2 skySize_{0};
   uint64_t viewSerial_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0;
+  GLuint instanceVbo_ = 0;
+  GLuint skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+  int skyIndexCount_ = 0;
+  std::vector<Vertex2D> skyVerts_;
+  std::vector<InstanceData> instances_;
   std::unordered_map<uint64_t, GpuMesh> meshes_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   std::unordered_map<uint64_t, GpuTexture> views_;
