@@ -65,20 +65,20 @@ BaseLevel* CurrentLevel() {
 // Panel controls in the order they are answered; the condition picks the path.
 struct PanelAnswer {
   const char* control;
-  enum class When { Always, AdsSucceed, AdsFail, HasKeys, NoKeys } when;
+  enum class When { Always, AdsSucceed, HasKeys, NoKeys } when;
+  bool prefix = false;
 };
 constexpr PanelAnswer kAnswers[] = {
     // The failure panel: skip the stage for a video, or lose.
     {"SkipLevelButton", PanelAnswer::When::AdsSucceed},
     {"ClosePanelButton", PanelAnswer::When::Always},
     // The new-skin panel: keep the skin for a video, or lose it.
-    {"GetSkinButton", PanelAnswer::When::AdsSucceed},
-    {"LoseSkinButton", PanelAnswer::When::Always},
-    {"NoThanksButton", PanelAnswer::When::Always},
+    {"KeepItButton", PanelAnswer::When::AdsSucceed},
+    {"loseItButton", PanelAnswer::When::Always},
     // The chest room: open chests while keys last, then leave.
-    {"IronChestButton", PanelAnswer::When::HasKeys},
-    {"CloseChestRoomButton", PanelAnswer::When::NoKeys},
-    {"ContinueButton", PanelAnswer::When::Always},
+    {"IronChest", PanelAnswer::When::HasKeys, true},
+    {"closePanelButton", PanelAnswer::When::NoKeys},
+    // The menu.
     {"Play", PanelAnswer::When::Always},
 };
 
@@ -178,10 +178,10 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
   const int keys = PlayerProfile{}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
     using W = PanelAnswer::When;
-    if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::AdsFail && options_.adsSucceed) ||
-        (a.when == W::HasKeys && keys == 0) || (a.when == W::NoKeys && keys > 0))
+    if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||
+        (a.when == W::NoKeys && keys > 0))
       continue;
-    if (auto at = ControlCentre(a.control)) {
+    if (auto at = a.prefix ? ControlCentreWithPrefix(a.control) : ControlCentre(a.control)) {
       Tap(*at, frame);
       return true;
     }

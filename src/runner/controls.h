@@ -14,6 +14,10 @@ namespace Runner {
 // object with a Selectable (a button, a toggle) and a rect transform.
 std::optional<engine::Vec2> ControlCentre(std::string_view name);
 
+// The same for the first such control whose name starts with `prefix` (the chest room's
+// chests, one control each).
+std::optional<engine::Vec2> ControlCentreWithPrefix(std::string_view prefix);
+
 // True when an object of that name is active in the scene (a panel, a control).
 bool IsShown(std::string_view name);
 

@@ -1,5 +1,10 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "engine/platform/settings_store.h"
+#include "src/economy/player_profile.h"
+#include "src/runner/autoplayer.h"
 #include "src/runner/controls.h"
 #include "src/runner/input_script.h"
 #include "tests/ui/ui_fixture.h"
@@ -45,4 +50,40 @@ TEST_F(Controls, ATapOnAMissingControlIsSkipped) {
     world.Step();
   }
   EXPECT_EQ(clicks, "Play;");
+}
+
+TEST_F(Controls, TheAutoplayerAnswersEachPanelAlongItsPath) {
+  struct Case {
+    std::vector<const char*> shown;
+    bool adsSucceed;
+    int keys;
+    const char* tapped;
+  } cases[] = {
+      {{"ClosePanelButton", "SkipLevelButton"}, false, 0, "ClosePanelButton;"},
+      {{"ClosePanelButton", "SkipLevelButton"}, true, 0, "SkipLevelButton;"},
+      {{"KeepItButton", "loseItButton"}, false, 0, "loseItButton;"},
+      {{"KeepItButton", "loseItButton"}, true, 0, "KeepItButton;"},
+      {{"closePanelButton", "IronChest (2)", "adsGetKeysButton"}, false, 2, "IronChest (2);"},
+      {{"closePanelButton", "IronChest (2)", "adsGetKeysButton"}, true, 0, "closePanelButton;"},
+      {{"settingsButton", "Play"}, false, 0, "Play;"},
+      {{"settingsButton", "soundsButton"}, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Button*> buttons;
+    float x = -600;
+    for (const char* name : c.shown) {
+      buttons.push_back(AddButton(name, {x, 0}, {160, 90}));
+      x += 300;
+    }
+    engine::Prefs::SetInt(PlayerProfile::KeysCountKey, c.keys);
+    clicks.clear();
+    Runner::Autoplayer player({.seed = 1, .adsSucceed = c.adsSucceed});
+    for (int64_t f = 0; f < 3; ++f) {
+      player.Queue(f);
+      world.Step();
+    }
+    EXPECT_EQ(clicks, c.tapped) << "first shown: " << c.shown.front() << ", ads " << c.adsSucceed;
+    for (Button* b : buttons) Destroy(&b->gameObject());
+    world.Step();
+  }
 }
