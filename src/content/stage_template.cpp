@@ -178,8 +178,11 @@ void RegisterStageTemplate(const StageDef& def) {
 std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dirIn) {
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("stages") : dirIn;
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".json") files.push_back(e.path());
+  // A missing or unreadable folder is bad content, reported like any other.
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json") files.push_back(it->path());
+  if (ec) throw engine::ContentError(dir.string(), "$", "cannot read the stage templates: " + ec.message());
   std::sort(files.begin(), files.end());
   std::vector<std::string> names;
   for (const auto& f : files) {
