@@ -36,9 +36,10 @@ class CoinChestItem : public ChestItem {
   Game::Chests::CoinType CoinType = CoinType::Soft;
 };
 
+// The catalogue owns the skin; it outlives every chest.
 class SkinChestItem : public ChestItem {
  public:
-  Skins::Skin* Skin = nullptr;  // a skin of the catalogue, which owns it
+  Skins::Skin* Skin = nullptr;
 };
 
 }  // namespace Game::Chests
