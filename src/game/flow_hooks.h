@@ -114,10 +114,6 @@ struct LevelFlowHooks {
     Hook<void(float delay)> ShowWithDelayIfSkin;
   } newSkin;
 
-  struct SkinShop {  // the start screen's shop buttons
-    Hook<void(bool)> SetActiveSkinShopPanel;
-  } skinShop;
-
   struct Skins {  // the skin catalogue and service
     Hook<int()> SkinStage2;
     Hook<bool(int level, int stage)> HasSkinForOpen;

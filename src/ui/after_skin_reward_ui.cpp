@@ -9,7 +9,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 
+#include "src/game/flow_hooks.h"
+#include "src/game/game_handler.h"
 #include "src/skins/skin.h"
+#include "src/skins/skin_service.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_shop_ui.h"
 
@@ -32,7 +35,19 @@ void RenderCanvasWith(ui::Canvas& canvas, Camera* heroCamera, Camera* mainCamera
   if (heroCamera) heroCamera->SetEnabled(active);
 }
 
-void AfterSkinRewardUI::OnCreate() { ClaimSingleInstance(this, Instance); }
+void AfterSkinRewardUI::OnCreate() {
+  if (!ClaimSingleInstance(this, Instance)) return;
+  // The iron chest panel presents its skin here: the worn skins under its headline.
+  FlowHooks().skins.ShowAfterSkinReward.Connect(this, [this](const std::string& header) {
+    GameHandler* game = GameHandler::Singleton().Get();
+    if (ISkinService* service = game ? game->SkinService.get() : nullptr) {
+      ApplyHeroSkin(service->CurrentCharacterSkin());
+      ApplyWeaponSkin(service->CurrentWeaponSkin());
+    }
+    SetHeaderText(header);
+    ShowPanel();
+  });
+}
 
 void AfterSkinRewardUI::OnDestroy() {
   if (Instance.Get() == this) Instance = nullptr;

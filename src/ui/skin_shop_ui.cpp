@@ -87,8 +87,18 @@ void SkinShopUI::OnCreate() {
     HeroPointerHandler->OnSwipe.Add(this, &SkinShopUI::HeroPointerHandlerOnSwipe);
   if (WeaponPointerHandler)
     WeaponPointerHandler->OnSwipe.Add(this, &SkinShopUI::WeaponPointerHandlerOnSwipe);
-  FlowHooks().skinShop.SetActiveSkinShopPanel.Connect(
-      this, [this](bool on) { SetActiveSkinShopPanel(on); });
+  FlowHooks().menu.SetActiveSkinShopPanel.Connect(this,
+                                                  [this](bool on) { SetActiveSkinShopPanel(on); });
+  // The iron chest panel puts a skin it hands out on the preview and selects its cell.
+  FlowHooks().skins.ApplyShopSkin.Connect(this, [this](Skins::Skin* skin) {
+    if (auto* heroSkin = dynamic_cast<Skins::CharacterSkin*>(skin)) {
+      ApplyCharacterSkin(heroSkin);
+      SelectCharacterSkin(heroSkin);
+    } else if (auto* weaponSkin = dynamic_cast<Skins::WeaponSkin*>(skin)) {
+      ApplyWeaponSkin(weaponSkin);
+      SelectWeaponSkin(weaponSkin);
+    }
+  });
 }
 
 void SkinShopUI::OnDestroy() {
