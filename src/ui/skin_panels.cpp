@@ -160,7 +160,7 @@ NewSkinUI* BuildNewSkinPanel() {
   Stretch(inProgress);
   AddLabel(inProgress, "Hint", "完成关卡解锁新皮肤", 38, {0, -262}, {800, 60},
            Color::FromHex(0xc8cbe0));
-  OnClick(AddButton(inProgress, "ContinueButton", "继续", {0, -350}, {360, 104}, kGold), [self] {
+  OnClick(AddButton(inProgress, "ClosePanelButton", "继续", {0, -350}, {360, 104}, kGold), [self] {
     if (self) self->SetActive(false);
   });
   ui->inProgressPanel = inProgress;
@@ -172,7 +172,7 @@ NewSkinUI* BuildNewSkinPanel() {
             if (self) self->OnClickKeepItButton();
           });
   ui::Button* lose =
-      AddButton(available, "LoseItButton", "放弃", {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
+      AddButton(available, "loseItButton", "放弃", {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
   OnClick(lose, [self] {
     if (self) self->OnClickLoseItButton();
   });

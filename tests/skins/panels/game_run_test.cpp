@@ -66,7 +66,7 @@ TEST(SkinGameRun, AKeptSkinIsWornAndOwnedAfterARestart) {
       ButtonNamed(ui->gameObject(), "KeepItButton")->Press();
       tw.StepSeconds(1.5);
     } else {
-      ButtonNamed(ui->gameObject(), "ContinueButton")->Press();
+      ButtonNamed(ui->gameObject(), "ClosePanelButton")->Press();
       tw.StepSeconds(2);
     }
   }
