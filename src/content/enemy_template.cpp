@@ -20,6 +20,8 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -50,7 +52,7 @@ constexpr std::array<std::pair<const char*, EnemyKind>, 5> kKinds{{{"soldier", E
                                                                    {"tank", EnemyKind::Tank},
                                                                    {"robot", EnemyKind::Robot}}};
 constexpr std::array<const char*, 5> kLooks{"soldier", "ninja", "flyingSoldier", "armouredSoldier", "robot"};
-constexpr std::array<const char*, 5> kModels{"rifle", "pistol", "bazooka", "shuriken", "laser"};
+constexpr std::array<const char*, 6> kModels{"rifle", "sniper", "pistol", "bazooka", "shuriken", "laser"};
 constexpr std::array<std::pair<const char*, engine::LookColor>, 6> kSlots{{{"suit", engine::LookColor::Suit},
                                                                           {"accent", engine::LookColor::Accent},
                                                                           {"skin", engine::LookColor::Skin},
@@ -118,38 +120,67 @@ SceneObject* Part(SceneObject& parent, const char* name, std::shared_ptr<engine:
   return o;
 }
 
-// The weapon's look, its barrel along the object's +z.
-void WeaponModel(SceneObject& w, const WeaponPose& p) {
+// The weapon's look, its barrel along the object's +z; returns where the muzzle is.
+Vec3 WeaponModel(SceneObject& w, const WeaponPose& p) {
   using engine::Mesh;
   const Color body = p.colour;
   const Color metal = Color::FromHex(0x8d939c);
   if (p.model == "pistol") {
     Part(w, "Slide", Mesh::Box({0.06f, 0.08f, 0.26f}), body, {0, 0.03f, 0.06f});
     Part(w, "Grip", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.05f, -0.02f}, {-15, 0, 0});
-  } else if (p.model == "bazooka") {
+    return {0, 0.03f, 0.2f};
+  }
+  if (p.model == "bazooka") {
     Part(w, "Tube", Mesh::Cylinder(0.085f, 1.15f, 12), body, {0, 0.02f, 0.12f}, {90, 0, 0});
     Part(w, "Muzzle", Mesh::Cylinder(0.11f, 0.14f, 12), Color::FromHex(0x1c1d20), {0, 0.02f, 0.7f}, {90, 0, 0});
     Part(w, "Sight", Mesh::Box({0.04f, 0.08f, 0.12f}), metal, {0.07f, 0.12f, 0.25f});
     Part(w, "Grip", Mesh::Box({0.05f, 0.14f, 0.06f}), Color::FromHex(0x1c1d20), {0, -0.09f, 0.0f});
-  } else if (p.model == "shuriken") {
+    return {0, 0.02f, 0.78f};
+  }
+  if (p.model == "shuriken") {
     for (float a : {0.f, 45.f})
       Part(w, "Blade", Mesh::Box({0.26f, 0.06f, 0.015f}), metal, {0, 0, 0.05f}, {0, 0, a + 22.5f});
-  } else if (p.model == "laser") {
+    return {0, 0, 0.05f};
+  }
+  if (p.model == "laser") {
     Part(w, "Body", Mesh::Box({0.09f, 0.12f, 0.5f}), Color::FromHex(0xe8e8ee), {0, 0.02f, 0.12f});
     Part(w, "Lens", Mesh::Sphere(0.045f), Color::FromHex(0xff2a2a), {0, 0.03f, 0.39f}, Vec3(0), engine::ShaderKind::Unlit);
     Part(w, "Grip", Mesh::Box({0.05f, 0.13f, 0.06f}), body, {0, -0.08f, 0.0f});
-  } else {
-    Part(w, "Body", Mesh::Box({0.07f, 0.11f, 0.55f}), body, {0, 0.02f, 0.1f});
-    Part(w, "Barrel", Mesh::Cylinder(0.02f, 0.3f, 8), metal, {0, 0.04f, 0.5f}, {90, 0, 0});
-    Part(w, "Magazine", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.08f, 0.12f}, {12, 0, 0});
-    Part(w, "Grip", Mesh::Box({0.05f, 0.12f, 0.06f}), body, {0, -0.07f, -0.06f}, {-15, 0, 0});
+    return {0, 0.03f, 0.42f};
   }
+  const bool sniper = p.model == "sniper";
+  const float barrel = sniper ? 0.6f : 0.3f;
+  Part(w, "Body", Mesh::Box({0.07f, 0.11f, 0.55f}), body, {0, 0.02f, 0.1f});
+  Part(w, "Barrel", Mesh::Cylinder(0.02f, barrel, 8), metal, {0, 0.04f, 0.35f + barrel / 2}, {90, 0, 0});
+  Part(w, "Grip", Mesh::Box({0.05f, 0.12f, 0.06f}), body, {0, -0.07f, -0.06f}, {-15, 0, 0});
+  if (sniper)
+    Part(w, "Scope", Mesh::Cylinder(0.03f, 0.22f, 8), Color::FromHex(0x15161a), {0, 0.1f, 0.1f}, {90, 0, 0});
+  else
+    Part(w, "Magazine", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.08f, 0.12f}, {12, 0, 0});
+  return {0, 0.04f, 0.35f + barrel};
 }
 
-SceneObject* Weapon(SceneObject& slot, const char* name, const WeaponPose& p) {
-  SceneObject* w = engine::CreateObject(name, &slot);
-  w->transform().SetLocalPosition(p.position);
-  w->transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+void Hold(SceneObject& w, const WeaponPose& p) {
+  w.transform().SetLocalPosition(p.position);
+  w.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+}
+
+// The weapon that fires, drawn with its authored look and muzzle.
+Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) {
+  Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.name, &slot);
+  if (!w) return nullptr;
+  SceneObject& root = w->gameObject();
+  Hold(root, p);
+  if (SceneObject* plain = root.Find("Model")) plain->SetActive(false);
+  const Vec3 muzzle = WeaponModel(root, p);
+  if (SceneObject* fire = w->firePoint.Get()) fire->transform().SetLocalPosition(muzzle);
+  return w;
+}
+
+// The loose copy shown while the figure lies: the look alone.
+SceneObject* LooseWeapon(SceneObject& slot, const WeaponPose& p) {
+  SceneObject* w = engine::CreateObject("WeaponForRagdoll", &slot);
+  Hold(*w, p);
   WeaponModel(*w, p);
   return w;
 }
@@ -239,8 +270,13 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = Weapon(*slot, "Weapon", d.weapon);
-  enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
+  enemy->weapon = HeldWeapon(*slot, d.weapon);
+  enemy->weaponForRagdoll = LooseWeapon(*slot, d.weapon);
+  enemy->attackIconTemplate = {"AttackIcon"};
+  enemy->posAttackIcon = d.posAttackIcon;
+  enemy->attackTarget.BeforeAttackDelay = d.BeforeAttackDelay;
+  enemy->attackTarget.AfterAttackDelay = d.AfterAttackDelay;
+  enemy->attackTarget.AttackPlayerIfNear = d.AttackPlayerIfNear;
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;
   enemy->deadMaterial = engine::Material::Create(d.name + "Dead", d.deadColour);
@@ -323,6 +359,9 @@ EnemyDef ParseEnemy(const ContentNode& root) {
     d.weapon.model = w->String("model", d.weapon.model);
     if (!Listed(kModels, d.weapon.model))
       w->Fail("model", "unknown weapon model \"" + d.weapon.model + "\" (one of " + Joined(kModels) + ")");
+    d.weapon.name = w->String("template", d.weapon.name);
+    if (!engine::Templates::Has(d.weapon.name))
+      w->Fail("template", "unknown weapon template \"" + d.weapon.name + "\" (content/weapons.json)");
     d.weapon.position = w->Vector3("position", d.weapon.position);
     d.weapon.euler = w->Vector3("euler", d.weapon.euler);
     d.weapon.colour = w->Colour("colour", d.weapon.colour);

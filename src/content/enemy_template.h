@@ -20,9 +20,11 @@ namespace content {
 
 enum class EnemyKind { Soldier, Ninja, Fly, Tank, Robot };
 
-// What the weapon in the hand looks like, and how it is held (relative to the hand's grip).
+// The weapon in the hand: a weapon template of content/weapons.json (what it fires), what
+// it looks like, and how it is held (relative to the hand's grip).
 struct WeaponPose {
-  std::string model = "rifle";  // rifle, pistol, bazooka, shuriken, laser
+  std::string name = "Rifle";
+  std::string model = "rifle";  // rifle, sniper, pistol, bazooka, shuriken, laser
   engine::Vec3 position{0};
   // Degrees; the default lays the barrel along the forearm.
   engine::Vec3 euler{90, 0, 0};

@@ -175,8 +175,11 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
     d.levelStages.push_back(std::move(p));
   }
   if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
-  for (const ContentNode& b : root.Child("bosses").Elements()) d.bosses.push_back(b.AsString());
+  const std::vector<ContentNode> bosses = root.Child("bosses").Elements();
+  for (const ContentNode& b : bosses) d.bosses.push_back(b.AsString());
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
+  for (const ContentNode& b : bosses)
+    if (!engine::Templates::Has(b.AsString())) b.Fail("unknown boss template \"" + b.AsString() + "\"");
   d.stages = d.levelStages[0].stages;
 }
 }  // namespace
@@ -190,7 +193,8 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  d.colorScheme = root.String("colorScheme");
+  // The repeat level's sets each bring their own scheme; the first one stands for the scene.
+  d.colorScheme = d.levelStages.empty() ? root.String("colorScheme") : root.String("colorScheme", d.levelStages[0].colorScheme);
   if (!StageColorSchemes::Find(d.colorScheme))
     root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");

@@ -22,6 +22,8 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
 
+#include "src/enemies/enemy/weapon.h"
+#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/game/base_level.h"
@@ -61,7 +63,7 @@ void RegisterTestBoss(const std::string& name) {
     fx->AddComponent<ParticleSystem>();
     auto* e = root.AddComponent<Game::Enemy::EnemySoldier>();
     e->baseRoot = model;
-    e->weapon = weapon;
+    e->weapon = weapon->AddComponent<Game::Enemy::Weapon::Piston>();
     e->RightFinger = finger;
     e->renderer = look;
   });
@@ -87,7 +89,9 @@ class BossArrivalRun : public ::testing::Test {
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));
-    tw.Step();  // play starts before the first frame
+    tw.Step();
+    ASSERT_TRUE(Game::UI::PressButtonNamed("Play")) << "play begins at the start screen's control";
+    tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
   }

@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 
+#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
@@ -42,6 +43,8 @@ class ChestRoomRun : public ::testing::Test {
     tw.Step(6);
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
+    ASSERT_TRUE(Game::UI::PressButtonNamed("Play")) << "play begins at the start screen's control";
+    tw.Step();
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests
     tw.Step();
   }

@@ -16,6 +16,7 @@
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -26,6 +27,7 @@
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
 #include "src/player/ragdoll.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 using Game::Enemy::Enemy;
@@ -46,6 +48,8 @@ class ShippedEnemies : public ::testing::Test {
     tw.world().AddSceneToBuild(def.name, [def](Scene&) { content::BuildLevelScene(def); });
     EXPECT_TRUE(tw.world().LoadSceneNow(tw.world().sceneCountInBuildSettings() - 1));
     tw.Step(3);
+    EXPECT_TRUE(Game::UI::PressButtonNamed("Play"));
+    tw.Step();
     GameHandler* game = GameHandler::Singleton().Get();
     return game ? game->Level() : nullptr;
   }
@@ -130,6 +134,7 @@ TEST_F(ShippedEnemies, EveryShippedRoomButTheFirstHoldsAFight) {
 
 TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
   TestWorld tw;
+  Templates::Register("Pistol", [](SceneObject&) {});
   const struct {
     std::string json;
     std::string error;
@@ -140,7 +145,9 @@ TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
       {R"({"name":"X","kind":"soldier","colours":{"hat":"#ffffff"}})",
        "e.json: $.colours.hat: unknown colour slot (one of suit, accent, skin, dark, eyes, metal)"},
       {R"({"name":"X","kind":"soldier","weapon":{"model":"sword"}})",
-       "e.json: $.weapon.model: unknown weapon model \"sword\" (one of rifle, pistol, bazooka, shuriken, laser)"},
+       "e.json: $.weapon.model: unknown weapon model \"sword\" (one of rifle, sniper, pistol, bazooka, shuriken, laser)"},
+      {R"({"name":"X","kind":"soldier","weapon":{"template":"Catapult"}})",
+       "e.json: $.weapon.template: unknown weapon template \"Catapult\" (content/weapons.json)"},
       {R"({"name":"X","kind":"ninja","mass":0})", "e.json: $.mass: must be positive"},
   };
   for (const auto& b : broken) {
@@ -151,7 +158,8 @@ TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
       EXPECT_EQ(std::string(e.what()), b.error);
     }
   }
-  content::RegisterEnemyTemplate(content::ParseEnemy(ContentDocument::Parse(R"({"name":"Grunt","kind":"soldier"})", "g.json").Root()));
+  content::RegisterEnemyTemplate(
+      content::ParseEnemy(ContentDocument::Parse(R"({"name":"Grunt","kind":"soldier","weapon":{"template":"Pistol"}})", "g.json").Root()));
   const struct {
     std::string json;
     std::string error;

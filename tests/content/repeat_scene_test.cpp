@@ -10,6 +10,8 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
+#include "src/content/enemy_template.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/game/flow_hooks.h"
@@ -18,6 +20,7 @@
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/game/stage.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -37,6 +40,8 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   EXPECT_GE(level->levelStages.size(), 2u);
   EXPECT_GE(level->bosses.size(), 2u);
   EXPECT_EQ(level->GetNumLevel(), levels + 1);
+  ASSERT_TRUE(Game::UI::PressButtonNamed("Play")) << "play begins at the start screen's control";
+  tw.Step();
   ASSERT_TRUE(level->CurrentStage);
   const LevelParams& look = level->levelStages[static_cast<size_t>(LevelRepeat::StageLevelIdx())];
   EXPECT_EQ(level->CurrentStage->gameObject().name(), look.Stages[0].name + "(Clone)");
@@ -49,6 +54,8 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
 
 TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
   TestWorld tw;
+  Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
+  content::RegisterEnemyTemplates();
   content::RegisterStageTemplates();
   const std::string set = R"({"stages":["Location 1"]})";
   const struct {

@@ -22,6 +22,7 @@ void EnemyTank::Kill() {
 
 void EnemyTank::OnTakeDamageHandler(int damage) {
   Enemy::OnTakeDamageHandler(damage);
+  attackTarget.StopAttack();
   if (SceneObject* h = hat.Get()) {
     h->SetParent(nullptr);
     if (auto* rb = h->GetComponent<engine::Rigidbody>()) {
