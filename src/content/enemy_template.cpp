@@ -160,6 +160,16 @@ Vec3 WeaponModel(SceneObject& w, const WeaponPose& p) {
   return {0, 0.04f, 0.35f + barrel};
 }
 
+// Each model's weapon of the arsenal, unless the template names another.
+std::string DefaultArms(const std::string& model) {
+  if (model == "pistol") return "Pistol";
+  if (model == "bazooka") return "Bazooka";
+  if (model == "shuriken") return "ShurikenHand";
+  if (model == "laser") return "LaserGun";
+  if (model == "sniper") return "Sniper";
+  return "Rifle";
+}
+
 void Hold(SceneObject& w, const WeaponPose& p) {
   w.transform().SetLocalPosition(p.position);
   w.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
@@ -170,6 +180,7 @@ Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) 
   Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.name, &slot);
   if (!w) return nullptr;
   SceneObject& root = w->gameObject();
+  root.SetName("Weapon");
   Hold(root, p);
   if (SceneObject* plain = root.Find("Model")) plain->SetActive(false);
   const Vec3 muzzle = WeaponModel(root, p);
@@ -359,7 +370,7 @@ EnemyDef ParseEnemy(const ContentNode& root) {
     d.weapon.model = w->String("model", d.weapon.model);
     if (!Listed(kModels, d.weapon.model))
       w->Fail("model", "unknown weapon model \"" + d.weapon.model + "\" (one of " + Joined(kModels) + ")");
-    d.weapon.name = w->String("template", d.weapon.name);
+    d.weapon.name = w->String("template", DefaultArms(d.weapon.model));
     if (!engine::Templates::Has(d.weapon.name))
       w->Fail("template", "unknown weapon template \"" + d.weapon.name + "\" (content/weapons.json)");
     d.weapon.position = w->Vector3("position", d.weapon.position);
@@ -387,6 +398,8 @@ void RegisterEnemyTemplate(const EnemyDef& def) {
 }
 
 std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dirIn) {
+  // Enemies hold weapons of the arsenal: it comes first.
+  if (!engine::Templates::Has("Rifle")) Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("enemies") : dirIn;
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir))

@@ -23,7 +23,7 @@ enum class EnemyKind { Soldier, Ninja, Fly, Tank, Robot };
 // The weapon in the hand: a weapon template of content/weapons.json (what it fires), what
 // it looks like, and how it is held (relative to the hand's grip).
 struct WeaponPose {
-  std::string name = "Rifle";
+  std::string name = "Rifle";  // by default the model's own weapon
   std::string model = "rifle";  // rifle, sniper, pistol, bazooka, shuriken, laser
   engine::Vec3 position{0};
   // Degrees; the default lays the barrel along the forearm.

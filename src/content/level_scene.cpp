@@ -168,7 +168,9 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
   for (const ContentNode& n : root.Array("levelStages")) {
     LevelParamsDef p;
     p.stages = ReadStages(n);
-    p.colorScheme = n.String("colorScheme", "");
+    p.colorScheme = n.String("colorScheme");
+    if (!StageColorSchemes::Find(p.colorScheme))
+      n.Fail("colorScheme", "unknown colour scheme \"" + p.colorScheme + "\"");
     p.menuBackground = n.String("menuBackground", "");
     p.menuColor = n.Colour("menuColor", p.menuColor);
     p.fogColor = n.Colour("fogColor", p.fogColor);
@@ -193,8 +195,9 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  // The repeat level's sets each bring their own scheme; the first one stands for the scene.
-  d.colorScheme = d.levelStages.empty() ? root.String("colorScheme") : root.String("colorScheme", d.levelStages[0].colorScheme);
+  // The repeat scene's stage sets carry their own schemes; the first one opens it.
+  const bool repeat = SceneLoad::IsRepeatScene(d.name);
+  d.colorScheme = repeat ? root.String("colorScheme", d.levelStages[0].colorScheme) : root.String("colorScheme");
   if (!StageColorSchemes::Find(d.colorScheme))
     root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");

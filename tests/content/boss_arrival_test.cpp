@@ -22,10 +22,10 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
 
-#include "src/enemies/enemy/weapon.h"
-#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
+#include "src/ui/level_interface.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
@@ -129,7 +129,7 @@ TEST_F(BossArrivalRun, FirstStageEndsWithTheBossRidingAwayAndTheNinjaFollowing) 
   EXPECT_NEAR(boss->transform().forward().x, -1, 1e-4) << "facing the ninja's side";
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
   EXPECT_FALSE(enemy->NeedUpdateTarget);
-  EXPECT_EQ(enemy->weapon->transform().parent(), &enemy->RightFinger->transform())
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &enemy->RightFinger->transform())
       << "the weapon held down in hand";
   Vec3 cam = CameraControll::Singleton->GameCamera->transform().position();
   EXPECT_NEAR(cam.x,
@@ -174,7 +174,7 @@ TEST_F(BossArrivalRun, TheBazookaBossKeepsItsOwnPose) {
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->name(), "BossBazooka(Clone)");
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
-  EXPECT_EQ(enemy->weapon->transform().parent(), &boss->transform());
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &boss->transform());
   EXPECT_FALSE(enemy->NeedUpdateTarget) << "it still does not track the ninja";
 }
 

@@ -57,7 +57,7 @@ TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   content::RegisterEnemyTemplates();
   content::RegisterStageTemplates();
-  const std::string set = R"({"stages":["Location 1"]})";
+  const std::string set = R"({"stages":["Location 1"],"colorScheme":"Japan3ColorScheme"})";
   const struct {
     std::string json;
     std::string error;
