@@ -162,6 +162,26 @@ TEST(ShurikenIK, TheStarLeavesAfterTheTenthOfASecondThrow) {
       << "the resting hand is back in its place";
 }
 
+TEST(EnemyNinja, ThrowsOnlyFromTheGroundAndTheStarLeavesAtTheThrowsEnd) {
+  KindsRoom room;
+  auto* ninja = room.Place<EnemyNinja>("Ninja", {2, 0});
+  room.tw.Step(2);
+  ninja->StopMove();  // no patrol in this test
+  int attacks = 0, stars = 0;
+  ninja->attackTarget.OnAttack.Add([&](Enemy*, Transform*) { ++attacks; });
+  ninja->ShurikenIk->OnAttackAnimEnd.Add([&](Transform*) { ++stars; });
+  ninja->isFly = true;
+  ninja->attackTarget.StartAttack();
+  room.tw.StepSeconds(ninja->attackTarget.StartAttackDelay + ninja->attackTarget.speedAttack + 1);
+  EXPECT_EQ(attacks, 0) << "no attack in the air";
+  ninja->isFly = false;
+  for (int frame = 0; frame < 60 * 10 && attacks == 0; ++frame) room.tw.Step();
+  ASSERT_EQ(attacks, 1);
+  EXPECT_EQ(stars, 0) << "the star waits for the throw";
+  room.tw.StepSeconds(0.15);
+  EXPECT_EQ(stars, 1);
+}
+
 TEST(EnemySoldierFly, GlidesToTheLastPointAndBackAndStopsWhenHeld) {
   KindsRoom room;
   auto* fly = room.Place<EnemySoldierFly>("FlyingSoldier", {0, 5}, {{-4, 6}, {0, 6}, {4, 6}});
@@ -205,7 +225,9 @@ TEST(EnemyTank, FirstHitKnocksOffTheHelmetAndItGetsUpForTheSecond) {
   room.tw.Step(2);
   Ref<SceneObject> hat = tank->hat;
   ASSERT_TRUE(hat);
+  tank->attackTarget.StartAttack();
   tank->TakeDamage(1);
+  EXPECT_FALSE(tank->attackTarget.IsAttack) << "a knocked-down tank stops attacking";
   EXPECT_FALSE(tank->hat) << "the tank forgets its helmet";
   EXPECT_EQ(hat->parent(), nullptr);
   EXPECT_EQ(hat->layer(), kLayerEnemyDeadParts);
@@ -219,6 +241,7 @@ TEST(EnemyTank, FirstHitKnocksOffTheHelmetAndItGetsUpForTheSecond) {
   EXPECT_FALSE(tank->lay) << "the get-up animation has ended";
   EXPECT_FALSE(tank->Invincible);
   EXPECT_EQ(tank->gameObject().layer(), kLayerEnemy);
+  EXPECT_FALSE(tank->attackTarget.IsAttack) << "standing again, it waits for the level to start it";
   EXPECT_EQ(room.registry->EnemiesCount(), 1);
   tank->TakeDamage(1);
   EXPECT_TRUE(tank->IsDead);
