@@ -72,13 +72,15 @@ TEST(EnemyNinja, PatrolsToTheNextPointsInTurnAfterItsDelay) {
   bool wasFlying = false;
   for (int frame = 0; frame < 60 * 14 && landed.size() < 4; ++frame) {
     room.tw.Step();
-    if (wasFlying && !ninja->isFly) landed.push_back(room.NearestPoint(ninja->transform().position() + Vec3(0, 0.5f, 0)));
+    if (wasFlying && !ninja->isFly)
+      landed.push_back(room.NearestPoint(ninja->transform().position() + Vec3(0, 0.5f, 0)));
     wasFlying = ninja->isFly;
   }
   EXPECT_EQ(landed, (std::vector<int>{1, 2, 0, 1}));
   EXPECT_NEAR(ninja->transform().position().x, 0, 0.3f) << "it lands on the point";
   EXPECT_NEAR(ninja->transform().position().y, 0.1f, 0.05f) << "on the floor";
-  EXPECT_TRUE(ninja->GetWeapon()->gameObject().activeSelf()) << "the star is back in its hand on the ground";
+  EXPECT_TRUE(ninja->GetWeapon()->gameObject().activeSelf())
+      << "the star is back in its hand on the ground";
 }
 
 TEST(EnemyNinja, HeldStillWhileThePlayerLeapsAtIt) {
@@ -112,7 +114,10 @@ TEST(EnemyNinja, SticksToFloorsAndWallsButNotToCeilings) {
   const struct {
     Vec3 normal;
     bool sticks;
-  } cases[] = {{{0, 1, 0}, true}, {{1, 0, 0}, true}, {Normalized(Vec3(1, -0.05f, 0)), true}, {{0, -1, 0}, false},
+  } cases[] = {{{0, 1, 0}, true},
+               {{1, 0, 0}, true},
+               {Normalized(Vec3(1, -0.05f, 0)), true},
+               {{0, -1, 0}, false},
                {Normalized(Vec3(1, -1, 0)), false}};
   KindsRoom room;
   auto* ninja = room.Place<EnemyNinja>("Ninja", {0, 0});
@@ -152,7 +157,8 @@ TEST(ShurikenIK, TheStarLeavesAfterTheTenthOfASecondThrow) {
   target.SetPosition(target.position() + Vec3(0, 2, 0));  // the player moves during the throw
   room.tw.StepSeconds(0.07);
   ASSERT_EQ(thrownAt.size(), 1u);
-  EXPECT_NEAR(Distance(thrownAt[0], target.position()), 0, 0.05f) << "aimed where the player is now";
+  EXPECT_NEAR(Distance(thrownAt[0], target.position()), 0, 0.05f)
+      << "aimed where the player is now";
   EXPECT_EQ(hand->animState, Anim::ShurikenIK::AnimState::Idle);
   Vec3 reach = hand->handPos - start;
   EXPECT_NEAR(glm::length(reach), Anim::ShurikenIK::kThrowReach, 0.3f);
@@ -186,7 +192,8 @@ TEST(EnemySoldierFly, GlidesToTheLastPointAndBackAndStopsWhenHeld) {
   KindsRoom room;
   auto* fly = room.Place<EnemySoldierFly>("FlyingSoldier", {0, 5}, {{-4, 6}, {0, 6}, {4, 6}});
   ASSERT_NE(fly, nullptr);
-  EXPECT_NEAR(Distance(fly->transform().position(), {-4, 6, 0}), 0, 1e-4f) << "it starts on the first point";
+  EXPECT_NEAR(Distance(fly->transform().position(), {-4, 6, 0}), 0, 1e-4f)
+      << "it starts on the first point";
   std::vector<int> turns;  // the index each time the direction changes
   bool ret = fly->moveTrajectory.ret;
   float minX = 0, maxX = 0;
