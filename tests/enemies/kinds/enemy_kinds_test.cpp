@@ -253,7 +253,9 @@ TEST(EnemyTank, FirstHitKnocksOffTheHelmetAndItGetsUpForTheSecond) {
   tank->TakeDamage(1);
   EXPECT_TRUE(tank->IsDead);
   EXPECT_EQ(room.registry->EnemiesCount(), 0);
-  room.tw.StepSeconds(tank->layDuration + 0.5);
+  // Past its lying time but before its removal 3 seconds after death.
+  ASSERT_LT(tank->layDuration + 0.2f, Enemy::kRemoveDelay);
+  room.tw.StepSeconds(tank->layDuration + 0.2f);
   EXPECT_TRUE(tank->lay) << "the dead do not get up";
 }
 
