@@ -98,10 +98,10 @@ CameraView CameraView::Game() {
 
 std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera) {
   ContentProblems problems;
-  // The rooms place enemies, and the enemies carry weapons: both are registered first.
+  // Rooms name enemies, and enemies name weapons: the catalogues come first.
   problems.Check([&] {
-    Game::Enemy::Weapon::RegisterWeaponTemplates(
-        Game::Enemy::Weapon::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
+    namespace W = Game::Enemy::Weapon;
+    W::RegisterWeaponTemplates(W::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
   });
   problems.Check([&] { RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, problems);

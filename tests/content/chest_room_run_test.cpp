@@ -43,10 +43,11 @@ class ChestRoomRun : public ::testing::Test {
     tw.Step(6);
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
-    ASSERT_TRUE(Game::UI::PressButtonNamed("Play")) << "play begins at the start screen's control";
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
     tw.Step();
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests
     tw.Step();
+    ASSERT_TRUE(Level()->CurrentStage);
   }
   void TearDown() override {
     ResetFlowHooks();

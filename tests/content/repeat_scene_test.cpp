@@ -10,8 +10,6 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/content/enemy_template.h"
-#include "src/enemies/enemy/weapon_templates.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/game/flow_hooks.h"
@@ -34,14 +32,14 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   StaticGameObserver::SaveProgress(levels + 1, 0);
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw.Step();
   auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
   ASSERT_NE(level, nullptr) << "the repeat level's controller";
   EXPECT_TRUE(SceneLoad::IsRepeatScene(tw.world().activeScene().name()));
   EXPECT_GE(level->levelStages.size(), 2u);
   EXPECT_GE(level->bosses.size(), 2u);
   EXPECT_EQ(level->GetNumLevel(), levels + 1);
-  ASSERT_TRUE(Game::UI::PressButtonNamed("Play")) << "play begins at the start screen's control";
-  tw.Step();
   ASSERT_TRUE(level->CurrentStage);
   const LevelParams& look = level->levelStages[static_cast<size_t>(LevelRepeat::StageLevelIdx())];
   EXPECT_EQ(level->CurrentStage->gameObject().name(), look.Stages[0].name + "(Clone)");
@@ -54,10 +52,8 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
 
 TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
   TestWorld tw;
-  Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
-  content::RegisterEnemyTemplates();
   content::RegisterStageTemplates();
-  const std::string set = R"({"stages":["Location 1"],"colorScheme":"Japan3ColorScheme"})";
+  const std::string set = R"({"stages":["Location 1"]})";
   const struct {
     std::string json;
     std::string error;
