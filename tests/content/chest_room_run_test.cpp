@@ -9,6 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 
+#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
@@ -23,7 +24,6 @@
 #include "src/skins/skin_service.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
-#include "src/ui/level_interface.h"
 
 using namespace engine;
 
