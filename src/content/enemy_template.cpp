@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "engine/anim/character.h"
 #include "engine/anim/character_controllers.h"
@@ -20,6 +21,8 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -154,6 +157,20 @@ SceneObject* Weapon(SceneObject& slot, const char* name, const WeaponPose& p) {
   return w;
 }
 
+// The weapon in hand is a copy of the arsenal's template for the model (it fires); the
+// ragdoll's loose copy is the bare model.
+Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) {
+  static const std::map<std::string, std::string, std::less<>> kArsenal{
+      {"rifle", "Rifle"}, {"pistol", "Pistol"}, {"bazooka", "Bazooka"}, {"shuriken", "ShurikenHand"}, {"laser", "LaserGun"}};
+  auto it = kArsenal.find(p.model);
+  Game::Enemy::Weapon::Weapon* w =
+      it == kArsenal.end() ? nullptr : Game::Enemy::Weapon::PlaceWeapon(it->second, &slot);
+  if (!w) return nullptr;
+  w->transform().SetLocalPosition(p.position);
+  w->transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+  return w;
+}
+
 engine::ParticleSystem* Burst(SceneObject& parent, const char* name, Color colour, int count, float speed) {
   SceneObject* o = engine::CreateObject(name, &parent);
   auto* ps = o->AddComponent<engine::ParticleSystem>();
@@ -239,7 +256,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = Weapon(*slot, "Weapon", d.weapon);
+  enemy->weapon = HeldWeapon(*slot, d.weapon);
   enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;

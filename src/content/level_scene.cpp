@@ -190,7 +190,9 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  d.colorScheme = root.String("colorScheme");
+  // The repeat level's looks come with its stage sets; the scene opens in the first one's.
+  d.colorScheme = d.levelStages.empty() ? root.String("colorScheme")
+                                        : root.String("colorScheme", d.levelStages[0].colorScheme);
   if (!StageColorSchemes::Find(d.colorScheme))
     root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");

@@ -430,4 +430,10 @@ bool PressButtonNamed(const char* name) {
   return true;
 }
 
+bool StartPlayFromMenu() {
+  Menu::LoadingScreen::IsShown = true;
+  if (SceneObject* loading = FindObjectNamed("LoadingScreenPanel")) loading->SetActive(false);
+  return PressButtonNamed("Play");
+}
+
 }  // namespace Game::UI

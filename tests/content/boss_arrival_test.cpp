@@ -24,6 +24,7 @@
 
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
@@ -34,6 +35,7 @@
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -61,7 +63,7 @@ void RegisterTestBoss(const std::string& name) {
     fx->AddComponent<ParticleSystem>();
     auto* e = root.AddComponent<Game::Enemy::EnemySoldier>();
     e->baseRoot = model;
-    e->weapon = weapon;
+    e->weapon = weapon->AddComponent<Game::Enemy::Weapon::Piston>();
     e->RightFinger = finger;
     e->renderer = look;
   });
@@ -87,7 +89,8 @@ class BossArrivalRun : public ::testing::Test {
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));
-    tw.Step();  // play starts before the first frame
+    tw.Step();
+    Game::UI::StartPlayFromMenu();  // play starts from the start screen
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
   }

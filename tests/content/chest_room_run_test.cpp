@@ -23,6 +23,7 @@
 #include "src/skins/skin_service.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -40,6 +41,7 @@ class ChestRoomRun : public ::testing::Test {
     content::LoadGameContent(tw.world());
     ASSERT_TRUE(tw.world().LoadSceneNow(0));
     tw.Step(6);
+    Game::UI::StartPlayFromMenu();
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests

@@ -31,6 +31,7 @@
 #include "src/narrative/dialogue.h"
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -74,6 +75,7 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   StaticGameObserver::SaveProgress(1, 0);
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().BuildIndexOf("LVL$Shot$1")));
   tw->Step();
+  Game::UI::StartPlayFromMenu();
   BaseLevel* level = GameHandler::Singleton()->Level();
 
   const char* bin = std::getenv("DR_BINARY_DIR");
