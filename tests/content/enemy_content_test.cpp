@@ -49,6 +49,7 @@ class ShippedEnemies : public ::testing::Test {
     EXPECT_TRUE(tw.world().LoadSceneNow(tw.world().sceneCountInBuildSettings() - 1));
     tw.Step(3);
     Game::UI::StartPlayFromMenu();
+    tw.Step(3);
     GameHandler* game = GameHandler::Singleton().Get();
     return game ? game->Level() : nullptr;
   }
