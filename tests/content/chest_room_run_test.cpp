@@ -41,11 +41,13 @@ class ChestRoomRun : public ::testing::Test {
     content::LoadGameContent(tw.world());
     ASSERT_TRUE(tw.world().LoadSceneNow(0));
     tw.Step(6);
-    Game::UI::StartPlayFromMenu();
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests
     tw.Step();
+    ASSERT_TRUE(Level()->CurrentStage);
   }
   void TearDown() override {
     ResetFlowHooks();

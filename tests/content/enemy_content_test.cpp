@@ -48,8 +48,8 @@ class ShippedEnemies : public ::testing::Test {
     tw.world().AddSceneToBuild(def.name, [def](Scene&) { content::BuildLevelScene(def); });
     EXPECT_TRUE(tw.world().LoadSceneNow(tw.world().sceneCountInBuildSettings() - 1));
     tw.Step(3);
-    Game::UI::StartPlayFromMenu();
-    tw.Step(3);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     GameHandler* game = GameHandler::Singleton().Get();
     return game ? game->Level() : nullptr;
   }

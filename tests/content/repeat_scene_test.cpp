@@ -32,7 +32,8 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   StaticGameObserver::SaveProgress(levels + 1, 0);
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
-  Game::UI::StartPlayFromMenu();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw.Step();
   auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
   ASSERT_NE(level, nullptr) << "the repeat level's controller";
   EXPECT_TRUE(SceneLoad::IsRepeatScene(tw.world().activeScene().name()));

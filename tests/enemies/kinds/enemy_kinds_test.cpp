@@ -10,7 +10,6 @@
 #include "engine/testing/test_world.h"
 
 #include "src/content/enemy_template.h"
-#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"

@@ -75,7 +75,8 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   StaticGameObserver::SaveProgress(1, 0);
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().BuildIndexOf("LVL$Shot$1")));
   tw->Step();
-  Game::UI::StartPlayFromMenu();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw->Step();
   BaseLevel* level = GameHandler::Singleton()->Level();
 
   const char* bin = std::getenv("DR_BINARY_DIR");

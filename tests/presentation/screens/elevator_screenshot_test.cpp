@@ -57,7 +57,8 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   StaticGameObserver::SaveProgress(1, 1);
   ASSERT_TRUE(tw->world().LoadSceneNow(0));
   tw->Step(6);
-  Game::UI::StartPlayFromMenu();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw->Step();
   GameHandler* game = GameHandler::Singleton().Get();
   ASSERT_TRUE(game && game->Level() && game->Level()->CurrentStage);
   BaseLevel* level = game->Level();
