@@ -13,7 +13,7 @@
 #include "src/player/animation_material.h"
 #include "src/player/player.h"
 #include "src/services/services_module.h"
-
+#include "src/ui/level_interface.h"
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;
@@ -27,6 +27,7 @@ void StartGame(TestWorld& tw) {
   content::LoadGameContent(tw.world());
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
+  Game::UI::StartPlayFromMenu();
   ASSERT_TRUE(GameHandler::Singleton());
   ASSERT_TRUE(NewSkinUI::Instance);
 }
