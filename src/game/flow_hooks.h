@@ -163,6 +163,8 @@ struct LevelFlowHooks {
   struct Menu {  // what the start screen and pause menu show beside their own controls
     // The level progress bar: level number - 1 and the 0-based stage.
     Hook<void(int level, int stage)> UpdateLevelProgress;
+    // The skin shop's buttons on the start screen.
+    Hook<void(bool)> SetActiveSkinShopPanel;
   } menu;
 
   struct Video {  // the publisher's rewarded videos; the callback gets true only on success
