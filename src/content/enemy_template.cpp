@@ -20,6 +20,7 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -239,7 +240,11 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = Weapon(*slot, "Weapon", d.weapon);
+  // The held weapon's component; its shots come with the attack cycle's weapon templates.
+  SceneObject* held = Weapon(*slot, "Weapon", d.weapon);
+  auto* heldWeapon = held->AddComponent<Game::Enemy::Weapon::Piston>();
+  heldWeapon->firePoint = held;
+  enemy->weapon = heldWeapon;
   enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;

@@ -13,10 +13,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
-#include "src/content/enemy_template.h"
 #include "src/content/color_schemes.h"
+#include "src/content/enemy_template.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
@@ -33,21 +35,20 @@
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
+#include "src/narrative/dialogue_scene.h"
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
-#include "engine/ui/canvas.h"
-#include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
-#include "src/ui/level_interface.h"
-#include "src/ui/hero_preview.h"
-#include "src/ui/skin_panels.h"
 #include "src/ui/chest_room_builder.h"
+#include "src/ui/hero_preview.h"
+#include "src/ui/level_interface.h"
 #include "src/ui/level_progress_builder.h"
+#include "src/ui/skin_panels.h"
 
 namespace content {
 
@@ -56,17 +57,17 @@ using engine::SceneObject;
 
 namespace {
 
-
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
   Services::SpawnServiceObjects();
   // Interstitials are allowed or not by where in the game the player is.
-  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
-    GameHandler* game = GameHandler::Singleton().Get();
-    BaseLevel* level = game ? game->Level() : nullptr;
-    if (!level) return std::nullopt;
-    return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
-  });
+  Advertising::MediationAdsComponent::SetLevelSource(
+      []() -> std::optional<Advertising::LevelPosition> {
+        GameHandler* game = GameHandler::Singleton().Get();
+        BaseLevel* level = game ? game->Level() : nullptr;
+        if (!level) return std::nullopt;
+        return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
+      });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
     engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
@@ -127,8 +128,10 @@ std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
 
 void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
-  chestRoomSettings = std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
-  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(Game::UI::LoadShippedLevelProgressSettings());
+  chestRoomSettings =
+      std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(
+      Game::UI::LoadShippedLevelProgressSettings());
   for (const auto& def : levels)
     progress->levels.push_back({.LevelMenuBackground = def->menuBackground,
                                 .LevelMenuColor = def->menuColor,
@@ -168,16 +171,29 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
   for (const ContentNode& n : root.Array("levelStages")) {
     LevelParamsDef p;
     p.stages = ReadStages(n);
-    p.colorScheme = n.String("colorScheme", "");
+    p.colorScheme = n.String("colorScheme");
+    if (!StageColorSchemes::Find(p.colorScheme))
+      n.Fail("colorScheme", "unknown colour scheme \"" + p.colorScheme + "\"");
     p.menuBackground = n.String("menuBackground", "");
     p.menuColor = n.Colour("menuColor", p.menuColor);
     p.fogColor = n.Colour("fogColor", p.fogColor);
     d.levelStages.push_back(std::move(p));
   }
-  if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
-  for (const ContentNode& b : root.Child("bosses").Elements()) d.bosses.push_back(b.AsString());
+  if (d.levelStages.size() < 2)
+    root.Fail("levelStages", "the repeat level needs at least two stage sets");
+  for (const ContentNode& b : root.Child("bosses").Elements()) {
+    d.bosses.push_back(b.AsString());
+    if (!engine::Templates::Has(d.bosses.back()))
+      b.Fail("unknown boss template \"" + d.bosses.back() + "\"");
+  }
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
-  d.stages = d.levelStages[0].stages;
+  // The scene's own look is its first stage set's until a run draws one.
+  const LevelParamsDef& first = d.levelStages[0];
+  d.stages = first.stages;
+  d.colorScheme = first.colorScheme;
+  d.menuBackground = first.menuBackground;
+  d.menuColor = first.menuColor;
+  d.fogColor = first.fogColor;
 }
 }  // namespace
 
@@ -189,13 +205,16 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   else
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
-  if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  d.colorScheme = root.String("colorScheme");
-  if (!StageColorSchemes::Find(d.colorScheme))
-    root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
-  d.menuBackground = root.String("menuBackground", "");
-  d.menuColor = root.Colour("menuColor", d.menuColor);
-  d.fogColor = root.Colour("fogColor", d.fogColor);
+  if (!d.boss.empty() && !engine::Templates::Has(d.boss))
+    root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
+  if (d.levelStages.empty()) {
+    d.colorScheme = root.String("colorScheme");
+    if (!StageColorSchemes::Find(d.colorScheme))
+      root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
+    d.menuBackground = root.String("menuBackground", "");
+    d.menuColor = root.Colour("menuColor", d.menuColor);
+    d.fogColor = root.Colour("fogColor", d.fogColor);
+  }
   d.BossAttackSpeed = root.Float("BossAttackSpeed", 0);
   d.bossFadeTime = root.Float("bossFadeTime", 1);
   if (auto hearts = root.Optional("hearts")) d.hearts = ReadHearts(*hearts);
@@ -243,8 +262,9 @@ void BuildLevelScene(const LevelSceneDef& def) {
   {
     engine::Construction c;
     gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
-    level = def.levelStages.empty() ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
-                                    : BuildRepeatLevel(def);
+    level = def.levelStages.empty()
+                ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
+                : BuildRepeatLevel(def);
     for (const std::string& s : def.stages) level->stages.push_back({s});
     level->bossTemplate = {def.boss};
     level->StageColorScheme = def.colorScheme;
@@ -262,7 +282,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
     auto* follow = engine::CreateObject("CameraControll")->AddComponent<CameraControll>();
     follow->GameCamera = camera;
 
-    auto* chests = engine::CreateObject("StageChestController")->AddComponent<Game::Chests::StageChestController>();
+    auto* chests = engine::CreateObject("StageChestController")
+                       ->AddComponent<Game::Chests::StageChestController>();
     chests->KeyChestItemTemplate = {"KeyChestItem"};
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
@@ -277,7 +298,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
   BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
-    auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
+    auto* registry =
+        engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
     registry->target = player;
   }
   BuildWarningArrows(player);
@@ -297,7 +319,8 @@ void LoadGameContent(engine::World& world) {
   LoadColorSchemes();
   Narrative::RegisterReplicaTemplates();
   RegisterStageTemplates();
-  engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
+  engine::ContentDocument build =
+      engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {
     std::string name;
     std::shared_ptr<LevelSceneDef> level;  // null: the start-up scene
@@ -307,7 +330,8 @@ void LoadGameContent(engine::World& world) {
   if (paths.empty()) build.Root().Fail("scenes", "the build list is empty");
   for (size_t i = 0; i < paths.size(); ++i) {
     std::string path = paths[i].AsString();
-    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene") paths[i].Fail("a scene file ends in \".scene\"");
+    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene")
+      paths[i].Fail("a scene file ends in \".scene\"");
     std::string name = SceneNameFromPath(path);
     if (i == 0) {
       entries.push_back({name, nullptr});
@@ -322,8 +346,10 @@ void LoadGameContent(engine::World& world) {
   // The level looks by level number: entry k is level k + 1's.
   std::vector<std::pair<int, std::shared_ptr<LevelSceneDef>>> numbered;
   for (const Entry& e : entries)
-    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt) numbered.emplace_back(parsed->NumerLevel, e.level);
-  std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt)
+      numbered.emplace_back(parsed->NumerLevel, e.level);
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::shared_ptr<LevelSceneDef>> levels;
   for (auto& [number, def] : numbered) levels.push_back(def);
   LoadChestRoomAndProgressBar(levels);

@@ -7,6 +7,7 @@
 
 #include "engine/platform/content.h"
 #include "engine/render/render_settings.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
@@ -18,6 +19,7 @@
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/game/stage.h"
+#include "src/ui/menu_ui.h"
 
 using namespace engine;
 
@@ -31,6 +33,9 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   StaticGameObserver::SaveProgress(levels + 1, 0);
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
+  ASSERT_NE(Game::UI::MenuUI::Instance(), nullptr);
+  Game::UI::MenuUI::Instance()->Play();
+  tw.Step();
   auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
   ASSERT_NE(level, nullptr) << "the repeat level's controller";
   EXPECT_TRUE(SceneLoad::IsRepeatScene(tw.world().activeScene().name()));
@@ -49,18 +54,24 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
 
 TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
   TestWorld tw;
-  content::RegisterStageTemplates();
-  const std::string set = R"({"stages":["Location 1"]})";
+  content::LoadGameContent(tw.world());  // stages, bosses and colour schemes
+  const std::string set = R"({"stages":["Location 1"],"colorScheme":"Japan3ColorScheme"})";
   const struct {
     std::string json;
     std::string error;
   } broken[] = {
-      {R"({"levelStages":[)" + set + R"(],"bosses":["A","B"]})",
+      {R"({"levelStages":[)" + set + R"(],"bosses":["BossBazooka","BossNinja"]})",
        "r.scene: $.levelStages: the repeat level needs at least two stage sets"},
-      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["A"]})",
+      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["BossBazooka"]})",
        "r.scene: $.bosses: the repeat level needs at least two bosses"},
-      {R"({"levelStages":[)" + set + R"(,{"stages":["Location 404"]}],"bosses":["A","B"]})",
+      {R"({"levelStages":[)" + set +
+           R"(,{"stages":["Location 404"]}],"bosses":["BossBazooka","BossNinja"]})",
        "r.scene: $.levelStages[1].stages[0]: unknown stage template \"Location 404\""},
+      {R"({"levelStages":[)" + set +
+           R"(,{"stages":["Location 1"],"colorScheme":"Plain"}],"bosses":["BossBazooka","BossNinja"]})",
+       "r.scene: $.levelStages[1].colorScheme: unknown colour scheme \"Plain\""},
+      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["BossBazooka","Z"]})",
+       "r.scene: $.bosses[1]: unknown boss template \"Z\""},
   };
   for (const auto& b : broken) {
     try {
