@@ -179,12 +179,10 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
     p.fogColor = n.Colour("fogColor", p.fogColor);
     d.levelStages.push_back(std::move(p));
   }
-  if (d.levelStages.size() < 2)
-    root.Fail("levelStages", "the repeat level needs at least two stage sets");
+  if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
   for (const ContentNode& b : root.Child("bosses").Elements()) {
     d.bosses.push_back(b.AsString());
-    if (!engine::Templates::Has(d.bosses.back()))
-      b.Fail("unknown boss template \"" + d.bosses.back() + "\"");
+    if (!engine::Templates::Has(d.bosses.back())) b.Fail("unknown boss template \"" + d.bosses.back() + "\"");
   }
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
   // The scene's own look is its first stage set's until a run draws one.
@@ -205,16 +203,15 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   else
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
-  if (!d.boss.empty() && !engine::Templates::Has(d.boss))
-    root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  if (d.levelStages.empty()) {
-    d.colorScheme = root.String("colorScheme");
-    if (!StageColorSchemes::Find(d.colorScheme))
-      root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
-    d.menuBackground = root.String("menuBackground", "");
-    d.menuColor = root.Colour("menuColor", d.menuColor);
-    d.fogColor = root.Colour("fogColor", d.fogColor);
-  }
+  if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
+  // The repeat scene's stage sets carry their own schemes; the first one opens it.
+  const bool repeat = SceneLoad::IsRepeatScene(d.name);
+  d.colorScheme = repeat ? root.String("colorScheme", d.levelStages[0].colorScheme) : root.String("colorScheme");
+  if (!StageColorSchemes::Find(d.colorScheme))
+    root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
+  d.menuBackground = root.String("menuBackground", "");
+  d.menuColor = root.Colour("menuColor", d.menuColor);
+  d.fogColor = root.Colour("fogColor", d.fogColor);
   d.BossAttackSpeed = root.Float("BossAttackSpeed", 0);
   d.bossFadeTime = root.Float("bossFadeTime", 1);
   if (auto hearts = root.Optional("hearts")) d.hearts = ReadHearts(*hearts);

@@ -131,7 +131,7 @@ TEST_F(BossArrivalRun, FirstStageEndsWithTheBossRidingAwayAndTheNinjaFollowing) 
   EXPECT_NEAR(boss->transform().forward().x, -1, 1e-4) << "facing the ninja's side";
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
   EXPECT_FALSE(enemy->NeedUpdateTarget);
-  EXPECT_EQ(enemy->weapon->transform().parent(), &enemy->RightFinger->transform())
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &enemy->RightFinger->transform())
       << "the weapon held down in hand";
   Vec3 cam = CameraControll::Singleton->GameCamera->transform().position();
   EXPECT_NEAR(cam.x,
@@ -187,7 +187,7 @@ TEST_F(BossArrivalRun, TheBazookaBossKeepsItsOwnPose) {
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->name(), "BossBazooka(Clone)");
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
-  EXPECT_EQ(enemy->weapon->transform().parent(), &boss->transform());
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &boss->transform());
   EXPECT_FALSE(enemy->NeedUpdateTarget) << "it still does not track the ninja";
 }
 

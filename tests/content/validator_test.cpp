@@ -1,5 +1,7 @@
 // The content validator passes the shipped content and names the fault in broken copies.
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +12,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "src/content/content_validator.h"
 
@@ -25,8 +26,7 @@ const fs::path kShipped = fs::path("content");
 class ContentCopy {
  public:
   explicit ContentCopy(const std::string& name)
-      : dir_(fs::temp_directory_path() /
-             ("dr-validator-" + name + "-" + std::to_string(::getpid()))) {
+      : dir_(fs::temp_directory_path() / ("dr-validator-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     fs::copy(kShipped, dir_, fs::copy_options::recursive);
   }
@@ -44,9 +44,7 @@ class ContentCopy {
     change(j);
     std::ofstream(dir_ / file) << j.dump(2);
   }
-  void Write(const std::string& file, const std::string& text) const {
-    std::ofstream(dir_ / file) << text;
-  }
+  void Write(const std::string& file, const std::string& text) const { std::ofstream(dir_ / file) << text; }
 
  private:
   fs::path dir_;
@@ -78,9 +76,7 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
     std::vector<std::string> expect;  // fragments of one reported line
   } cases[] = {
       {"missing template",
-       [](const ContentCopy& c) {
-         c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][2] = "Location 99"; });
-       },
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][2] = "Location 99"; }); },
        {".scene: $.stages[2]: unknown stage template \"Location 99\""}},
       {"bad level name",
        [](const ContentCopy& c) {
@@ -95,14 +91,10 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
        },
        {"build.json: $.scenes[1]: level 2 where level 1 comes next"}},
       {"elevator zone outside its room",
-       [](const ContentCopy& c) {
-         c.Edit("stages/location_1.json", [](ordered_json& j) { j["end"] = {10.5, 0}; });
-       },
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["end"] = {10.5, 0}; }); },
        {"location_1.json: $.end: the elevator's zone reaches outside the room"}},
       {"elevator point outside its room",
-       [](const ContentCopy& c) {
-         c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; });
-       },
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; }); },
        {"location_1.json: $.start: lies outside the room"}},
       {"room lower than the camera's view",
        [](const ContentCopy& c) {
@@ -120,14 +112,11 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
        {".scene: $.stages[0]: level 1 has no dialogue for its first stage"}},
       {"stage without a wooden chest",
        [](const ContentCopy& c) {
-         c.Edit("stages/location_3.json",
-                [](ordered_json& j) { j["chests"] = ordered_json::array(); });
+         c.Edit("stages/location_3.json", [](ordered_json& j) { j["chests"] = ordered_json::array(); });
        },
        {"location_3.json: $.chests: "}},
       {"stage file that is not JSON",
-       [](const ContentCopy& c) {
-         c.Write("stages/location_4.json", "{\"name\": \"Location 4\",");
-       },
+       [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},
   };
   for (const Case& c : cases) {
@@ -137,12 +126,10 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
     bool found = false;
     for (const std::string& line : problems) {
       bool all = true;
-      for (const std::string& fragment : c.expect)
-        all = all && line.find(fragment) != std::string::npos;
+      for (const std::string& fragment : c.expect) all = all && line.find(fragment) != std::string::npos;
       found = found || all;
     }
-    EXPECT_TRUE(found) << c.name << ": expected \"" << c.expect.front() << "\" among:\n"
-                       << Joined(problems);
+    EXPECT_TRUE(found) << c.name << ": expected \"" << c.expect.front() << "\" among:\n" << Joined(problems);
   }
 }
 
