@@ -37,7 +37,7 @@
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/end_elevator.h"
-#include "src/ui/menu_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -91,9 +91,9 @@ class BossArrivalRun : public ::testing::Test {
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));
-    tw.Step();  // the scene opens on the start screen
-    ASSERT_NE(Game::UI::MenuUI::Instance(), nullptr);
-    Game::UI::MenuUI::Instance()->Play();
+    tw.Step();
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
   }

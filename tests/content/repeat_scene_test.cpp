@@ -19,7 +19,7 @@
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/game/stage.h"
-#include "src/ui/menu_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -33,8 +33,7 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   StaticGameObserver::SaveProgress(levels + 1, 0);
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
-  ASSERT_NE(Game::UI::MenuUI::Instance(), nullptr);
-  Game::UI::MenuUI::Instance()->Play();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
   tw.Step();
   auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
   ASSERT_NE(level, nullptr) << "the repeat level's controller";

@@ -31,7 +31,7 @@
 #include "src/narrative/dialogue.h"
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
-#include "src/ui/menu_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -74,9 +74,9 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   tw->world().AddSceneToBuild("LVL$Shot$1", [def](Scene&) { content::BuildLevelScene(def); });
   StaticGameObserver::SaveProgress(1, 0);
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().BuildIndexOf("LVL$Shot$1")));
-  tw->Step();  // the start screen's Play control starts the level
-  ASSERT_NE(Game::UI::MenuUI::Instance(), nullptr);
-  Game::UI::MenuUI::Instance()->Play();
+  tw->Step();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw->Step();
   BaseLevel* level = GameHandler::Singleton()->Level();
 
   const char* bin = std::getenv("DR_BINARY_DIR");
