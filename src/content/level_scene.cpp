@@ -13,12 +13,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
-#include "engine/ui/canvas.h"
-
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
-#include "src/content/color_schemes.h"
 #include "src/content/enemy_template.h"
+#include "src/content/color_schemes.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
@@ -35,20 +33,21 @@
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
-#include "src/narrative/dialogue_scene.h"
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
+#include "engine/ui/canvas.h"
+#include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
-#include "src/ui/chest_room_builder.h"
-#include "src/ui/hero_preview.h"
 #include "src/ui/level_interface.h"
-#include "src/ui/level_progress_builder.h"
+#include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
+#include "src/ui/chest_room_builder.h"
+#include "src/ui/level_progress_builder.h"
 
 namespace content {
 
@@ -57,17 +56,17 @@ using engine::SceneObject;
 
 namespace {
 
+
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
   Services::SpawnServiceObjects();
   // Interstitials are allowed or not by where in the game the player is.
-  Advertising::MediationAdsComponent::SetLevelSource(
-      []() -> std::optional<Advertising::LevelPosition> {
-        GameHandler* game = GameHandler::Singleton().Get();
-        BaseLevel* level = game ? game->Level() : nullptr;
-        if (!level) return std::nullopt;
-        return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
-      });
+  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
+    GameHandler* game = GameHandler::Singleton().Get();
+    BaseLevel* level = game ? game->Level() : nullptr;
+    if (!level) return std::nullopt;
+    return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
+  });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
     engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
@@ -128,10 +127,8 @@ std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
 
 void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
-  chestRoomSettings =
-      std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
-  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(
-      Game::UI::LoadShippedLevelProgressSettings());
+  chestRoomSettings = std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(Game::UI::LoadShippedLevelProgressSettings());
   for (const auto& def : levels)
     progress->levels.push_back({.LevelMenuBackground = def->menuBackground,
                                 .LevelMenuColor = def->menuColor,
@@ -253,9 +250,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
   {
     engine::Construction c;
     gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
-    level = def.levelStages.empty()
-                ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
-                : BuildRepeatLevel(def);
+    level = def.levelStages.empty() ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
+                                    : BuildRepeatLevel(def);
     for (const std::string& s : def.stages) level->stages.push_back({s});
     level->bossTemplate = {def.boss};
     level->StageColorScheme = def.colorScheme;
@@ -273,8 +269,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
     auto* follow = engine::CreateObject("CameraControll")->AddComponent<CameraControll>();
     follow->GameCamera = camera;
 
-    auto* chests = engine::CreateObject("StageChestController")
-                       ->AddComponent<Game::Chests::StageChestController>();
+    auto* chests = engine::CreateObject("StageChestController")->AddComponent<Game::Chests::StageChestController>();
     chests->KeyChestItemTemplate = {"KeyChestItem"};
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
@@ -289,8 +284,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
-    auto* registry =
-        engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
+    auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
     registry->target = player;
   }
   BuildWarningArrows(player);
@@ -310,8 +304,7 @@ void LoadGameContent(engine::World& world) {
   LoadColorSchemes();
   Narrative::RegisterReplicaTemplates();
   RegisterStageTemplates();
-  engine::ContentDocument build =
-      engine::ContentDocument::Load(engine::Content::File("build.json"));
+  engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {
     std::string name;
     std::shared_ptr<LevelSceneDef> level;  // null: the start-up scene
@@ -321,8 +314,7 @@ void LoadGameContent(engine::World& world) {
   if (paths.empty()) build.Root().Fail("scenes", "the build list is empty");
   for (size_t i = 0; i < paths.size(); ++i) {
     std::string path = paths[i].AsString();
-    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene")
-      paths[i].Fail("a scene file ends in \".scene\"");
+    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene") paths[i].Fail("a scene file ends in \".scene\"");
     std::string name = SceneNameFromPath(path);
     if (i == 0) {
       entries.push_back({name, nullptr});
@@ -337,10 +329,8 @@ void LoadGameContent(engine::World& world) {
   // The level looks by level number: entry k is level k + 1's.
   std::vector<std::pair<int, std::shared_ptr<LevelSceneDef>>> numbered;
   for (const Entry& e : entries)
-    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt)
-      numbered.emplace_back(parsed->NumerLevel, e.level);
-  std::stable_sort(numbered.begin(), numbered.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt) numbered.emplace_back(parsed->NumerLevel, e.level);
+  std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::shared_ptr<LevelSceneDef>> levels;
   for (auto& [number, def] : numbered) levels.push_back(def);
   LoadChestRoomAndProgressBar(levels);
