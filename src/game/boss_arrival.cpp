@@ -19,6 +19,7 @@
 #include "src/player/player.h"
 #include "src/player/player_state_controller.h"
 #include "src/presentation/camera_controll.h"
+#include "src/presentation/end_elevator.h"
 
 #if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue.h"
@@ -157,9 +158,8 @@ namespace {
 // The end elevator's platform of a stage: the object the boss and then the ninja ride up.
 SceneObject* EndElevatorPlatform(Stage& stage) {
   for (const Ref<StageEvent>& e : stage.stageEvents)
-    if (StageEvent* ev = e.Get())
-      if (SceneObject* platform = FlowHooks().presentation.EndElevatorPlatform(*ev))
-        return platform;
+    if (auto* end = dynamic_cast<EndElevator*>(e.Get()))
+      if (SceneObject* platform = end->elevator.Get()) return platform;
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // load through the dialogue to the boss's ride and the ninja's, and through the dissolve to
 // the fight.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
+#include "src/presentation/end_elevator.h"
 
 using namespace engine;
 
@@ -146,21 +148,32 @@ TEST_F(BossArrivalRun, FirstStageEndsWithTheBossRidingAwayAndTheNinjaFollowing) 
   ASSERT_TRUE(dialogue.currentReplicaUi);
   EXPECT_EQ(dialogue.currentReplicaUi->GetReplica().Author, "Boss");
 
-  // Played out without a tap: the boss walks to the lift, rises and is gone.
-  float bossX = boss->transform().position().x;
+  // Played out without a tap: the boss walks onto the platform, rises with it and is gone.
+  EndElevator* end = nullptr;
+  for (const Ref<StageEvent>& e : stage.stageEvents)
+    if (auto* ee = dynamic_cast<EndElevator*>(e.Get())) end = ee;
+  ASSERT_TRUE(end && end->elevator);
+  SceneObject& platform = *end->elevator;
+  const Vec3 rest = platform.transform().position();
+  float bossX = boss->transform().position().x, highest = rest.y;
   bool walkedOn = false;
   for (int i = 0; i < 60 * 20 && bossRef; ++i) {
     tw.Step();
     if (bossRef && bossRef->transform().position().x > bossX + 0.5f) walkedOn = true;
+    highest = std::max(highest, platform.transform().position().y);
   }
   EXPECT_TRUE(walkedOn);
   EXPECT_FALSE(bossRef) << "the boss rode away";
+  EXPECT_NEAR(highest, rest.y + 7.5f, 0.05f) << "carried 7.5 units up";
+  tw.StepSeconds(1.05);
+  EXPECT_NEAR(platform.transform().position().y, rest.y, 0.05f) << "the empty platform came back";
   EXPECT_FALSE(Level()->CurrentDialogue);
   EXPECT_FALSE(Controls().panel->activeSelf());
 
   Ref<Stage> first = CurrentStage();
   for (int i = 0; i < 60 * 10 && !first->IsCompleted(); ++i) tw.Step();
   ASSERT_TRUE(first->IsCompleted()) << "the ninja's ride ends the stage";
+  EXPECT_NEAR(Ninja()->transform().position().x, rest.x, 1e-3) << "it walked onto the platform";
   EXPECT_EQ(attacks, 0) << "the first stage has no fight";
   EXPECT_EQ(Level()->CurrStageNumber, 1);
   EXPECT_TRUE(Ninja()->StateController().PlayerControll())

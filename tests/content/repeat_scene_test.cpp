@@ -7,6 +7,7 @@
 
 #include "engine/platform/content.h"
 #include "engine/render/render_settings.h"
+#include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
@@ -52,18 +53,24 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
 
 TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
   TestWorld tw;
-  content::RegisterStageTemplates();
-  const std::string set = R"({"stages":["Location 1"]})";
+  content::LoadGameContent(tw.world());  // stages, bosses and colour schemes
+  const std::string set = R"({"stages":["Location 1"],"colorScheme":"Japan3ColorScheme"})";
   const struct {
     std::string json;
     std::string error;
   } broken[] = {
-      {R"({"levelStages":[)" + set + R"(],"bosses":["A","B"]})",
+      {R"({"levelStages":[)" + set + R"(],"bosses":["BossBazooka","BossNinja"]})",
        "r.scene: $.levelStages: the repeat level needs at least two stage sets"},
-      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["A"]})",
+      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["BossBazooka"]})",
        "r.scene: $.bosses: the repeat level needs at least two bosses"},
-      {R"({"levelStages":[)" + set + R"(,{"stages":["Location 404"]}],"bosses":["A","B"]})",
+      {R"({"levelStages":[)" + set +
+           R"(,{"stages":["Location 404"]}],"bosses":["BossBazooka","BossNinja"]})",
        "r.scene: $.levelStages[1].stages[0]: unknown stage template \"Location 404\""},
+      {R"({"levelStages":[)" + set +
+           R"(,{"stages":["Location 1"],"colorScheme":"Plain"}],"bosses":["BossBazooka","BossNinja"]})",
+       "r.scene: $.levelStages[1].colorScheme: unknown colour scheme \"Plain\""},
+      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["BossBazooka","Z"]})",
+       "r.scene: $.bosses[1]: unknown boss template \"Z\""},
   };
   for (const auto& b : broken) {
     try {
