@@ -23,6 +23,9 @@ bool EndElevator::PlayerInZone() const {
   ::Player* p = StagePlayer();
   if (!s || !p || start) return false;
   if (p->IsDead() || !s->IsBossDead()) return false;
+  // A ninja already moved by a script (the boss's exit on a level's first stage walks it
+  // onto this platform and lifts it itself) is not taken a second time.
+  if (p->StateController().PlayerControll()) return false;
   const Vec3 pos = p->transform().position();
   if (!(pos.x > zoneZ.x && pos.x < zoneZ.y)) return false;
   if (!(std::fabs(posZoneY - pos.y) < maxRadiusToZone)) return false;
