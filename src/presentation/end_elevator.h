@@ -44,6 +44,9 @@ class EndElevator : public StageEvent {
   // The ride in progress, or none.
   engine::RoutineHandle anim;
 
+  // Lets the boss arrival find the platform among a stage's events.
+  static void ConnectHooks();
+
   // The entry test on its own: would the player be taken now?
   bool PlayerInZone() const;
   bool IsRiding() const { return IsRoutineRunning(anim); }

@@ -9,6 +9,7 @@
 #include "src/game/game_file.h"
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/stage_color_scheme.h"
+#include "src/ui/level_interface.h"
 #include "tests/presentation/elevator_fixture.h"
 
 using namespace engine;
@@ -19,7 +20,10 @@ namespace {
 // Every shipped room is entered by riding in and left only by riding out, wherever its
 // elevators stand (on the floor or on a ledge).
 TEST_F(ElevatorTest, EveryShippedRoomIsRiddenInAndOut) {
+  // The rooms hold enemies and weapons: the game's content comes first.
+  content::LoadGameContent(tw->world());
   const std::vector<std::string> rooms = content::RegisterStageTemplates();
+  player->SetHealth(99);
   ASSERT_GE(rooms.size(), 6u);
   for (const std::string& room : rooms) {
     SCOPED_TRACE(room);
@@ -53,7 +57,8 @@ TEST_F(ElevatorTest, EveryShippedRoomIsRiddenInAndOut) {
 }
 
 // The shipped level scenes: each names its scheme, and the scheme dresses its rooms, sky,
-// fog and the ninja's landing dust; the stars stay only under "Japan3ColorScheme".
+// fog and the ninja's landing dust; the stars stay only under "Japan3ColorScheme"; the
+// boss arrival finds the end elevator's platform.
 TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
   TestWorld tw;
   content::LoadGameContent(tw.world());
@@ -68,6 +73,8 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
     StaticGameObserver::SaveProgress(l.level, 1);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(l.scene)));
     tw.Step(3);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     GameHandler* game = GameHandler::Singleton().Get();
     ASSERT_TRUE(game && game->Level() && game->Level()->CurrentStage);
     Stage* stage = game->Level()->CurrentStage.Get();
@@ -84,6 +91,12 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
     ASSERT_TRUE(stars);
     EXPECT_EQ(stars->activeSelf(), def.colorScheme == StageColorScheme::Japan3);
     EXPECT_TRUE(ArrowToElevator::Singleton);
+    // The boss arrival finds the platform it rides away on among the stage's events.
+    SceneObject* platform = nullptr;
+    for (const auto& ev : stage->stageEvents)
+      if (!platform && ev) platform = FlowHooks().presentation.EndElevatorPlatform(*ev.Get());
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(platform, stage->gameObject().GetComponentInChildren<EndElevator>()->elevator.Get());
   }
   ResetFlowHooks();
   RenderSettings::Reset();
