@@ -12,6 +12,7 @@
 #include "src/content/level_scene.h"
 #include "src/player/player.h"
 #include "src/presentation/arrow_to_elevator.h"
+#include "src/presentation/end_elevator.h"
 #include "src/presentation/stage_color_scheme.h"
 
 namespace content {
@@ -53,6 +54,7 @@ void BuildExitArrow() {
 
 void BuildLevelPresentation(const LevelSceneDef& def, Player& player) {
   StageColorSchemes::ConnectHook();
+  EndElevator::ConnectHooks();
   engine::RenderSettings::SetFog(true);
   engine::RenderSettings::SetFogColor(def.fogColor);
   engine::RenderSettings::SetFogDistances(14, 70);

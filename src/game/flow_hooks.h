@@ -101,7 +101,7 @@ struct LevelFlowHooks {
     Hook<void(int)> SetNameLevel;
     Hook<void(int level, int stage)> SetCurrLvlAndStageText;
     Hook<void(int config)> SetCurrConfigText;
-    // Slide the stage-progress panel in or out after a delay (the start elevator's ride).
+    // Slide the stage-progress panel in or out after `delay` real seconds.
     Hook<void(float delay)> AnimShowStageProgressPanel;
     Hook<void(float delay)> AnimHideStageProgressPanel;
   } levelInfo;

@@ -7,11 +7,19 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
+#include "src/game/flow_hooks.h"
 #include "src/player/animation_controll.h"
 #include "src/player/player.h"
 #include "src/player/time_controll.h"
 
 using namespace engine;
+
+void EndElevator::ConnectHooks() {
+  FlowHooks().presentation.EndElevatorPlatform.Connect([](Component& stageEvent) -> SceneObject* {
+    auto* e = dynamic_cast<EndElevator*>(&stageEvent);
+    return e ? e->elevator.Get() : nullptr;
+  });
+}
 
 ::Player* EndElevator::StagePlayer() const {
   Stage* s = stage.Get();
@@ -23,6 +31,9 @@ bool EndElevator::PlayerInZone() const {
   ::Player* p = StagePlayer();
   if (!s || !p || start) return false;
   if (p->IsDead() || !s->IsBossDead()) return false;
+  // A ninja already moved by a script (the boss's exit on a level's first stage walks it
+  // onto this platform and lifts it itself) is not taken a second time.
+  if (p->StateController().PlayerControll()) return false;
   const Vec3 pos = p->transform().position();
   if (!(pos.x > zoneZ.x && pos.x < zoneZ.y)) return false;
   if (!(std::fabs(posZoneY - pos.y) < maxRadiusToZone)) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The elevator every stage is left by. It waits at the exit; once the stage can be left
-// (its boss, if it has one, is dead) a ninja that touches a floor or a wall inside its
-// entry zone is taken: dropped to the floor, run onto the platform and lifted away, which
+// (its boss, if it has one, is dead) a ninja in the player's hands that touches a floor or
+// a wall inside its entry zone is taken: dropped to the floor, run onto the platform and lifted away, which
 // carries it within reach of the stage's end point and so completes the stage. The boss
 // arrival sequence also moves the platform, to carry the boss away.
 
@@ -43,6 +43,9 @@ class EndElevator : public StageEvent {
   bool start = false;
   // The ride in progress, or none.
   engine::RoutineHandle anim;
+
+  // Lets the boss arrival find the platform among a stage's events.
+  static void ConnectHooks();
 
   // The entry test on its own: would the player be taken now?
   bool PlayerInZone() const;

@@ -95,12 +95,14 @@ TEST_F(ElevatorTest, EndElevatorTakesOnlyANinjaThatTouchesSomethingInsideItsZone
   const struct {
     const char* what;
     Vec3 at;
+    bool scripted;
     bool boards;
   } cases[] = {
-      {"standing in front of the cabin", {5.5f, 1.0f, 0}, true},
-      {"hanging on the right wall", {kHalfWidth - 0.5f, 2.2f, 0}, true},
-      {"in flight inside the zone", {5.5f, 2.2f, 0}, false},
-      {"standing left of the zone", {2.0f, 1.0f, 0}, false},
+      {"standing in front of the cabin", {5.5f, 1.0f, 0}, false, true},
+      {"hanging on the right wall", {kHalfWidth - 0.5f, 2.2f, 0}, false, true},
+      {"in flight inside the zone", {5.5f, 2.2f, 0}, false, false},
+      {"standing left of the zone", {2.0f, 1.0f, 0}, false, false},
+      {"standing in the zone, moved by a script", {5.5f, 1.0f, 0}, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,6 +113,7 @@ TEST_F(ElevatorTest, EndElevatorTakesOnlyANinjaThatTouchesSomethingInsideItsZone
     WatchStartElevator();
     RideIn();
     ASSERT_FALSE(Scripted());
+    if (c.scripted) player->StateController().BeginControll();
     Put(c.at);
     // Let the probes see the new place, without time for a flying ninja to land.
     tw->Step();
