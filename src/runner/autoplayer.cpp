@@ -175,16 +175,19 @@ void Autoplayer::Tap(Vec2 at, int64_t frame) {
 
 bool Autoplayer::AnswerPanels(int64_t frame) {
   if (frame - lastTapFrame_ < kTapCooldown) return false;
+  const std::vector<VisibleControl> controls = VisibleControls();
+  if (controls.empty()) return false;
   const int keys = PlayerProfile{}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
     using W = PanelAnswer::When;
     if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||
         (a.when == W::NoKeys && keys > 0))
       continue;
-    if (auto at = a.prefix ? ControlCentreWithPrefix(a.control) : ControlCentre(a.control)) {
-      Tap(*at, frame);
-      return true;
-    }
+    for (const VisibleControl& c : controls)
+      if (a.prefix ? c.name->starts_with(a.control) : *c.name == a.control) {
+        Tap(c.centre, frame);
+        return true;
+      }
   }
   return false;
 }

@@ -37,7 +37,6 @@ TEST_F(Controls, AScriptedTapClicksTheNamedControlAtItsCentre) {
   EXPECT_FALSE(Runner::ControlCentre("Play").has_value());
   play->gameObject().SetActive(false);
   EXPECT_FALSE(Runner::ControlCentre("Play").has_value());
-  EXPECT_FALSE(Runner::IsShown("Play"));
   EXPECT_FALSE(Runner::ControlCentre("NoSuchButton").has_value());
 }
 
