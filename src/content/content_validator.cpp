@@ -115,7 +115,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
           for (const ContentNode& set : sets)
-            for (const ContentNode& s : set.Array("Stages")) CheckStageRef(s, stages, problems);
+            for (const ContentNode& s : set.Array("stages")) CheckStageRef(s, stages, problems);
           if (root.Array("bosses").size() < 2) root.Fail("bosses", "the repeat scene needs at least two bosses");
           return;
         }

@@ -75,6 +75,7 @@ constexpr PanelAnswer kAnswers[] = {
     // The new-skin panel: keep the skin for a video, or lose it.
     {"KeepItButton", PanelAnswer::When::AdsSucceed},
     {"loseItButton", PanelAnswer::When::Always},
+    {"LoseItButton", PanelAnswer::When::Always},
     // The chest room: open chests while keys last, then leave.
     {"IronChest", PanelAnswer::When::HasKeys, true},
     {"closePanelButton", PanelAnswer::When::NoKeys},
