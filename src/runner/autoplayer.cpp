@@ -69,7 +69,8 @@ struct PanelAnswer {
   bool prefix = false;
 };
 constexpr PanelAnswer kAnswers[] = {
-    // The failure panel: skip the stage for a video, or lose.
+    // The failure panel: skip the stage for a video, or lose (its continue control, a
+    // revival for a video, is never chosen: the close control comes first).
     {"SkipLevelButton", PanelAnswer::When::AdsSucceed},
     {"ClosePanelButton", PanelAnswer::When::Always},
     // The new-skin panel: keep the skin for a video, or lose it.
@@ -79,6 +80,9 @@ constexpr PanelAnswer kAnswers[] = {
     // The chest room: open chests while keys last, then leave.
     {"IronChest", PanelAnswer::When::HasKeys, true},
     {"closePanelButton", PanelAnswer::When::NoKeys},
+    // Panels that only go on: the new-skin progress and the skin reward.
+    {"ContinueButton", PanelAnswer::When::Always},
+    {"CloseButton", PanelAnswer::When::Always},
     // The menu.
     {"Play", PanelAnswer::When::Always},
 };
