@@ -31,6 +31,8 @@ void AudioManager::OnCreate() {
   auto& player = ThePlayerHooks().audio;
   player.PlayPlayerJumpSound.Connect(this, [this] { PlayPlayerJumpSound(); });
   player.PlayPlayerAttackSound.Connect(this, [this] { PlayPlayerAttackSound(); });
+  player.PlayEnemyPreAttackSound.Connect(this, [this] { PlayEnemyPreAttackSound(); });
+  player.PlayEnemyAttackSound.Connect(this, [this] { PlayEnemyAttackSound(); });
   player.SetSlowMotionPitch.Connect(this, [this](bool normal) { SetSlowDownAudioSourcePitch(normal ? 1.0f : SlowPitch); });
   // The vibration service is the platform's and outlives any scene.
   player.Vibrate.Connect([](int milliseconds) { engine::VibrationService::Vibrate(milliseconds); });

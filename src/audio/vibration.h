@@ -1,7 +1,8 @@
 #pragma once
-// A short buzz for every enemy that dies: StartVibration is the handler for the enemy
-// registry's EnemyDead notification.
+// A short buzz for every enemy that dies: before its first frame it subscribes
+// StartVibration to the enemy registry's EnemyDead notification.
 
+#include "engine/core/signal.h"
 #include "engine/scene/component.h"
 
 class Vibration : public engine::Component {
@@ -10,4 +11,10 @@ class Vibration : public engine::Component {
 
   // Asks the vibration service for a short buzz (nothing while its switch is off).
   void StartVibration();
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  engine::Connection enemyDead_;
 };

@@ -78,7 +78,8 @@ class Player : public engine::Component {
   float timeForSlow = 0.6f;
   float jumpInEnemyVelocityMultiplier = 1.5f;
   float ProjectileReflectionRadius = 1.5f;
-  float MinVelDotForReflection = 0.5f;
+  // Negative: only a ninja flying against a shell turns it; a standing one never does.
+  float MinVelDotForReflection = -0.5f;
 
   // Scene references.
   engine::Ref<engine::Rigidbody> rigidbody;

@@ -48,6 +48,9 @@ struct PlayerHooks {
     // Pitch of the sound source that follows slow motion: normal, or the slow pitch.
     Hook<void(bool normal)> SetSlowMotionPitch;
     Hook<void(int milliseconds)> Vibrate;
+    // The enemies' warning at half charge, and their shots.
+    Hook<void()> PlayEnemyPreAttackSound;
+    Hook<void()> PlayEnemyAttackSound;
   } audio;
 
   struct SkinHooks {

@@ -21,7 +21,7 @@ struct PlayerSettings {
   float invulnerabilityDuration = 2.0f;
   float jumpInEnemyVelocityMultiplier = 1.5f;
   float projectileReflectionRadius = 1.6f;
-  float minVelDotForReflection = 0.4f;
+  float minVelDotForReflection = -0.5f;
   float bodyRadius = 0.5f;
   float bodyHeight = 2.0f;
   float mass = 1.0f;

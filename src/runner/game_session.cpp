@@ -27,6 +27,7 @@
 #include "src/runner/autoplayer.h"
 #include "src/runner/input_script.h"
 #include "src/services/services_module.h"
+#include "src/ui/level_interface.h"
 
 namespace Runner {
 
@@ -112,6 +113,7 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   if (!o.contentDir.empty()) services.contentDir = o.contentDir;
   Services::InstallServices(rt, services);
   if (!o.contentDir.empty()) engine::Content::Override(o.contentDir);
+  Game::UI::SetDeveloperDisplays(o.dev);
 
   engine::World& world = rt.world();
   if (!o.showcase) {

@@ -17,6 +17,8 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/shooter.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/player/ragdoll.h"
 
 namespace enemy_test {
@@ -62,11 +64,18 @@ Kind* MakeSoldier(const engine::Vec3& at, int health = 1) {
     if (std::string(name) == "Hips") ragdoll->Hips = bone;
   }
   engine::SceneObject* held = engine::CreateObject("Weapon", o);
+  held->transform().SetLocalPosition({0, 1.2f, 0});
+  engine::SceneObject* muzzle = engine::CreateObject("FirePoint", held);
+  muzzle->transform().SetLocalPosition({0, 0, 0.5f});
+  auto* gun = held->AddComponent<Game::Enemy::Weapon::Piston>();
+  gun->firePoint = muzzle;
+  gun->baseWeapon = held;
+  held->AddComponent<SinglesShooter>();
   engine::SceneObject* loose = engine::CreateObject("WeaponForRagdoll", o);
   auto* look = o->AddComponent<engine::MeshRenderer>();
   auto* e = o->AddComponent<Kind>();
   e->baseRoot = root;
-  e->weapon = held;
+  e->weapon = gun;
   e->weaponForRagdoll = loose;
   e->renderer = look;
   e->deadMaterial = DeadMaterial();

@@ -153,7 +153,7 @@ TEST(EnemyDamage, ANonLethalHitMakesARagdollThatKeepsTickingAndGetsUpAgain) {
   EXPECT_FALSE(e->IsDead);
   EXPECT_EQ(e->gameObject().layer(), kLayerEnemyDeadParts);
   for (auto& bone : e->Ragdoll->objects) EXPECT_EQ(bone->layer(), kLayerEnemyDeadParts);
-  EXPECT_FALSE(e->weapon->activeSelf());
+  EXPECT_FALSE(e->weapon->gameObject().activeSelf());
   EXPECT_TRUE(e->weaponForRagdoll->activeSelf());
   EXPECT_FALSE(anim->enabled());
   EXPECT_FALSE(e->ikFabrics[0]->enabled());
@@ -176,7 +176,7 @@ TEST(EnemyDamage, ANonLethalHitMakesARagdollThatKeepsTickingAndGetsUpAgain) {
   EXPECT_FALSE(e->lay);
   EXPECT_EQ(e->gameObject().layer(), kLayerEnemy);
   for (auto& bone : e->Ragdoll->objects) EXPECT_EQ(bone->layer(), kLayerEnemyRagdoll);
-  EXPECT_TRUE(e->weapon->activeSelf());
+  EXPECT_TRUE(e->weapon->gameObject().activeSelf());
   EXPECT_FALSE(e->weaponForRagdoll->activeSelf());
   EXPECT_TRUE(e->ikFabrics[0]->enabled());
 }

@@ -10,7 +10,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
+#include "src/enemies/enemy/attack_icon.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/shooter.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/player/entity_blood.h"
 #include "src/player/player.h"
 #include "src/player/ragdoll.h"
@@ -49,11 +52,20 @@ void Enemy::OnCreate() {
   }
   orientation = Orientation{};
   orientation.Init(this);
-  // The attack cycle is set up here with the weapon and its shooter once they exist.
+  Weapon::Weapon* w = weapon.Get();
+  attackTarget.Init(w, this, w ? w->gameObject().GetComponent<IShooter>() : nullptr);
 }
 
 void Enemy::Start() {
-  // The attack icon is copied in and given the attack cycle here once it exists.
+  if (SceneObject* copy = attackIconTemplate.valid() ? attackIconTemplate.Instantiate(&gameObject()) : nullptr) {
+    IconAttack = copy->GetComponentInChildren<AttackIcon>(true);
+    // The icon keeps its authored size whatever the enemy's scale.
+    engine::Vec3 own = transform().localScale();
+    engine::Vec3 scale = copy->transform().localScale();
+    copy->transform().SetLocalScale({scale.x / own.x, scale.y / own.y, scale.z / own.z});
+    copy->transform().SetLocalPosition(posAttackIcon);
+    if (AttackIcon* icon = IconAttack.Get()) icon->SetAttackTarget(&attackTarget);
+  }
   if (EnemyControll* reg = EnemyControll::Singleton()) reg->AddEnemy(this);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(false);
 }
@@ -66,7 +78,7 @@ void Enemy::OnDestroy() {
 void Enemy::Tick(Player& target) {
   if (!NeedUpdateTarget || lay) return;
   orientation.UpdateTarget(target.transform().position());
-  // The attack cycle takes its frame of aiming here, with the scaled frame time.
+  attackTarget.UpdateTarget(target, engine::Time::deltaTime());
 }
 
 void Enemy::UpdateTick(Player* target) {
@@ -82,7 +94,7 @@ void Enemy::TakeDamage(int damage) {
 
 void Enemy::Kill() {
   IsDead = true;
-  // The attack icon is hidden here once enemies carry one.
+  if (AttackIcon* icon = IconAttack.Get()) icon->gameObject().SetActive(false);
   if (EnemyControll* reg = EnemyControll::Singleton()) reg->RemoveEnemy(this);
   if (engine::Renderer* r = renderer.Get(); r && deadMaterial) r->SetMaterial(deadMaterial);
   CallKill();
@@ -93,13 +105,15 @@ void Enemy::CallKill() { engine::Destroy(&gameObject(), kRemoveDelay); }
 
 void Enemy::OnTakeDamageHandler(int) {
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(true);
-  if (SceneObject* held = weapon.Get()) held->SetActive(false);
+  if (Weapon::Weapon* held = weapon.Get()) held->gameObject().SetActive(false);
   if (EntityBlood* b = blood.Get()) b->ShowBlood();
   SetActiveIKFabrics(false);
   if (auto* a = GetComponentInChildren<engine::Animator>(true)) a->SetEnabled(false);
   gameObject().SetLayer(engine::kLayerEnemyDeadParts);
   if (::Ragdoll* rd = Ragdoll.Get()) rd->SetMask(engine::kLayerEnemyDeadParts);
 }
+
+Weapon::Weapon* Enemy::GetWeapon() const { return weapon.Get(); }
 
 void Enemy::RunAnim() {
   if (engine::Animator* a = animator.Get()) a->SetTrigger(Run());
@@ -134,7 +148,7 @@ void Enemy::GotUp() {
   ::Ragdoll* rd = Ragdoll.Get();
   if (rd) rd->ZeroVelocity();
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(false);
-  if (SceneObject* held = weapon.Get()) held->SetActive(true);
+  if (Weapon::Weapon* held = weapon.Get()) held->gameObject().SetActive(true);
   for (auto& s : ikFabrics)
     if (s) s->SetEnabled(true);
   gameObject().SetLayer(engine::kLayerEnemy);

@@ -10,7 +10,9 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
+#include "engine/scene/templates.h"
 
+#include "src/enemies/enemy/attack_target.h"
 #include "src/player/animation_controll.h"
 
 namespace engine {
@@ -23,6 +25,7 @@ class Renderer;
 class SceneObject;
 class Transform;
 }  // namespace engine
+class AttackIcon;
 class EntityBlood;
 class Player;
 class Ragdoll;
@@ -34,11 +37,13 @@ class Enemy : public engine::Component {
   engine::Signal<> OnDie;
   engine::Signal<int> OnTakeDamage;
   engine::Ref<engine::Collider> Collider;
+  // Copied as a child before the first frame, at `posAttackIcon`.
+  engine::Template attackIconTemplate;
+  engine::Vec3 posAttackIcon{0, 2.6f, 0};
   // Root of the model: the animator, the IK solvers and the ragdoll live under it.
   engine::Ref<engine::SceneObject> baseRoot;
-  // The held weapon's object; the weapon component and the attack cycle with its icon
-  // attach to the enemy alongside it once they are built.
-  engine::Ref<engine::SceneObject> weapon;
+  // The weapon in hand; its firing pattern sits on the same object.
+  engine::Ref<Weapon::Weapon> weapon;
   // Loose copy of the weapon, shown only while the enemy lies as a ragdoll.
   engine::Ref<engine::SceneObject> weaponForRagdoll;
   engine::Ref<EntityBlood> blood;
@@ -46,9 +51,12 @@ class Enemy : public engine::Component {
   engine::Ref<engine::Renderer> renderer;
   engine::Ref<engine::SceneObject> RightFinger;
   Orientation orientation;
+  // The authored attack settings and the live attack cycle.
+  AttackTarget attackTarget;
   bool Invincible = false;
   bool SpineDirToEnemy = false;
   int Health = 1;
+  engine::Ref<AttackIcon> IconAttack;
   engine::Ref<::Ragdoll> Ragdoll;
   engine::Ref<engine::RagdollBlender> ragdollBlender;
   engine::Ref<engine::Animator> animator;
@@ -78,7 +86,7 @@ class Enemy : public engine::Component {
   void UpdateTick(Player* target);
   // The only way to hurt an enemy.
   void TakeDamage(int damage);
-  engine::SceneObject* GetWeapon() const { return weapon.Get(); }
+  Weapon::Weapon* GetWeapon() const;
   void RunAnim();
   void IdleAnim();
   // Each renderer's own material, in the order the renderers are found.

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
 #include "src/player/player.h"
@@ -46,6 +48,11 @@ void EnemyControll::OnCreate() {
   }
   singleton_ = this;
   ConnectHooks();
+  // The ninja leaps through enemies, standing, lying or dead: it cuts them by its attack
+  // volume, never by bumping into their bodies.
+  for (int ninja : {engine::kLayerPlayer, engine::kLayerPlayerRagdoll})
+    for (int enemy : {engine::kLayerEnemy, engine::kLayerEnemyRagdoll, engine::kLayerEnemyDeadParts})
+      engine::Physics::IgnoreLayerCollision(ninja, enemy);
 }
 
 void EnemyControll::OnDestroy() {
@@ -97,14 +104,32 @@ void EnemyControll::ConnectHooks() {
   f.AddEnemiesOver.Connect(
       this, [this](std::function<void()> fn) { return EnemiesOver.Add(std::move(fn)); });
   f.RemoveEnemiesOver.Connect(this, [this](engine::Connection c) { EnemiesOver.Remove(c); });
-  // The fight begins: limbs aim again; the attack cycle is started here too once it exists.
+  f.AddEnemyDead.Connect(this, [this](std::function<void()> fn) { return EnemyDead.Add(std::move(fn)); });
+  f.RemoveEnemyDead.Connect(this, [this](engine::Connection c) { EnemyDead.Remove(c); });
+  // The fight begins: every enemy starts its attack cycle and aims its limbs again.
   f.StartAttackAll.Connect(this, [this] {
-    for (Enemy* e : GetArray()) e->SetActiveIKFabrics(true);
+    for (Enemy* e : GetArray()) {
+      e->attackTarget.StartAttack();
+      e->SetActiveIKFabrics(true);
+    }
+    // The warning arrows run with the fight.
+    if (WarningAttackEnemyUI* arrows = WarningAttackEnemyUI::Instance()) arrows->ActiveWithDelay(true, 0);
+  });
+  // A freshly placed boss charges at once, at its level's own speed when it has one.
+  f.PrepareBoss.Connect(this, [](engine::SceneObject& boss, float attackSpeed) {
+    Enemy* e = boss.GetComponentInChildren<Enemy>(true);
+    if (!e) return;
+    e->attackTarget.StartAttackDelay = 0;
+    if (attackSpeed > 0) e->attackTarget.speedAttack = attackSpeed;
+  });
+  f.StopAttack.Connect(this, [](engine::SceneObject& o) {
+    if (Enemy* e = o.GetComponentInChildren<Enemy>(true)) e->attackTarget.StopAttack();
   });
   f.IsDead.Connect(this, [](engine::SceneObject& o) {
     Enemy* e = o.GetComponent<Enemy>();
     return e && e->IsDead;
   });
+  ConnectBossArrivalHooks(f, this);
 }
 
 }  // namespace Game::Enemy
