@@ -181,6 +181,10 @@ void Autoplayer::Tap(Vec2 at, int64_t frame) {
 bool Autoplayer::AnswerPanels(int64_t frame) {
   if (frame - lastTapFrame_ < kTapCooldown) return false;
   const std::vector<VisibleControl> controls = VisibleControls();
+  bool alikeShown = false;
+  for (const VisibleControl& c : controls)
+    for (const PanelAnswer& a : kAnswers) alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
+  if (!alikeShown) tappedAlike_.clear();
   if (controls.empty()) return false;
   const int keys = PlayerProfile{}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
@@ -188,11 +192,14 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
     if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||
         (a.when == W::NoKeys && keys > 0))
       continue;
-    for (const VisibleControl& c : controls)
-      if (a.prefix ? c.name->starts_with(a.control) : *c.name == a.control) {
-        Tap(c.centre, frame);
-        return true;
-      }
+    for (const VisibleControl& c : controls) {
+      if (!(a.prefix ? c.name->starts_with(a.control) : *c.name == a.control)) continue;
+      // One of several alike (the chest room's chests): each is tapped once per visit.
+      if (a.prefix && std::find(tappedAlike_.begin(), tappedAlike_.end(), *c.name) != tappedAlike_.end()) continue;
+      if (a.prefix) tappedAlike_.push_back(*c.name);
+      Tap(c.centre, frame);
+      return true;
+    }
   }
   return false;
 }
