@@ -69,15 +69,20 @@ struct PanelAnswer {
   bool prefix = false;
 };
 constexpr PanelAnswer kAnswers[] = {
-    // The failure panel: skip the stage for a video, or lose.
+    // The failure panel: skip the stage for a video, or lose (its continue control, a
+    // revival for a video, is never chosen: the close control comes first).
     {"SkipLevelButton", PanelAnswer::When::AdsSucceed},
     {"ClosePanelButton", PanelAnswer::When::Always},
     // The new-skin panel: keep the skin for a video, or lose it.
     {"KeepItButton", PanelAnswer::When::AdsSucceed},
     {"loseItButton", PanelAnswer::When::Always},
+    {"LoseItButton", PanelAnswer::When::Always},
     // The chest room: open chests while keys last, then leave.
     {"IronChest", PanelAnswer::When::HasKeys, true},
     {"closePanelButton", PanelAnswer::When::NoKeys},
+    // Panels that only go on: the new-skin progress and the skin reward.
+    {"ContinueButton", PanelAnswer::When::Always},
+    {"CloseButton", PanelAnswer::When::Always},
     // The menu.
     {"Play", PanelAnswer::When::Always},
 };
@@ -175,14 +180,24 @@ void Autoplayer::Tap(Vec2 at, int64_t frame) {
 
 bool Autoplayer::AnswerPanels(int64_t frame) {
   if (frame - lastTapFrame_ < kTapCooldown) return false;
+  const std::vector<VisibleControl> controls = VisibleControls();
+  bool alikeShown = false;
+  for (const VisibleControl& c : controls)
+    for (const PanelAnswer& a : kAnswers) alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
+  if (!alikeShown) tappedAlike_.clear();
+  if (controls.empty()) return false;
   const int keys = PlayerProfile{}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
     using W = PanelAnswer::When;
     if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||
         (a.when == W::NoKeys && keys > 0))
       continue;
-    if (auto at = a.prefix ? ControlCentreWithPrefix(a.control) : ControlCentre(a.control)) {
-      Tap(*at, frame);
+    for (const VisibleControl& c : controls) {
+      if (!(a.prefix ? c.name->starts_with(a.control) : *c.name == a.control)) continue;
+      // One of several alike (the chest room's chests): each is tapped once per visit.
+      if (a.prefix && std::find(tappedAlike_.begin(), tappedAlike_.end(), *c.name) != tappedAlike_.end()) continue;
+      if (a.prefix) tappedAlike_.push_back(*c.name);
+      Tap(c.centre, frame);
       return true;
     }
   }

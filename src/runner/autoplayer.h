@@ -89,6 +89,7 @@ class Autoplayer {
   uint64_t targetId_ = 0;
   int targetLeaps_ = 0;
   std::vector<uint64_t> givenUp_;
+  std::vector<std::string> tappedAlike_;
   struct FailedLeap {
     engine::Vec3 from;
     engine::Vec3 velocity;

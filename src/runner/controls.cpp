@@ -9,25 +9,31 @@
 namespace Runner {
 namespace {
 
-engine::SceneObject* FindActive(engine::SceneObject& o, std::string_view name, bool needControl, bool prefix) {
+bool Tappable(engine::SceneObject& o) {
+  auto* s = o.GetComponent<engine::ui::Selectable>();
+  return s && s->enabled() && s->interactable() && o.GetComponent<engine::ui::RectTransform>();
+}
+
+void Collect(engine::SceneObject& o, std::vector<engine::SceneObject*>& out) {
+  if (!o.activeInHierarchy()) return;
+  if (Tappable(o)) out.push_back(&o);
+  for (const auto& ch : o.children()) Collect(*ch, out);
+}
+
+engine::SceneObject* FindActive(engine::SceneObject& o, std::string_view name) {
   if (!o.activeInHierarchy()) return nullptr;
-  if (prefix ? o.name().starts_with(name) : o.name() == name) {
-    if (!needControl) return &o;
-    auto* s = o.GetComponent<engine::ui::Selectable>();
-    if (s && s->enabled() && s->interactable() && o.GetComponent<engine::ui::RectTransform>())
-      return &o;
-  }
+  if (o.name() == name && Tappable(o)) return &o;
   for (const auto& ch : o.children())
-    if (auto* hit = FindActive(*ch, name, needControl, prefix)) return hit;
+    if (auto* hit = FindActive(*ch, name)) return hit;
   return nullptr;
 }
 
-engine::SceneObject* Find(std::string_view name, bool needControl, bool prefix = false) {
+engine::SceneObject* Find(std::string_view name) {
   if (!engine::World::HasCurrent()) return nullptr;
   engine::World& w = engine::World::Current();
   for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
     for (const auto& root : s->roots())
-      if (auto* hit = FindActive(*root, name, needControl, prefix)) return hit;
+      if (auto* hit = FindActive(*root, name)) return hit;
   return nullptr;
 }
 
@@ -40,10 +46,18 @@ std::optional<engine::Vec2> Centre(engine::SceneObject* o) {
 
 }  // namespace
 
-std::optional<engine::Vec2> ControlCentre(std::string_view name) { return Centre(Find(name, true)); }
+std::optional<engine::Vec2> ControlCentre(std::string_view name) { return Centre(Find(name)); }
 
-std::optional<engine::Vec2> ControlCentreWithPrefix(std::string_view prefix) { return Centre(Find(prefix, true, true)); }
-
-bool IsShown(std::string_view name) { return Find(name, false) != nullptr; }
+std::vector<VisibleControl> VisibleControls() {
+  std::vector<VisibleControl> out;
+  if (!engine::World::HasCurrent()) return out;
+  std::vector<engine::SceneObject*> found;
+  engine::World& w = engine::World::Current();
+  for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
+    for (const auto& root : s->roots()) Collect(*root, found);
+  for (engine::SceneObject* o : found)
+    if (auto c = Centre(o)) out.push_back({&o->name(), *c});
+  return out;
+}
 
 }  // namespace Runner

@@ -3,6 +3,8 @@
 // tapped at their centre on the screen.
 
 #include <optional>
+#include <string>
+#include <vector>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -14,11 +16,11 @@ namespace Runner {
 // object with a Selectable (a button, a toggle) and a rect transform.
 std::optional<engine::Vec2> ControlCentre(std::string_view name);
 
-// The same for the first such control whose name starts with `prefix` (the chest room's
-// chests, one control each).
-std::optional<engine::Vec2> ControlCentreWithPrefix(std::string_view prefix);
-
-// True when an object of that name is active in the scene (a panel, a control).
-bool IsShown(std::string_view name);
+// Every control on screen that can be tapped, by object name, in scene order.
+struct VisibleControl {
+  const std::string* name;  // valid until the scene changes
+  engine::Vec2 centre;
+};
+std::vector<VisibleControl> VisibleControls();
 
 }  // namespace Runner

@@ -141,10 +141,12 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   const auto script = tmp.path / "leap.jsonl";
   {
     std::ofstream out(script);
-    // Settle, then press, drag flat to the right, and let go: one low leap along the floor.
-    out << "{\"frame\":60,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":61,\"pointer\":\"move\",\"x\":1200,\"y\":560}\n"
-           "{\"frame\":64,\"pointer\":\"up\",\"x\":1200,\"y\":560}\n";
+    // Play (when the menu asks), settle, then press, drag flat to the right and let go:
+    // one low leap along the floor.
+    out << "{\"frame\":30,\"tap\":\"Play\"}\n"
+           "{\"frame\":120,\"pointer\":\"down\",\"x\":960,\"y\":700}\n"
+           "{\"frame\":121,\"pointer\":\"move\",\"x\":1200,\"y\":720}\n"
+           "{\"frame\":124,\"pointer\":\"up\",\"x\":1200,\"y\":720}\n";
   }
   const auto still = tmp.path / "still.jsonl";
   const auto leapt = tmp.path / "leapt.jsonl";
@@ -160,5 +162,5 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   const auto opened = Events(ReadTrace(leapt), "chest_opened");
   ASSERT_FALSE(opened.empty());
   EXPECT_EQ(opened.front()["name"], "WoodChest");
-  EXPECT_GT(opened.front()["frame"].get<int>(), 64);
+  EXPECT_GT(opened.front()["frame"].get<int>(), 124);
 }

@@ -37,7 +37,6 @@ TEST_F(Controls, AScriptedTapClicksTheNamedControlAtItsCentre) {
   EXPECT_FALSE(Runner::ControlCentre("Play").has_value());
   play->gameObject().SetActive(false);
   EXPECT_FALSE(Runner::ControlCentre("Play").has_value());
-  EXPECT_FALSE(Runner::IsShown("Play"));
   EXPECT_FALSE(Runner::ControlCentre("NoSuchButton").has_value());
 }
 
@@ -59,9 +58,12 @@ TEST_F(Controls, TheAutoplayerAnswersEachPanelAlongItsPath) {
     int keys;
     const char* tapped;
   } cases[] = {
-      {{"ClosePanelButton", "SkipLevelButton"}, false, 0, "ClosePanelButton;"},
-      {{"ClosePanelButton", "SkipLevelButton"}, true, 0, "SkipLevelButton;"},
+      {{"ContinueButton", "ClosePanelButton", "SkipLevelButton"}, false, 0, "ClosePanelButton;"},
+      {{"ContinueButton", "ClosePanelButton", "SkipLevelButton"}, true, 0, "SkipLevelButton;"},
+      {{"PauseButton", "ContinueButton"}, false, 0, "ContinueButton;"},
+      {{"PauseButton", "CloseButton"}, true, 0, "CloseButton;"},
       {{"KeepItButton", "loseItButton"}, false, 0, "loseItButton;"},
+      {{"KeepItButton", "LoseItButton"}, false, 0, "LoseItButton;"},
       {{"KeepItButton", "loseItButton"}, true, 0, "KeepItButton;"},
       {{"closePanelButton", "IronChest (2)", "adsGetKeysButton"}, false, 2, "IronChest (2);"},
       {{"closePanelButton", "IronChest (2)", "adsGetKeysButton"}, true, 0, "closePanelButton;"},
