@@ -111,8 +111,7 @@ TEST_P(EconomyScreens, LevelProgressBarAfterThreeLevels) {
   Game::UI::LevelProgressUI::ShowOnLaunch = true;
   OpenLevel();
   GameHandler::Singleton()->Level()->bossTemplate = {"BossRobot"};
-  FlowHooks().levelProgress.UpdateLevelProgress(3, 4);
-  FlowHooks().levelProgress.SetActive(true);
+  FlowHooks().menu.UpdateLevelProgress(3, 4);  // as the menu does when it opens
   Save("level_progress");
 }
 
