@@ -20,6 +20,8 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -146,6 +148,28 @@ void WeaponModel(SceneObject& w, const WeaponPose& p) {
   }
 }
 
+// Each model's weapon of the arsenal, unless the template names another.
+std::string DefaultArms(const std::string& model) {
+  if (model == "pistol") return "Pistol";
+  if (model == "bazooka") return "Bazooka";
+  if (model == "shuriken") return "ShurikenHand";
+  if (model == "laser") return "LaserGun";
+  return "Rifle";
+}
+
+// The weapon that fires, dressed in the model's look in place of the catalogue's plain box.
+Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) {
+  Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.arms, &slot);
+  if (!w) return nullptr;
+  SceneObject& o = w->gameObject();
+  o.SetName("Weapon");
+  o.transform().SetLocalPosition(p.position);
+  o.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+  if (engine::Transform* plain = o.transform().Find("Model")) plain->gameObject().SetActive(false);
+  WeaponModel(o, p);
+  return w;
+}
+
 SceneObject* Weapon(SceneObject& slot, const char* name, const WeaponPose& p) {
   SceneObject* w = engine::CreateObject(name, &slot);
   w->transform().SetLocalPosition(p.position);
@@ -239,7 +263,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = Weapon(*slot, "Weapon", d.weapon);
+  enemy->weapon = HeldWeapon(*slot, d.weapon);
   enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;
@@ -326,6 +350,10 @@ EnemyDef ParseEnemy(const ContentNode& root) {
     d.weapon.position = w->Vector3("position", d.weapon.position);
     d.weapon.euler = w->Vector3("euler", d.weapon.euler);
     d.weapon.colour = w->Colour("colour", d.weapon.colour);
+    d.weapon.arms = w->String("template", DefaultArms(d.weapon.model));
+    if (!engine::Templates::Has(d.weapon.arms)) w->Fail("template", "unknown weapon template \"" + d.weapon.arms + "\"");
+  } else {
+    d.weapon.arms = DefaultArms(d.weapon.model);
   }
   if (auto a = root.Optional("attack")) {
     d.BeforeAttackDelay = a->Float("BeforeAttackDelay", d.BeforeAttackDelay);
@@ -348,6 +376,8 @@ void RegisterEnemyTemplate(const EnemyDef& def) {
 }
 
 std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dirIn) {
+  // Enemies hold weapons of the arsenal: it comes first.
+  if (!engine::Templates::Has("Rifle")) Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("enemies") : dirIn;
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir))

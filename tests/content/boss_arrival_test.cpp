@@ -24,6 +24,7 @@
 
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
@@ -61,7 +62,7 @@ void RegisterTestBoss(const std::string& name) {
     fx->AddComponent<ParticleSystem>();
     auto* e = root.AddComponent<Game::Enemy::EnemySoldier>();
     e->baseRoot = model;
-    e->weapon = weapon;
+    e->weapon = weapon->AddComponent<Game::Enemy::Weapon::Piston>();
     e->RightFinger = finger;
     e->renderer = look;
   });
@@ -125,7 +126,7 @@ TEST_F(BossArrivalRun, FirstStageEndsWithTheBossRidingAwayAndTheNinjaFollowing) 
   EXPECT_NEAR(boss->transform().forward().x, -1, 1e-4) << "facing the ninja's side";
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
   EXPECT_FALSE(enemy->NeedUpdateTarget);
-  EXPECT_EQ(enemy->weapon->transform().parent(), &enemy->RightFinger->transform())
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &enemy->RightFinger->transform())
       << "the weapon held down in hand";
   Vec3 cam = CameraControll::Singleton->GameCamera->transform().position();
   EXPECT_NEAR(cam.x,
@@ -170,7 +171,7 @@ TEST_F(BossArrivalRun, TheBazookaBossKeepsItsOwnPose) {
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->name(), "BossBazooka(Clone)");
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
-  EXPECT_EQ(enemy->weapon->transform().parent(), &boss->transform());
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &boss->transform());
   EXPECT_FALSE(enemy->NeedUpdateTarget) << "it still does not track the ninja";
 }
 

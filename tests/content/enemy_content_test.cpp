@@ -15,6 +15,7 @@
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/shuriken_ik.h"
 #include "src/game/game_events.h"
 #include "src/player/contact_physics.h"
@@ -87,7 +88,7 @@ void EnemyNinja::CallKill() {
 }
 
 void EnemyNinja::SetHeldWeapon(bool held) {
-  if (SceneObject* w = weapon.Get()) w->SetActive(held);
+  if (weapon) weapon->gameObject().SetActive(held);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(!held);
 }
 
