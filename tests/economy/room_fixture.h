@@ -34,14 +34,6 @@ class RoomTest : public ::testing::Test {
     Pause::OffPause();
     tw = std::make_unique<engine::TestWorld>();
     ConnectFlowHooks(FlowHooks());
-    LevelFlowHooks& h = FlowHooks();
-    h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
-      ++videos;
-      done(videoSucceeds);
-    });
-    h.newSkin.IsNewSkin.Connect([this] { return newSkin; });
-    h.newSkin.ShowWithDelayIfSkin.Connect([this](float delay) { newSkinDelays.push_back(delay); });
-    h.timeControl.UnpauseTimeControl.Connect([this] { ++unpausedTime; });
     {
       engine::Construction c;
       auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
@@ -52,6 +44,15 @@ class RoomTest : public ::testing::Test {
     }
     Skins::BuildSkinPanels();  // the after-reward panel and the shop
     tw->Step();
+    // Recorders in place of the new-skin panel (which connected itself) and the outside calls.
+    LevelFlowHooks& h = FlowHooks();
+    h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
+      ++videos;
+      done(videoSucceeds);
+    });
+    h.newSkin.IsNewSkin.Connect([this] { return newSkin; });
+    h.newSkin.ShowWithDelayIfSkin.Connect([this](float delay) { newSkinDelays.push_back(delay); });
+    h.timeControl.UnpauseTimeControl.Connect([this] { ++unpausedTime; });
   }
 
   void TearDown() override {
