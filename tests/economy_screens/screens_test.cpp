@@ -67,6 +67,7 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
     ASSERT_TRUE(tw->world().LoadSceneNow(0));
     tw->Step(6);
     ASSERT_NE(GameHandler::Singleton().Get(), nullptr);
+    tw->StepSeconds(4);  // past the loading screen of the run's first scene
   }
   void Save(const std::string& name) {
     tw->Step(2);
