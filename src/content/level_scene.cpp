@@ -171,8 +171,8 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
   for (const ContentNode& n : root.Array("levelStages")) {
     LevelParamsDef p;
     p.stages = ReadStages(n);
-    p.colorScheme = n.String("colorScheme");
-    if (!StageColorSchemes::Find(p.colorScheme))
+    p.colorScheme = n.String("colorScheme", "");
+    if (!p.colorScheme.empty() && !StageColorSchemes::Find(p.colorScheme))
       n.Fail("colorScheme", "unknown colour scheme \"" + p.colorScheme + "\"");
     p.menuBackground = n.String("menuBackground", "");
     p.menuColor = n.Colour("menuColor", p.menuColor);
@@ -180,11 +180,11 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
     d.levelStages.push_back(std::move(p));
   }
   if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
-  for (const ContentNode& b : root.Child("bosses").Elements()) {
-    d.bosses.push_back(b.AsString());
-    if (!engine::Templates::Has(d.bosses.back())) b.Fail("unknown boss template \"" + d.bosses.back() + "\"");
-  }
+  const std::vector<ContentNode> bosses = root.Child("bosses").Elements();
+  for (const ContentNode& b : bosses) d.bosses.push_back(b.AsString());
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
+  for (size_t i = 0; i < bosses.size(); ++i)
+    if (!engine::Templates::Has(d.bosses[i])) bosses[i].Fail("unknown boss template \"" + d.bosses[i] + "\"");
   d.stages = d.levelStages[0].stages;
 }
 }  // namespace

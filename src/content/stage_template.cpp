@@ -176,6 +176,8 @@ void RegisterStageTemplate(const StageDef& def) {
 }
 
 std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dirIn) {
+  // Rooms place enemies of the catalogue: it comes first.
+  if (!engine::Templates::Has("Soldier")) RegisterEnemyTemplates();
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("stages") : dirIn;
   std::vector<std::filesystem::path> files;
   // A missing or unreadable folder is bad content, reported like any other.

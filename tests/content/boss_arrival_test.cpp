@@ -35,6 +35,7 @@
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -88,7 +89,9 @@ class BossArrivalRun : public ::testing::Test {
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));
-    tw.Step();  // play starts before the first frame
+    tw.Step();
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
   }
