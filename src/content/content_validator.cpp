@@ -8,6 +8,7 @@
 
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
+#include "engine/scene/templates.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
@@ -78,6 +79,13 @@ void CheckStageRef(const ContentNode& n, const std::map<std::string, StageInfo>&
   });
 }
 
+void CheckBossRef(const ContentNode& n, ContentProblems& problems) {
+  problems.Check([&] {
+    const std::string name = n.AsString();
+    if (!engine::Templates::Has(name)) n.Fail("unknown boss template " + Quoted(name));
+  });
+}
+
 }  // namespace
 
 float CameraView::HalfHeight() const { return std::tan(fieldOfView * 0.5f * engine::kDeg2Rad) * std::fabs(distance); }
@@ -123,8 +131,9 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
           for (const ContentNode& set : sets)
-            for (const ContentNode& s : set.Array("Stages")) CheckStageRef(s, stages, problems);
+            for (const ContentNode& s : set.Array("stages")) CheckStageRef(s, stages, problems);
           if (root.Array("bosses").size() < 2) root.Fail("bosses", "the repeat scene needs at least two bosses");
+          for (const ContentNode& b : root.Array("bosses")) CheckBossRef(b, problems);
           return;
         }
         std::optional<Level> level = SceneLoad::ParseLevel(name);
@@ -136,6 +145,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+        if (auto boss = root.Optional("boss")) CheckBossRef(*boss, problems);
         if (dialogue) {
           const int last = static_cast<int>(list.size()) - 1;
           for (int stage : {0, last})

@@ -51,14 +51,17 @@ constexpr std::array<std::pair<const char*, EnemyKind>, 5> kKinds{{{"soldier", E
                                                                    {"fly", EnemyKind::Fly},
                                                                    {"tank", EnemyKind::Tank},
                                                                    {"robot", EnemyKind::Robot}}};
-constexpr std::array<const char*, 5> kLooks{"soldier", "ninja", "flyingSoldier", "armouredSoldier", "robot"};
-constexpr std::array<const char*, 5> kModels{"rifle", "pistol", "bazooka", "shuriken", "laser"};
-constexpr std::array<std::pair<const char*, engine::LookColor>, 6> kSlots{{{"suit", engine::LookColor::Suit},
-                                                                          {"accent", engine::LookColor::Accent},
-                                                                          {"skin", engine::LookColor::Skin},
-                                                                          {"dark", engine::LookColor::Dark},
-                                                                          {"eyes", engine::LookColor::Eyes},
-                                                                          {"metal", engine::LookColor::Metal}}};
+constexpr std::array<const char*, 5> kLooks{"soldier", "ninja", "flyingSoldier", "armouredSoldier",
+                                            "robot"};
+constexpr std::array<const char*, 6> kModels{"rifle",   "sniper",   "pistol",
+                                             "bazooka", "shuriken", "laser"};
+constexpr std::array<std::pair<const char*, engine::LookColor>, 6> kSlots{
+    {{"suit", engine::LookColor::Suit},
+     {"accent", engine::LookColor::Accent},
+     {"skin", engine::LookColor::Skin},
+     {"dark", engine::LookColor::Dark},
+     {"eyes", engine::LookColor::Eyes},
+     {"metal", engine::LookColor::Metal}}};
 
 template <class List>
 bool Listed(const List& list, const std::string& v) {
@@ -111,41 +114,59 @@ std::shared_ptr<const engine::AnimatorController> ControllerFor(EnemyKind kind) 
   return c;
 }
 
-SceneObject* Part(SceneObject& parent, const char* name, std::shared_ptr<engine::Mesh> mesh, Color colour, Vec3 at,
-                  Vec3 euler = Vec3(0), engine::ShaderKind shader = engine::ShaderKind::Lit) {
+SceneObject* Part(SceneObject& parent, const char* name, std::shared_ptr<engine::Mesh> mesh,
+                  Color colour, Vec3 at, Vec3 euler = Vec3(0),
+                  engine::ShaderKind shader = engine::ShaderKind::Lit) {
   SceneObject* o = engine::CreateObject(name, &parent);
   o->transform().SetLocalPosition(at);
   o->transform().SetLocalRotation(engine::Euler(euler.x, euler.y, euler.z));
-  o->AddComponent<engine::MeshRenderer>(std::move(mesh), engine::Material::Create(name, colour, shader));
+  o->AddComponent<engine::MeshRenderer>(std::move(mesh),
+                                        engine::Material::Create(name, colour, shader));
   return o;
 }
 
-// The weapon's look, its barrel along the object's +z.
-void WeaponModel(SceneObject& w, const WeaponPose& p) {
+// The weapon's look, its barrel along the object's +z; returns where the muzzle is.
+Vec3 WeaponModel(SceneObject& w, const WeaponPose& p) {
   using engine::Mesh;
   const Color body = p.colour;
   const Color metal = Color::FromHex(0x8d939c);
   if (p.model == "pistol") {
     Part(w, "Slide", Mesh::Box({0.06f, 0.08f, 0.26f}), body, {0, 0.03f, 0.06f});
     Part(w, "Grip", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.05f, -0.02f}, {-15, 0, 0});
-  } else if (p.model == "bazooka") {
+    return {0, 0.03f, 0.2f};
+  }
+  if (p.model == "bazooka") {
     Part(w, "Tube", Mesh::Cylinder(0.085f, 1.15f, 12), body, {0, 0.02f, 0.12f}, {90, 0, 0});
-    Part(w, "Muzzle", Mesh::Cylinder(0.11f, 0.14f, 12), Color::FromHex(0x1c1d20), {0, 0.02f, 0.7f}, {90, 0, 0});
+    Part(w, "Muzzle", Mesh::Cylinder(0.11f, 0.14f, 12), Color::FromHex(0x1c1d20), {0, 0.02f, 0.7f},
+         {90, 0, 0});
     Part(w, "Sight", Mesh::Box({0.04f, 0.08f, 0.12f}), metal, {0.07f, 0.12f, 0.25f});
     Part(w, "Grip", Mesh::Box({0.05f, 0.14f, 0.06f}), Color::FromHex(0x1c1d20), {0, -0.09f, 0.0f});
-  } else if (p.model == "shuriken") {
+    return {0, 0.02f, 0.78f};
+  }
+  if (p.model == "shuriken") {
     for (float a : {0.f, 45.f})
       Part(w, "Blade", Mesh::Box({0.26f, 0.06f, 0.015f}), metal, {0, 0, 0.05f}, {0, 0, a + 22.5f});
-  } else if (p.model == "laser") {
-    Part(w, "Body", Mesh::Box({0.09f, 0.12f, 0.5f}), Color::FromHex(0xe8e8ee), {0, 0.02f, 0.12f});
-    Part(w, "Lens", Mesh::Sphere(0.045f), Color::FromHex(0xff2a2a), {0, 0.03f, 0.39f}, Vec3(0), engine::ShaderKind::Unlit);
-    Part(w, "Grip", Mesh::Box({0.05f, 0.13f, 0.06f}), body, {0, -0.08f, 0.0f});
-  } else {
-    Part(w, "Body", Mesh::Box({0.07f, 0.11f, 0.55f}), body, {0, 0.02f, 0.1f});
-    Part(w, "Barrel", Mesh::Cylinder(0.02f, 0.3f, 8), metal, {0, 0.04f, 0.5f}, {90, 0, 0});
-    Part(w, "Magazine", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.08f, 0.12f}, {12, 0, 0});
-    Part(w, "Grip", Mesh::Box({0.05f, 0.12f, 0.06f}), body, {0, -0.07f, -0.06f}, {-15, 0, 0});
+    return {0, 0, 0.05f};
   }
+  if (p.model == "laser") {
+    Part(w, "Body", Mesh::Box({0.09f, 0.12f, 0.5f}), Color::FromHex(0xe8e8ee), {0, 0.02f, 0.12f});
+    Part(w, "Lens", Mesh::Sphere(0.045f), Color::FromHex(0xff2a2a), {0, 0.03f, 0.39f}, Vec3(0),
+         engine::ShaderKind::Unlit);
+    Part(w, "Grip", Mesh::Box({0.05f, 0.13f, 0.06f}), body, {0, -0.08f, 0.0f});
+    return {0, 0.03f, 0.42f};
+  }
+  const bool sniper = p.model == "sniper";
+  const float barrel = sniper ? 0.6f : 0.3f;
+  Part(w, "Body", Mesh::Box({0.07f, 0.11f, 0.55f}), body, {0, 0.02f, 0.1f});
+  Part(w, "Barrel", Mesh::Cylinder(0.02f, barrel, 8), metal, {0, 0.04f, 0.35f + barrel / 2},
+       {90, 0, 0});
+  Part(w, "Grip", Mesh::Box({0.05f, 0.12f, 0.06f}), body, {0, -0.07f, -0.06f}, {-15, 0, 0});
+  if (sniper)
+    Part(w, "Scope", Mesh::Cylinder(0.03f, 0.22f, 8), Color::FromHex(0x15161a), {0, 0.1f, 0.1f},
+         {90, 0, 0});
+  else
+    Part(w, "Magazine", Mesh::Box({0.05f, 0.14f, 0.07f}), body, {0, -0.08f, 0.12f}, {12, 0, 0});
+  return {0, 0.04f, 0.35f + barrel};
 }
 
 // Each model's weapon of the arsenal, unless the template names another.
@@ -154,31 +175,38 @@ std::string DefaultArms(const std::string& model) {
   if (model == "bazooka") return "Bazooka";
   if (model == "shuriken") return "ShurikenHand";
   if (model == "laser") return "LaserGun";
+  if (model == "sniper") return "Sniper";
   return "Rifle";
 }
 
-// The weapon that fires, dressed in the model's look in place of the catalogue's plain box.
+void Hold(SceneObject& w, const WeaponPose& p) {
+  w.transform().SetLocalPosition(p.position);
+  w.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+}
+
+// The weapon that fires, drawn with its authored look and muzzle.
 Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) {
-  Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.arms, &slot);
+  Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.name, &slot);
   if (!w) return nullptr;
-  SceneObject& o = w->gameObject();
-  o.SetName("Weapon");
-  o.transform().SetLocalPosition(p.position);
-  o.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
-  if (engine::Transform* plain = o.transform().Find("Model")) plain->gameObject().SetActive(false);
-  WeaponModel(o, p);
+  SceneObject& root = w->gameObject();
+  root.SetName("Weapon");
+  Hold(root, p);
+  if (SceneObject* plain = root.Find("Model")) plain->SetActive(false);
+  const Vec3 muzzle = WeaponModel(root, p);
+  if (SceneObject* fire = w->firePoint.Get()) fire->transform().SetLocalPosition(muzzle);
   return w;
 }
 
-SceneObject* Weapon(SceneObject& slot, const char* name, const WeaponPose& p) {
-  SceneObject* w = engine::CreateObject(name, &slot);
-  w->transform().SetLocalPosition(p.position);
-  w->transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+// The loose copy shown while the figure lies: the look alone.
+SceneObject* LooseWeapon(SceneObject& slot, const WeaponPose& p) {
+  SceneObject* w = engine::CreateObject("WeaponForRagdoll", &slot);
+  Hold(*w, p);
   WeaponModel(*w, p);
   return w;
 }
 
-engine::ParticleSystem* Burst(SceneObject& parent, const char* name, Color colour, int count, float speed) {
+engine::ParticleSystem* Burst(SceneObject& parent, const char* name, Color colour, int count,
+                              float speed) {
   SceneObject* o = engine::CreateObject(name, &parent);
   auto* ps = o->AddComponent<engine::ParticleSystem>();
   ps->main.playOnAwake = false;
@@ -211,14 +239,17 @@ engine::ParticleSystem* Burst(SceneObject& parent, const char* name, Color colou
 SceneObject* Hat(SceneObject& head, const EnemyDef& d, bool robot) {
   SceneObject* hat = engine::CreateObject("Hat", &head);
   hat->SetLayer(engine::kLayerEnemyRagdoll);
-  const Color colour = d.colours.count("metal") ? d.colours.at("metal") : Color::FromHex(robot ? 0xc8ccd4 : 0x6f7680);
+  const Color colour = d.colours.count("metal") ? d.colours.at("metal")
+                                                : Color::FromHex(robot ? 0xc8ccd4 : 0x6f7680);
   const Vec3 size = robot ? Vec3(0.3f, 0.12f, 0.3f) : Vec3(0.34f, 0.2f, 0.36f);
   hat->transform().SetLocalPosition({0, robot ? 0.27f : 0.22f, -0.005f});
-  hat->AddComponent<engine::MeshRenderer>(robot ? engine::Mesh::Box(size) : engine::Mesh::Sphere(0.5f, 14),
-                                          engine::Material::Create("Hat", colour));
+  hat->AddComponent<engine::MeshRenderer>(
+      robot ? engine::Mesh::Box(size) : engine::Mesh::Sphere(0.5f, 14),
+      engine::Material::Create("Hat", colour));
   if (!robot) hat->transform().SetLocalScale(size);
   if (robot)
-    Part(*hat, "Antenna", engine::Mesh::Cylinder(0.015f, 0.22f, 6), Color::FromHex(0xe0a030), {0.08f, 0.15f, 0});
+    Part(*hat, "Antenna", engine::Mesh::Cylinder(0.015f, 0.22f, 6), Color::FromHex(0xe0a030),
+         {0.08f, 0.15f, 0});
   auto* rb = hat->AddComponent<engine::Rigidbody>();
   rb->SetMass(5);
   rb->SetIsKinematic(true);
@@ -233,11 +264,21 @@ void Build(SceneObject& root, const EnemyDef& d) {
 
   Game::Enemy::Enemy* enemy = nullptr;
   switch (d.kind) {
-    case EnemyKind::Ninja: enemy = root.AddComponent<Game::Enemy::EnemyNinja>(); break;
-    case EnemyKind::Fly: enemy = root.AddComponent<Game::Enemy::EnemySoldierFly>(); break;
-    case EnemyKind::Tank: enemy = root.AddComponent<Game::Enemy::EnemyTank>(); break;
-    case EnemyKind::Robot: enemy = root.AddComponent<Game::Enemy::EnemyRobot>(); break;
-    case EnemyKind::Soldier: enemy = root.AddComponent<Game::Enemy::EnemySoldier>(); break;
+    case EnemyKind::Ninja:
+      enemy = root.AddComponent<Game::Enemy::EnemyNinja>();
+      break;
+    case EnemyKind::Fly:
+      enemy = root.AddComponent<Game::Enemy::EnemySoldierFly>();
+      break;
+    case EnemyKind::Tank:
+      enemy = root.AddComponent<Game::Enemy::EnemyTank>();
+      break;
+    case EnemyKind::Robot:
+      enemy = root.AddComponent<Game::Enemy::EnemyRobot>();
+      break;
+    case EnemyKind::Soldier:
+      enemy = root.AddComponent<Game::Enemy::EnemySoldier>();
+      break;
   }
   // The body volume the ninja's leap and aim find; it never blocks anything.
   if (d.kind == EnemyKind::Ninja) {
@@ -255,16 +296,25 @@ void Build(SceneObject& root, const EnemyDef& d) {
     box->SetIsTrigger(true);
   }
 
-  engine::Character fig = engine::BuildCharacter(
-      root, {.look = LookFor(d), .controller = ControllerFor(d.kind), .headLook = true, .ragdollLayer = engine::kLayerEnemyRagdoll});
+  engine::Character fig =
+      engine::BuildCharacter(root, {.look = LookFor(d),
+                                    .controller = ControllerFor(d.kind),
+                                    .headLook = true,
+                                    .ragdollLayer = engine::kLayerEnemyRagdoll});
   SceneObject* model = fig.model;
   if (d.kind == EnemyKind::Ninja) model->transform().SetLocalPosition({0, -kNinjaFeet, 0});
   if (fig.ragdoll) GameRagdoll(*model, *fig.ragdoll);
-  if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
+  if (fig.renderer)
+    fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
   enemy->weapon = HeldWeapon(*slot, d.weapon);
-  enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
+  enemy->weaponForRagdoll = LooseWeapon(*slot, d.weapon);
+  enemy->attackIconTemplate = {"AttackIcon"};
+  enemy->posAttackIcon = d.posAttackIcon;
+  enemy->attackTarget.BeforeAttackDelay = d.BeforeAttackDelay;
+  enemy->attackTarget.AfterAttackDelay = d.AfterAttackDelay;
+  enemy->attackTarget.AttackPlayerIfNear = d.AttackPlayerIfNear;
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;
   enemy->deadMaterial = engine::Material::Create(d.name + "Dead", d.deadColour);
@@ -276,8 +326,9 @@ void Build(SceneObject& root, const EnemyDef& d) {
   SceneObject* bloodObj = engine::CreateObject("Blood", &root);
   bloodObj->transform().SetLocalPosition({0, 1.2f, 0});
   auto* blood = bloodObj->AddComponent<EntityBlood>();
-  blood->bloodEffect = Burst(*bloodObj, "BloodBurst", d.kind == EnemyKind::Robot ? Color::FromHex(0xffb030) : Color::FromHex(0xa01010),
-                             40, 5);
+  blood->bloodEffect = Burst(
+      *bloodObj, "BloodBurst",
+      d.kind == EnemyKind::Robot ? Color::FromHex(0xffb030) : Color::FromHex(0xa01010), 40, 5);
   enemy->blood = blood;
   // The dissolve of a talking boss leaves this behind.
   SceneObject* fade = engine::CreateObject("FadeEffect", &root);
@@ -288,7 +339,8 @@ void Build(SceneObject& root, const EnemyDef& d) {
     tank->hat = Hat(*fig.rig->boneObject(engine::Bone::Head), d, false);
   if (auto* robot = dynamic_cast<Game::Enemy::EnemyRobot*>(enemy))
     robot->hat = Hat(*fig.rig->boneObject(engine::Bone::Head), d, true);
-  if (auto* fly = dynamic_cast<Game::Enemy::EnemySoldierFly*>(enemy)) fly->moveTrajectory.speedMove = d.speedMove;
+  if (auto* fly = dynamic_cast<Game::Enemy::EnemySoldierFly*>(enemy))
+    fly->moveTrajectory.speedMove = d.speedMove;
   if (auto* ninja = dynamic_cast<Game::Enemy::EnemyNinja*>(enemy)) {
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetMass(d.mass);
@@ -319,8 +371,10 @@ EnemyDef ParseEnemy(const ContentNode& root) {
   d.name = root.String("name");
   if (d.name.empty()) root.Fail("name", "an enemy template needs a name");
   const std::string kind = root.String("kind");
-  auto k = std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& e) { return kind == e.first; });
-  if (k == kKinds.end()) root.Fail("kind", "unknown kind \"" + kind + "\" (one of " + Joined(kKinds) + ")");
+  auto k =
+      std::find_if(kKinds.begin(), kKinds.end(), [&](const auto& e) { return kind == e.first; });
+  if (k == kKinds.end())
+    root.Fail("kind", "unknown kind \"" + kind + "\" (one of " + Joined(kKinds) + ")");
   d.kind = k->second;
   const char* defaultLook = d.kind == EnemyKind::Ninja   ? "ninja"
                             : d.kind == EnemyKind::Fly   ? "flyingSoldier"
@@ -328,14 +382,17 @@ EnemyDef ParseEnemy(const ContentNode& root) {
                             : d.kind == EnemyKind::Robot ? "robot"
                                                          : "soldier";
   d.look = root.String("look", defaultLook);
-  if (!Listed(kLooks, d.look)) root.Fail("look", "unknown look \"" + d.look + "\" (one of " + Joined(kLooks) + ")");
+  if (!Listed(kLooks, d.look))
+    root.Fail("look", "unknown look \"" + d.look + "\" (one of " + Joined(kLooks) + ")");
   if (auto colours = root.Optional("colours"))
     for (const std::string& slot : colours->Keys()) {
-      if (!Listed(kSlots, slot)) colours->Fail(slot, "unknown colour slot (one of " + Joined(kSlots) + ")");
+      if (!Listed(kSlots, slot))
+        colours->Fail(slot, "unknown colour slot (one of " + Joined(kSlots) + ")");
       d.colours[slot] = colours->Colour(slot);
     }
   d.scale = root.Float("scale", d.scale);
-  if (d.scale < 0.5f || d.scale > 3) root.Fail("scale", "an enemy is drawn at 0.5 to 3 times its size");
+  if (d.scale < 0.5f || d.scale > 3)
+    root.Fail("scale", "an enemy is drawn at 0.5 to 3 times its size");
   d.health = root.Int("health", d.health);
   if (d.health < 1) root.Fail("health", "an enemy needs at least 1 health");
   d.layDuration = root.Float("layDuration", d.layDuration);
@@ -346,14 +403,15 @@ EnemyDef ParseEnemy(const ContentNode& root) {
   if (auto w = root.Optional("weapon")) {
     d.weapon.model = w->String("model", d.weapon.model);
     if (!Listed(kModels, d.weapon.model))
-      w->Fail("model", "unknown weapon model \"" + d.weapon.model + "\" (one of " + Joined(kModels) + ")");
+      w->Fail("model",
+              "unknown weapon model \"" + d.weapon.model + "\" (one of " + Joined(kModels) + ")");
+    d.weapon.name = w->String("template", DefaultArms(d.weapon.model));
+    if (!engine::Templates::Has(d.weapon.name))
+      w->Fail("template",
+              "unknown weapon template \"" + d.weapon.name + "\" (content/weapons.json)");
     d.weapon.position = w->Vector3("position", d.weapon.position);
     d.weapon.euler = w->Vector3("euler", d.weapon.euler);
     d.weapon.colour = w->Colour("colour", d.weapon.colour);
-    d.weapon.arms = w->String("template", DefaultArms(d.weapon.model));
-    if (!engine::Templates::Has(d.weapon.arms)) w->Fail("template", "unknown weapon template \"" + d.weapon.arms + "\"");
-  } else {
-    d.weapon.arms = DefaultArms(d.weapon.model);
   }
   if (auto a = root.Optional("attack")) {
     d.BeforeAttackDelay = a->Float("BeforeAttackDelay", d.BeforeAttackDelay);
@@ -388,7 +446,8 @@ std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dir
     engine::ContentDocument doc = engine::ContentDocument::Load(f);
     EnemyDef def = ParseEnemy(doc.Root());
     for (const EnemyDef& other : defs)
-      if (other.name == def.name) doc.Root().Fail("name", "a second enemy template named \"" + def.name + "\"");
+      if (other.name == def.name)
+        doc.Root().Fail("name", "a second enemy template named \"" + def.name + "\"");
     defs.push_back(std::move(def));
   }
   std::vector<std::string> names;
@@ -403,7 +462,8 @@ SceneObject* PlaceEnemy(const std::string& name, SceneObject& parent, engine::Ve
                         const std::vector<engine::Vec2>& points, SceneObject& pointParent) {
   // The copy's creation step (the flying soldier's move to its first point) sees its points.
   engine::Construction construction;
-  SceneObject* copy = engine::Templates::Instantiate(name, Vec3(at.x, at.y, 0), engine::Identity(), &parent);
+  SceneObject* copy =
+      engine::Templates::Instantiate(name, Vec3(at.x, at.y, 0), engine::Identity(), &parent);
   if (!copy) return nullptr;
   copy->transform().SetLocalPosition({at.x, at.y, 0});
   // A ninja's point is where its feet land; its patrol measures from half a unit above its
@@ -413,7 +473,8 @@ SceneObject* PlaceEnemy(const std::string& name, SceneObject& parent, engine::Ve
   std::vector<engine::Ref<SceneObject>> markers;
   int i = 0;
   for (engine::Vec2 p : points) {
-    SceneObject* m = engine::CreateObject(copy->name() + " Point" + std::to_string(i++), &pointParent);
+    SceneObject* m =
+        engine::CreateObject(copy->name() + " Point" + std::to_string(i++), &pointParent);
     m->transform().SetLocalPosition({p.x, p.y + lift, 0});
     markers.emplace_back(m);
   }

@@ -20,11 +20,11 @@ namespace content {
 
 enum class EnemyKind { Soldier, Ninja, Fly, Tank, Robot };
 
-// What the weapon in the hand looks like, and how it is held (relative to the hand's grip).
+// The weapon in the hand: a weapon template of content/weapons.json (what it fires), what
+// it looks like, and how it is held (relative to the hand's grip).
 struct WeaponPose {
-  std::string model = "rifle";  // rifle, pistol, bazooka, shuriken, laser
-  // The weapon template (content/weapons.json) that fires; by default the model's own.
-  std::string arms;
+  std::string name = "Rifle";   // by default the model's own weapon
+  std::string model = "rifle";  // rifle, sniper, pistol, bazooka, shuriken, laser
   engine::Vec3 position{0};
   // Degrees; the default lays the barrel along the forearm.
   engine::Vec3 euler{90, 0, 0};
@@ -64,7 +64,8 @@ void RegisterEnemyTemplate(const EnemyDef& def);
 // become its patrol (ninja: where its feet land) or flight (flying soldier: where it
 // hovers) points, as markers under `pointParent`. Null (with a log line) for an unknown
 // template.
-engine::SceneObject* PlaceEnemy(const std::string& name, engine::SceneObject& parent, engine::Vec2 at,
-                                const std::vector<engine::Vec2>& points, engine::SceneObject& pointParent);
+engine::SceneObject* PlaceEnemy(const std::string& name, engine::SceneObject& parent,
+                                engine::Vec2 at, const std::vector<engine::Vec2>& points,
+                                engine::SceneObject& pointParent);
 
 }  // namespace content

@@ -114,10 +114,6 @@ struct LevelFlowHooks {
     Hook<void(float delay)> ShowWithDelayIfSkin;
   } newSkin;
 
-  struct SkinShop {  // the start screen's shop buttons
-    Hook<void(bool)> SetActiveSkinShopPanel;
-  } skinShop;
-
   struct Skins {  // the skin catalogue and service
     Hook<int()> SkinStage2;
     Hook<bool(int level, int stage)> HasSkinForOpen;
@@ -156,8 +152,6 @@ struct LevelFlowHooks {
   struct Menu {  // what the start screen and pause menu show beside their own controls
     // The level progress bar: level number - 1 and the 0-based stage.
     Hook<void(int level, int stage)> UpdateLevelProgress;
-    // The skin shop's buttons on the start screen.
-    Hook<void(bool)> SetActiveSkinShopPanel;
   } menu;
 
   struct Video {  // the publisher's rewarded videos; the callback gets true only on success

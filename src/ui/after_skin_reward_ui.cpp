@@ -1,14 +1,18 @@
 #include "src/ui/after_skin_reward_ui.h"
 
+#include "engine/anim/rig.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
-#include "engine/anim/rig.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+
+#include "src/game/flow_hooks.h"
+#include "src/game/game_handler.h"
 #include "src/skins/skin.h"
+#include "src/skins/skin_service.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_shop_ui.h"
 
@@ -31,14 +35,27 @@ void RenderCanvasWith(ui::Canvas& canvas, Camera* heroCamera, Camera* mainCamera
   if (heroCamera) heroCamera->SetEnabled(active);
 }
 
-void AfterSkinRewardUI::OnCreate() { ClaimSingleInstance(this, Instance); }
+void AfterSkinRewardUI::OnCreate() {
+  if (!ClaimSingleInstance(this, Instance)) return;
+  // The iron chest panel presents its skin here: the worn skins under its headline.
+  FlowHooks().skins.ShowAfterSkinReward.Connect(this, [this](const std::string& header) {
+    GameHandler* game = GameHandler::Singleton().Get();
+    if (ISkinService* service = game ? game->SkinService.get() : nullptr) {
+      ApplyHeroSkin(service->CurrentCharacterSkin());
+      ApplyWeaponSkin(service->CurrentWeaponSkin());
+    }
+    SetHeaderText(header);
+    ShowPanel();
+  });
+}
 
 void AfterSkinRewardUI::OnDestroy() {
   if (Instance.Get() == this) Instance = nullptr;
 }
 
 void AfterSkinRewardUI::Start() {
-  heroRewardMaterial = std::make_shared<Material>(heroMat ? *heroMat : Material("mat_player_reward"));
+  heroRewardMaterial =
+      std::make_shared<Material>(heroMat ? *heroMat : Material("mat_player_reward"));
   heroRewardMaterial->SetFloat(Outline, heroOutline);
   // The hero's parts keep their own colours; each takes the panel's outline.
   if (heroRender)
@@ -49,7 +66,8 @@ void AfterSkinRewardUI::Start() {
 void AfterSkinRewardUI::ShowPanel() {
   // Interface drawn over the game stays over a camera-drawn panel: the start screen's shop
   // buttons step aside while the panel is up.
-  if (SkinShopUI* shop = SkinShopUI::Instance.Get(); shop && shop->skinShopPanel && shop->skinShopPanel->activeSelf()) {
+  if (SkinShopUI* shop = SkinShopUI::Instance.Get();
+      shop && shop->skinShopPanel && shop->skinShopPanel->activeSelf()) {
     shop->SetActiveSkinShopPanel(false);
     restoreShopButtons = true;
   }
@@ -71,8 +89,11 @@ void AfterSkinRewardUI::HidePanel() {
 }
 
 void AfterSkinRewardUI::SetActiveHeroCamera(bool active) {
-  if (canvas) RenderCanvasWith(*canvas, heroCamera.Get(), mainCamera ? mainCamera.Get() : Camera::main(), active);
-  else if (heroCamera) heroCamera->SetEnabled(active);
+  if (canvas)
+    RenderCanvasWith(*canvas, heroCamera.Get(), mainCamera ? mainCamera.Get() : Camera::main(),
+                     active);
+  else if (heroCamera)
+    heroCamera->SetEnabled(active);
 }
 
 void AfterSkinRewardUI::SetActiveHero(bool active) {

@@ -67,6 +67,7 @@ class AfterSkinRewardUI : public engine::Component {
 
 // The canvas of a panel with its own hero camera: drawn through that camera while it is
 // on (so the 3D hero stands in front of the interface), over the game otherwise.
-void RenderCanvasWith(engine::ui::Canvas& canvas, engine::Camera* heroCamera, engine::Camera* mainCamera, bool active);
+void RenderCanvasWith(engine::ui::Canvas& canvas, engine::Camera* heroCamera,
+                      engine::Camera* mainCamera, bool active);
 
 }  // namespace Skins

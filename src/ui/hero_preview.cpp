@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/world.h"
+
 #include "src/player/rig_dressing.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_repository.h"
@@ -40,7 +41,8 @@ std::shared_ptr<CharacterLook> MakeHeroLook(const CharacterSkin& skin) {
                            skin.Name);
   // Taller or shorter figures scale every length; bulk thickens the torso and the limbs.
   RigProportions& b = look->body;
-  for (float* len : {&b.ankle, &b.lowerLeg, &b.upperLeg, &b.spine, &b.chest, &b.neck, &b.upperArm, &b.lowerArm})
+  for (float* len :
+       {&b.ankle, &b.lowerLeg, &b.upperLeg, &b.spine, &b.chest, &b.neck, &b.upperArm, &b.lowerArm})
     *len *= hero.height;
   b.limb *= hero.bulk;
   b.shoulderWidth *= hero.bulk;
@@ -72,7 +74,8 @@ void PlaceWeaponInSlot(SceneObject& slot, const WeaponSkin& skin, float outline)
     Material* m = r->material();
     if (!m) continue;
     std::string_view name = m->name;
-    if (name.starts_with("mat_player") || name.starts_with("mat_weapon")) m->SetFloat(OutlineId(), outline);
+    if (name.starts_with("mat_player") || name.starts_with("mat_weapon"))
+      m->SetFloat(OutlineId(), outline);
   }
   for (const auto& child : copy->children())
     if (child->name() == "Glow")
@@ -108,7 +111,8 @@ void RegisterBladeTemplates(const SkinRepository& repo) {
   }
 }
 
-PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOffset, float cameraDepth) {
+PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOffset,
+                             float cameraDepth) {
   Construction c;
   PreviewHero p;
   p.hero = CreateObject(name);
@@ -130,8 +134,9 @@ PreviewHero BuildPreviewHero(const std::string& name, Vec3 place, float screenOf
   p.shadow->SetLayer(kLayerUI);
   p.shadow->transform().SetPosition(place + Vec3(0, 0.01f, 0));
   p.shadow->transform().SetLocalScale({0.9f, 0.02f, 0.5f});
-  p.shadow->AddComponent<MeshRenderer>(Mesh::Sphere(0.5f, 16),
-                                       Material::Create("Shadow", Color::FromHex(0x000000, 0.45f), ShaderKind::Unlit));
+  p.shadow->AddComponent<MeshRenderer>(
+      Mesh::Sphere(0.5f, 16),
+      Material::Create("Shadow", Color::FromHex(0x000000, 0.45f), ShaderKind::Unlit));
 
   SceneObject* camObj = CreateObject(name + " Camera");
   p.camera = camObj->AddComponent<Camera>();

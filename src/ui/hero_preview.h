@@ -3,13 +3,14 @@
 // a hero skin, holding a weapon skin, drawn only by its own camera.
 
 #include <memory>
+#include <string>
 
 #include "engine/core/math.h"
 #include "engine/scene/scene_object.h"
 
 namespace engine {
 class Camera;
-class CharacterLook;
+struct CharacterLook;
 class Rig;
 }  // namespace engine
 namespace Skins {
@@ -47,6 +48,7 @@ struct PreviewHero {
 // Builds a hero at `place` (far from any stage, so the game camera never sees it) and a
 // camera that frames it `screenOffset` canvas widths off the screen's centre (negative:
 // to the left).
-PreviewHero BuildPreviewHero(const std::string& name, engine::Vec3 place, float screenOffset, float cameraDepth);
+PreviewHero BuildPreviewHero(const std::string& name, engine::Vec3 place, float screenOffset,
+                             float cameraDepth);
 
 }  // namespace Skins

@@ -51,6 +51,8 @@ void LevelInfoUI::OnCreate() {
   h.SetNameLevel.Connect(this, [this](int n) { SetNameLevel(n); });
   h.SetCurrLvlAndStageText.Connect(this, [this](int lvl, int stage) { SetCurrLvlAndStageText(lvl, stage); });
   h.SetCurrConfigText.Connect(this, [this](int config) { SetCurrConfigText(config); });
+  h.AnimShowStageProgressPanel.Connect(this, [this](float delay) { AnimShowStageProgressPanel(delay); });
+  h.AnimHideStageProgressPanel.Connect(this, [this](float delay) { AnimHideStageProgressPanel(delay); });
 }
 
 void LevelInfoUI::Start() {

@@ -12,6 +12,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_animator.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
 #include "src/player/player.h"
@@ -115,7 +116,7 @@ Button* AddLabelledButton(const char* name, SceneObject* parent, Vec2 anchor, Ve
   if (icon) {
     SceneObject* i = Widget("Icon", o, {0, 0.5f}, {34, 0}, {size.y * 0.55f * 4 / 3, size.y * 0.55f});
     AddImage(i, Art(icon), Color::FromHex(0x2b2840))->SetPreserveAspect(true);
-    textShift = size.y * 0.35f;
+    textShift = size.y * 0.5f;
   }
   SceneObject* t = Stretched("Text", o);
   t->GetComponent<RectTransform>()->SetOffsetMin({textShift, 6});
@@ -221,9 +222,20 @@ void BuildLevelInfo(SceneObject* hud) {
   row->SetChildAlignment(TextAnchor::MiddleCenter);
   info->stagesCountPanel = stages;
   info->iconStage = icons;
+  // The stage-progress panel slides down from above the screen's edge and back.
+  auto* slide = root->AddComponent<engine::ui::UiAnimator>();
+  auto slideClip = [](Vec2 from, Vec2 to) {
+    return engine::ui::UiClip{.tracks = {{.path = "StagesCountPanel",
+                                          .property = engine::ui::UiProperty::AnchoredPosition,
+                                          .keys = {{0, {from, 0, 0}}, {0.35f, {to, 0, 0}}}}}};
+  };
+  slide->AddState("StageProgressShow", slideClip({0, 60}, {0, -80}));
+  slide->AddState("StageProgressHide", slideClip({0, -80}, {0, 60}));
+  info->stageProgressPanelAnimator = slide;
 
-  // The counter stands right of the level name, so the band along the top stays thin.
-  SceneObject* counter = Widget("Counter", root, {0.5f, 1}, {230, -26}, {240, 36});
+  // The counter stands right of the level name, so the band along the top stays thin,
+  // and comes and goes with it.
+  SceneObject* counter = Widget("Counter", name, {0.5f, 0.5f}, {230, 0}, {240, 36});
   SceneObject* lvl = Widget("CurrLvlAndStage", counter, {0.5f, 0.5f}, {-36, 0}, {140, 36});
   lvl->GetComponent<RectTransform>()->SetPivot({1, 0.5f});
   info->currLvlAndStageText = AddText(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
@@ -416,6 +428,12 @@ bool PressButtonNamed(const char* name) {
   if (!b || !o->activeInHierarchy() || !b->IsInteractable()) return false;
   b->Press();
   return true;
+}
+
+bool StartPlayFromMenu() {
+  Menu::LoadingScreen::IsShown = true;
+  if (SceneObject* loading = FindObjectNamed("LoadingScreenPanel")) loading->SetActive(false);
+  return PressButtonNamed("Play");
 }
 
 }  // namespace Game::UI

@@ -34,5 +34,9 @@ void EnsureAdLoadingPanel();
 engine::SceneObject* FindObjectNamed(const char* name);
 // Presses the active button on the object named `name`; false when there is none.
 bool PressButtonNamed(const char* name);
+// Goes straight into play from the start screen of the level scene that is open: the
+// run's loading screen counts as shown and Play is pressed. For tools and tests; false
+// when there is no Play control on the screen.
+bool StartPlayFromMenu();
 
 }  // namespace Game::UI

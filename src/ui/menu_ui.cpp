@@ -42,7 +42,7 @@ void MenuUI::Start() {
 void MenuUI::ShowStartScreen() {
   LevelFlowHooks& h = FlowHooks();
   if (SettingsUI* settings = SettingsUI::Instance()) settings->ShowButtonSmoothly(kGearShowTime, kGearShowAlpha);
-  h.menu.SetActiveSkinShopPanel(true);
+  h.skinShop.SetActiveSkinShopPanel(true);
   if (AudioManager* audio = AudioManager::Instance.Get())
     audio->SetMusicVolumeSmooth(audio->MusicInLobbyVolume, kMusicFadeTime);
 }
@@ -53,7 +53,7 @@ void MenuUI::Play() {
   if (level && !level->CurrentStage) level->StartGame();
   if (MenuPanel) MenuPanel->SetActive(false);
   Pause::OffPause();
-  h.menu.SetActiveSkinShopPanel(false);
+  h.skinShop.SetActiveSkinShopPanel(false);
   if (SettingsUI* settings = SettingsUI::Instance()) settings->HideButtonSmoothly(kGearHideTime);
   if (AudioManager* audio = AudioManager::Instance.Get())
     audio->SetMusicVolumeSmooth(audio->MusicInGameVolume, kMusicFadeTime);

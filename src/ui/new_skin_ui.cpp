@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_events.h"
@@ -52,7 +53,8 @@ void ResumePlay() {
 
 bool ParseBool(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return lower == "true";
 }
 
@@ -168,7 +170,8 @@ void NewSkinUI::UpdatePanel() {
   if (!currentSkin) return;
   UpdateHeadersText(dynamic_cast<WeaponSkin*>(currentSkin) ? "新武器!" : "新角色!");
   SetSkinImagesSprite(currentSkin->Sprite);
-  if (lockSkinImage) lockSkinImage->SetSprite(ui::SpriteLibrary::Default().Find(currentSkin->NotAvailableSprite));
+  if (lockSkinImage)
+    lockSkinImage->SetSprite(ui::SpriteLibrary::Default().Find(currentSkin->NotAvailableSprite));
 }
 
 void NewSkinUI::ShowProgress(float value) {

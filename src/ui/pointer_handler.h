@@ -6,7 +6,6 @@
 // down), Left when it moved right.
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -18,16 +17,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 
+#include "src/ui/multi_image_button.h"
+
 namespace Skins {
 
 enum class Dir : int { Left = 0, Right = 1 };
-
-// The button that tints several graphics, for the hit objects that lie inside one. Left
-// empty, such buttons are not looked for; the interface fills it in when it has them.
-inline std::function<engine::ui::Button*(engine::SceneObject&)>& MultiGraphicButtonOf() {
-  static std::function<engine::ui::Button*(engine::SceneObject&)> find;
-  return find;
-}
 
 template <class T>
 class PointerHandler : public engine::Component,
@@ -56,7 +50,8 @@ class PointerHandler : public engine::Component,
 
   void OnPointerUp(engine::ui::PointerEventData& e) override {
     engine::Vec2 drag = pointerStartPos - e.position;
-    double length = std::sqrt(static_cast<double>(drag.x) * drag.x + static_cast<double>(drag.y) * drag.y);
+    double length =
+        std::sqrt(static_cast<double>(drag.x) * drag.x + static_cast<double>(drag.y) * drag.y);
     if (length > 0.04 * static_cast<double>(engine::Screen::width())) {
       if (!OnSwipe.Empty()) OnSwipe(pointerStartPos.x >= e.position.x ? Dir::Right : Dir::Left);
       if (engine::ui::Button* button = currButton.Get()) button->OnPointerUp(e);
@@ -93,9 +88,10 @@ class PointerHandler : public engine::Component,
     if (graphicRaycaster) graphicRaycaster->Raycast(e, hits);
     return hits;
   }
+  // The button drawn with several images that the hit object lies in, if any.
   static engine::ui::Button* MultiGraphicOf(const engine::ui::RaycastResult& hit) {
     engine::SceneObject* o = hit.gameObject.Get();
-    return o && MultiGraphicButtonOf() ? MultiGraphicButtonOf()(*o) : nullptr;
+    return o ? o->GetComponentInParent<MultiImageButton>() : nullptr;
   }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_handler.h"
@@ -95,7 +96,8 @@ void SkinCellUI::UpdateState() {
   if (s->ForAds) {
     Show(skinForAdsButton, true);
     if (adsViewCountText)
-      adsViewCountText->SetText(std::to_string(s->CurrentViewCount) + "/" + std::to_string(s->NeedViewCount));
+      adsViewCountText->SetText(std::to_string(s->CurrentViewCount) + "/" +
+                                std::to_string(s->NeedViewCount));
   }
   if (s->ForCoins) {
     Show(buyButton, true);

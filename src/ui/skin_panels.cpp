@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/skins/skin.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/after_skin_reward_ui.h"
@@ -61,8 +62,8 @@ void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
   rt.SetSizeDelta(size);
 }
 
-ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view sprite, Vec2 position, Vec2 size,
-                    Color colour = {1, 1, 1, 1}, Vec2 anchor = {0.5f, 0.5f}) {
+ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view sprite, Vec2 position,
+                    Vec2 size, Color colour = {1, 1, 1, 1}, Vec2 anchor = {0.5f, 0.5f}) {
   SceneObject* o = CreateWidget(std::move(name), parent);
   Place(o, anchor, position, size);
   auto* image = o->AddComponent<ui::Image>();
@@ -73,8 +74,8 @@ ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view spri
   return image;
 }
 
-ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int size, Vec2 position, Vec2 box,
-                   Color colour = {1, 1, 1, 1}) {
+ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int size, Vec2 position,
+                   Vec2 box, Color colour = {1, 1, 1, 1}) {
   SceneObject* o = CreateWidget(std::move(name), parent);
   Place(o, {0.5f, 0.5f}, position, box);
   auto* t = o->AddComponent<ui::Text>();
@@ -88,8 +89,9 @@ ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int 
 }
 
 // A pressable pill with a label (and an icon left of it when given).
-ui::Button* AddButton(SceneObject* parent, std::string name, std::string label, Vec2 position, Vec2 size, Color colour,
-                      std::string_view icon = {}, Vec2 anchor = {0.5f, 0.5f}) {
+ui::Button* AddButton(SceneObject* parent, std::string name, std::string label, Vec2 position,
+                      Vec2 size, Color colour, std::string_view icon = {},
+                      Vec2 anchor = {0.5f, 0.5f}) {
   SceneObject* o = CreateWidget(std::move(name), parent);
   Place(o, anchor, position, size);
   auto* bg = o->AddComponent<ui::Image>();
@@ -105,7 +107,8 @@ ui::Button* AddButton(SceneObject* parent, std::string name, std::string label, 
     textX = s * 0.45f;
   }
   if (!label.empty())
-    AddLabel(o, "Text", std::move(label), static_cast<int>(size.y * 0.42f), {textX, 2}, {size.x, size.y}, kInk);
+    AddLabel(o, "Text", std::move(label), static_cast<int>(size.y * 0.42f), {textX, 2},
+             {size.x, size.y}, kInk);
   return b;
 }
 
@@ -144,7 +147,8 @@ NewSkinUI* BuildNewSkinPanel() {
   ui->lockSkinImage = lock;
 
   AddImage(card, "ProgressBack", "white", {0, -190}, {640, 56}, Color::FromHex(0x0d0e18));
-  ui::Image* fill = AddImage(card, "ProgressFill", "white", {0, -190}, {628, 44}, Color::FromHex(0xff8a3d));
+  ui::Image* fill =
+      AddImage(card, "ProgressFill", "white", {0, -190}, {628, 44}, Color::FromHex(0xff8a3d));
   fill->SetType(ImageType::Filled);
   fill->SetFillMethod(FillMethod::Horizontal);
   fill->SetFillOrigin(FillOrigin::Left);
@@ -154,18 +158,21 @@ NewSkinUI* BuildNewSkinPanel() {
   Ref<NewSkinUI> self = ui;
   SceneObject* inProgress = CreateWidget("InProgressPanel", card);
   Stretch(inProgress);
-  AddLabel(inProgress, "Hint", "完成关卡解锁新皮肤", 38, {0, -262}, {800, 60}, Color::FromHex(0xc8cbe0));
-  OnClick(AddButton(inProgress, "ContinueButton", "继续", {0, -350}, {360, 104}, kGold), [self] {
+  AddLabel(inProgress, "Hint", "完成关卡解锁新皮肤", 38, {0, -262}, {800, 60},
+           Color::FromHex(0xc8cbe0));
+  OnClick(AddButton(inProgress, "ClosePanelButton", "继续", {0, -350}, {360, 104}, kGold), [self] {
     if (self) self->SetActive(false);
   });
   ui->inProgressPanel = inProgress;
 
   SceneObject* available = CreateWidget("SkinAvailablePanel", card);
   Stretch(available);
-  OnClick(AddButton(available, "KeepItButton", "领取", {0, -296}, {420, 110}, kGreen, "icon_video"), [self] {
-    if (self) self->OnClickKeepItButton();
-  });
-  ui::Button* lose = AddButton(available, "LoseItButton", "放弃", {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
+  OnClick(AddButton(available, "KeepItButton", "领取", {0, -296}, {420, 110}, kGreen, "icon_video"),
+          [self] {
+            if (self) self->OnClickKeepItButton();
+          });
+  ui::Button* lose =
+      AddButton(available, "loseItButton", "放弃", {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
   OnClick(lose, [self] {
     if (self) self->OnClickLoseItButton();
   });
@@ -226,7 +233,8 @@ Cell* BuildCell(SceneObject* page, SkinT* skin, Vec2 position) {
   border->SetColor(cell->borderColor);
   cell->Button = o->AddComponent<ui::Button>();
   cell->Button->SetTargetGraphic(border);
-  SceneObject* fx = &AddImage(o, "SelectedFX", "panel_frame", {0, 0}, {300, 330}, kGold)->gameObject();
+  SceneObject* fx =
+      &AddImage(o, "SelectedFX", "panel_frame", {0, 0}, {300, 330}, kGold)->gameObject();
   fx->SetActive(false);
   cell->selectedFX = fx;
   cell->image = AddImage(o, "SkinImage", skin->Sprite, {0, 34}, {220, 220});
@@ -234,20 +242,21 @@ Cell* BuildCell(SceneObject* page, SkinT* skin, Vec2 position) {
 
   bool both = skin->ForAds && skin->ForCoins;
   if (skin->ForAds) {
-    ui::Button* video = AddButton(o, "SkinForAdsButton", "", {both ? -66.0f : 0.0f, -112}, {both ? 128.0f : 200.0f, 64},
-                                  kBlue, "icon_video");
+    ui::Button* video = AddButton(o, "SkinForAdsButton", "", {both ? -66.0f : 0.0f, -112},
+                                  {both ? 128.0f : 200.0f, 64}, kBlue, "icon_video");
     cell->skinForAdsButton = video;
     cell->adsViewCountText = AddLabel(&video->gameObject(), "Count", "0/0", 32, {24, 2}, {120, 60});
     video->gameObject().SetActive(false);
   }
   if (skin->ForCoins) {
-    ui::Button* buy = AddButton(o, "BuyButton", "", {both ? 66.0f : 0.0f, -112}, {both ? 128.0f : 200.0f, 64}, kGold,
-                                "coin");
+    ui::Button* buy = AddButton(o, "BuyButton", "", {both ? 66.0f : 0.0f, -112},
+                                {both ? 128.0f : 200.0f, 64}, kGold, "coin");
     cell->buyButton = buy;
-    ui::Text* price = AddLabel(&buy->gameObject(), "Price", std::to_string(skin->Price), 32, {24, 2}, {140, 60}, kInk);
+    AddLabel(&buy->gameObject(), "Price", std::to_string(skin->Price), 32, {24, 2}, {140, 60},
+             kInk);
     // The button and its coin take the affordability tint; the price stays readable.
-    (void)price;
-    cell->buyButtonGraphics = {buy->targetGraphic(), buy->gameObject().children().front()->GetComponent<ui::Image>()};
+    cell->buyButtonGraphics = {buy->targetGraphic(),
+                               buy->gameObject().children().front()->GetComponent<ui::Image>()};
     cell->buyButtonActiveColor = kGold;
     cell->buyButtonInactiveColor = Color::FromHex(0x8a8fa8);
     buy->gameObject().SetActive(false);
@@ -268,7 +277,8 @@ struct ShopSide {
 
 constexpr float kPagesX = 340;
 
-ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::string& title, size_t pageCount) {
+ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::string& title,
+                        size_t pageCount) {
   ShopSide side;
   side.panel = CreateWidget(name, root);
   Stretch(side.panel);
@@ -277,14 +287,17 @@ ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::s
   AddImage(side.panel, "HeroStage", "ring", {-518, -330}, {520, 150}, kGold.WithAlpha(0.25f));
   AddImage(side.panel, "PagesBack", "panel", {kPagesX, -10}, {1000, 780}, Color(1, 1, 1, 0.9f));
   AddLabel(side.panel, "Title", title, 76, {kPagesX, 455}, {900, 110}, kGold);
-  side.close = AddButton(side.panel, "CloseButton", "X", {-90, -80}, {120, 110}, Color::FromHex(0xe0e3f0), {}, {1, 1});
+  side.close = AddButton(side.panel, "CloseButton", "X", {-90, -80}, {120, 110},
+                         Color::FromHex(0xe0e3f0), {}, {1, 1});
   for (size_t i = 0; i < pageCount; ++i) {
     SceneObject* page = CreateWidget("Page " + std::to_string(i + 1), side.panel);
     Place(page, {0.5f, 0.5f}, {kPagesX, -10}, {960, 740});
     side.pages.emplace_back(page);
   }
-  side.prev = AddButton(side.panel, "LeftArrow", "<", {kPagesX - 545, -10}, {90, 150}, Color::FromHex(0xe0e3f0));
-  side.next = AddButton(side.panel, "RightArrow", ">", {kPagesX + 545, -10}, {90, 150}, Color::FromHex(0xe0e3f0));
+  side.prev = AddButton(side.panel, "LeftArrow", "<", {kPagesX - 545, -10}, {90, 150},
+                        Color::FromHex(0xe0e3f0));
+  side.next = AddButton(side.panel, "RightArrow", ">", {kPagesX + 545, -10}, {90, 150},
+                        Color::FromHex(0xe0e3f0));
   side.left.emplace_back(&side.prev->gameObject());
   side.right.emplace_back(&side.next->gameObject());
   side.dots = CreateWidget("PageDots", side.panel);
@@ -319,7 +332,8 @@ void RegisterPageDot() {
 void LayOutDots(SceneObject* parent) {
   const auto& kids = parent->children();
   for (size_t i = 0; i < kids.size(); ++i)
-    EnsureRect(*kids[i]).SetAnchoredPosition({(static_cast<float>(i) - (kids.size() - 1) / 2.0f) * 48, 0});
+    EnsureRect(*kids[i]).SetAnchoredPosition(
+        {(static_cast<float>(i) - (kids.size() - 1) / 2.0f) * 48, 0});
 }
 
 // Lays the dots out once the shop has made them.
@@ -368,21 +382,26 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
 
   const auto& heroes = repo.CharacterSkins();
   const auto& weapons = repo.WeaponSkins();
-  auto pagesFor = [](size_t n) { return std::max<size_t>(1, (n + kCellsPerPage - 1) / kCellsPerPage); };
+  auto pagesFor = [](size_t n) {
+    return std::max<size_t>(1, (n + kCellsPerPage - 1) / kCellsPerPage);
+  };
   ShopSide heroSide = BuildShopFrame(root, "HeroesSkinShopPanel", "英雄", pagesFor(heroes.size()));
-  ShopSide weaponSide = BuildShopFrame(root, "WeaponsSkinShopPanel", "武器", pagesFor(weapons.size()));
+  ShopSide weaponSide =
+      BuildShopFrame(root, "WeaponsSkinShopPanel", "武器", pagesFor(weapons.size()));
 
-  for (size_t i = 0; i < heroSide.pages.size(); ++i) shop->pagesHeroSkins.push_back({heroSide.pages[i], {}});
+  for (size_t i = 0; i < heroSide.pages.size(); ++i)
+    shop->pagesHeroSkins.push_back({heroSide.pages[i], {}});
   for (size_t i = 0; i < heroes.size(); ++i) {
     HeroSkinUI* cell = BuildCell<HeroSkinUI>(heroSide.pages[i / kCellsPerPage].Get(), heroes[i],
                                              CellPosition(i % kCellsPerPage));
     shop->heroSkinsUI.emplace_back(cell);
     shop->pagesHeroSkins[i / kCellsPerPage].Skins.emplace_back(cell);
   }
-  for (size_t i = 0; i < weaponSide.pages.size(); ++i) shop->pagesWeaponSkins.push_back({weaponSide.pages[i], {}});
+  for (size_t i = 0; i < weaponSide.pages.size(); ++i)
+    shop->pagesWeaponSkins.push_back({weaponSide.pages[i], {}});
   for (size_t i = 0; i < weapons.size(); ++i) {
-    WeaponSkinUI* cell = BuildCell<WeaponSkinUI>(weaponSide.pages[i / kCellsPerPage].Get(), weapons[i],
-                                                 CellPosition(i % kCellsPerPage));
+    WeaponSkinUI* cell = BuildCell<WeaponSkinUI>(weaponSide.pages[i / kCellsPerPage].Get(),
+                                                 weapons[i], CellPosition(i % kCellsPerPage));
     shop->weaponSkinsUI.emplace_back(cell);
     shop->pagesWeaponSkins[i / kCellsPerPage].Skins.emplace_back(cell);
   }

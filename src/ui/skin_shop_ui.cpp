@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+
 #include "src/game/flow_hooks.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
@@ -44,8 +45,8 @@ int PageOf(const Pages& pages, const Cell* cell) {
   return -1;
 }
 
-void MakeDots(std::vector<Ref<ui::Image>>& dots, size_t pages, const Template& dot, SceneObject* parent,
-              const Color& colour) {
+void MakeDots(std::vector<Ref<ui::Image>>& dots, size_t pages, const Template& dot,
+              SceneObject* parent, const Color& colour) {
   dots.assign(pages, nullptr);
   for (size_t i = 0; i < pages; ++i) {
     SceneObject* copy = dot.Instantiate(parent);
@@ -55,16 +56,16 @@ void MakeDots(std::vector<Ref<ui::Image>>& dots, size_t pages, const Template& d
   }
 }
 
-void ShowPage(const std::vector<Ref<SceneObject>>& pages, const std::vector<Ref<ui::Image>>& dots, int idx,
-              const Color& active, const Color& inactive) {
+void ShowPage(const std::vector<Ref<SceneObject>>& pages, const std::vector<Ref<ui::Image>>& dots,
+              int idx, const Color& active, const Color& inactive) {
   for (size_t i = 0; i < pages.size(); ++i)
     if (pages[i]) pages[i]->SetActive(static_cast<int>(i) == idx);
   for (size_t i = 0; i < dots.size(); ++i)
     if (dots[i]) dots[i]->SetColor(static_cast<int>(i) == idx ? active : inactive);
 }
 
-void UpdateArrows(const std::vector<Ref<SceneObject>>& left, const std::vector<Ref<SceneObject>>& right, int idx,
-                  int pageCount) {
+void UpdateArrows(const std::vector<Ref<SceneObject>>& left,
+                  const std::vector<Ref<SceneObject>>& right, int idx, int pageCount) {
   bool showLeft = true, showRight = true;
   if (idx == 0)
     showLeft = false;
@@ -82,9 +83,22 @@ void SkinShopUI::OnCreate() {
   if (!ClaimSingleInstance(this, Instance)) return;
   heroPagesIcon.assign(heroPages.size(), nullptr);
   weaponPagesIcon.assign(weaponPages.size(), nullptr);
-  if (HeroPointerHandler) HeroPointerHandler->OnSwipe.Add(this, &SkinShopUI::HeroPointerHandlerOnSwipe);
-  if (WeaponPointerHandler) WeaponPointerHandler->OnSwipe.Add(this, &SkinShopUI::WeaponPointerHandlerOnSwipe);
-  FlowHooks().skinShop.SetActiveSkinShopPanel.Connect(this, [this](bool on) { SetActiveSkinShopPanel(on); });
+  if (HeroPointerHandler)
+    HeroPointerHandler->OnSwipe.Add(this, &SkinShopUI::HeroPointerHandlerOnSwipe);
+  if (WeaponPointerHandler)
+    WeaponPointerHandler->OnSwipe.Add(this, &SkinShopUI::WeaponPointerHandlerOnSwipe);
+  FlowHooks().menu.SetActiveSkinShopPanel.Connect(this,
+                                                  [this](bool on) { SetActiveSkinShopPanel(on); });
+  // The iron chest panel puts a skin it hands out on the preview and selects its cell.
+  FlowHooks().skins.ApplyShopSkin.Connect(this, [this](Skins::Skin* skin) {
+    if (auto* heroSkin = dynamic_cast<Skins::CharacterSkin*>(skin)) {
+      ApplyCharacterSkin(heroSkin);
+      SelectCharacterSkin(heroSkin);
+    } else if (auto* weaponSkin = dynamic_cast<Skins::WeaponSkin*>(skin)) {
+      ApplyWeaponSkin(weaponSkin);
+      SelectWeaponSkin(weaponSkin);
+    }
+  });
 }
 
 void SkinShopUI::OnDestroy() {
@@ -92,7 +106,8 @@ void SkinShopUI::OnDestroy() {
 }
 
 void SkinShopUI::Start() {
-  heroShopMaterial = std::make_shared<Material>(heroMaterial ? *heroMaterial : Material("mat_player_shop"));
+  heroShopMaterial =
+      std::make_shared<Material>(heroMaterial ? *heroMaterial : Material("mat_player_shop"));
   heroShopMaterial->SetFloat(heroOutline, heroMatOutline);
   if (ISkinService* service = Service()) {
     currentCharacterSkin = service->CurrentCharacterSkin();
@@ -112,9 +127,11 @@ void SkinShopUI::Start() {
   SelectCharacterSkin(currentCharacterSkin);
   SelectWeaponSkin(currentWeaponSkin);
 
-  MakeDots(heroPagesIcon, heroPages.size(), pageIconTemplate, heroPagesIconParent.Get(), inactivePageIconColor);
+  MakeDots(heroPagesIcon, heroPages.size(), pageIconTemplate, heroPagesIconParent.Get(),
+           inactivePageIconColor);
   ApplyCharacterSkin(currentCharacterSkin);
-  MakeDots(weaponPagesIcon, weaponPages.size(), pageIconTemplate, weaponPagesIconParent.Get(), inactivePageIconColor);
+  MakeDots(weaponPagesIcon, weaponPages.size(), pageIconTemplate, weaponPagesIconParent.Get(),
+           inactivePageIconColor);
   ApplyWeaponSkin(currentWeaponSkin);
 
   SetHeroCurrentPage(std::max(0, PageOf(pagesHeroSkins, currentCharacterSkinUI.Get())));
@@ -193,7 +210,8 @@ void SkinShopUI::SetWeaponCurrentPage(int idx) {
 }
 
 void SkinShopUI::UpdateHeroSkinsArrows() {
-  UpdateArrows(leftArrowsHeroSkins, rightArrowsHeroSkins, heroCurrentPageIdx, static_cast<int>(heroPages.size()));
+  UpdateArrows(leftArrowsHeroSkins, rightArrowsHeroSkins, heroCurrentPageIdx,
+               static_cast<int>(heroPages.size()));
 }
 
 void SkinShopUI::UpdateWeaponSkinsArrows() {
@@ -245,8 +263,10 @@ void SkinShopUI::CloseWeaponsSkinShop() {
 
 void SkinShopUI::SetActiveHeroCamera(bool active) {
   Camera* main = mainCamera ? mainCamera.Get() : Camera::main();
-  if (canvas) RenderCanvasWith(*canvas, heroesCamera.Get(), main, active);
-  else if (heroesCamera) heroesCamera->SetEnabled(active);
+  if (canvas)
+    RenderCanvasWith(*canvas, heroesCamera.Get(), main, active);
+  else if (heroesCamera)
+    heroesCamera->SetEnabled(active);
 }
 
 void SkinShopUI::SetActiveHero(bool active) {

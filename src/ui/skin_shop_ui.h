@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+
 #include "src/ui/pointer_handler.h"
 #include "src/ui/skin_cells.h"
 

@@ -25,6 +25,7 @@
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
+#include "src/ui/level_interface.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
@@ -35,7 +36,6 @@
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
-#include "src/ui/level_interface.h"
 
 using namespace engine;
 

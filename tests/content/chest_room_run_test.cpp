@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 
+#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
@@ -47,8 +48,11 @@ class ChestRoomRun : public ::testing::Test {
     tw.Step();
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests
     tw.Step();
+    ASSERT_TRUE(Level()->CurrentStage);
   }
   void TearDown() override {
     ResetFlowHooks();

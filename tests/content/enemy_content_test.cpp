@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/anim/ik_solvers.h"
 #include "engine/anim/ragdoll_blender.h"
@@ -11,12 +11,13 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/enemy.h"
-#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -64,10 +65,12 @@ TEST_F(ShippedEnemies, EveryTemplateBuildsItsKindWithModelRagdollAndWeapons) {
   } kinds[] = {
       {"Soldier", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemySoldier*>(e) != nullptr; }},
       {"Ninja", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemyNinja*>(e) != nullptr; }},
-      {"FlyingSoldier", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemySoldierFly*>(e) != nullptr; }},
+      {"FlyingSoldier",
+       [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemySoldierFly*>(e) != nullptr; }},
       {"Tank", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemyTank*>(e) != nullptr; }},
       {"Robot", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemyRobot*>(e) != nullptr; }},
-      {"BossBazooka", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemySoldier*>(e) != nullptr; }},
+      {"BossBazooka",
+       [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemySoldier*>(e) != nullptr; }},
       {"BossNinja", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemyNinja*>(e) != nullptr; }},
       {"BossTank", [](Enemy* e) { return dynamic_cast<Game::Enemy::EnemyTank*>(e) != nullptr; }},
   };
@@ -81,9 +84,11 @@ TEST_F(ShippedEnemies, EveryTemplateBuildsItsKindWithModelRagdollAndWeapons) {
     EXPECT_TRUE(k.isKind(e));
     EXPECT_EQ(o->layer(), kLayerEnemy);
     EXPECT_TRUE(e->Collider) << "the leap aims at the body's collider";
-    EXPECT_TRUE(e->Ragdoll && e->Ragdoll->Hips && e->Ragdoll->Spine2IK && !e->Ragdoll->rigidbodies.empty());
+    EXPECT_TRUE(e->Ragdoll && e->Ragdoll->Hips && e->Ragdoll->Spine2IK &&
+                !e->Ragdoll->rigidbodies.empty());
     EXPECT_TRUE(e->animator && e->ragdollBlender && !e->ikFabrics.empty());
-    EXPECT_TRUE(e->weapon && e->weaponForRagdoll && e->renderer && e->deadMaterial && e->RightFinger);
+    EXPECT_TRUE(e->weapon && e->weaponForRagdoll && e->renderer && e->deadMaterial &&
+                e->RightFinger);
     EXPECT_TRUE(o->Find("FadeEffect")) << "a talking boss leaves its dissolve behind";
     if (auto* tank = dynamic_cast<Game::Enemy::EnemyTank*>(e)) {
       EXPECT_TRUE(tank->hat);
@@ -92,7 +97,8 @@ TEST_F(ShippedEnemies, EveryTemplateBuildsItsKindWithModelRagdollAndWeapons) {
       EXPECT_TRUE(robot->hat);
     }
     if (auto* ninja = dynamic_cast<Game::Enemy::EnemyNinja*>(e)) {
-      EXPECT_TRUE(ninja->rigidbody && ninja->contactPhysics && ninja->groundDetect && ninja->ShurikenIk && ninja->headIK);
+      EXPECT_TRUE(ninja->rigidbody && ninja->contactPhysics && ninja->groundDetect &&
+                  ninja->ShurikenIk && ninja->headIK);
       EXPECT_FALSE(ninja->rigidbody->useGravity()) << "the ninja carries its own quarter gravity";
     }
     Destroy(o);
@@ -108,12 +114,14 @@ TEST_F(ShippedEnemies, RoomsPlaceTheirEnemiesAndTheLastStageItsBoss) {
   ASSERT_NE(boss, nullptr) << "the last stage places the level's boss";
   EXPECT_EQ(boss->name(), "BossBazooka(Clone)");
   EXPECT_EQ(boss->parent(), &stage->gameObject()) << "the boss leaves with its stage";
-  EXPECT_NEAR(Distance(boss->transform().position(), stage->BossPlace->transform().position()), 0, 1e-4f);
+  EXPECT_NEAR(Distance(boss->transform().position(), stage->BossPlace->transform().position()), 0,
+              1e-4f);
   auto* reg = Game::Enemy::EnemyControll::Singleton();
   ASSERT_NE(reg, nullptr);
   std::set<std::string> names;
   for (Enemy* e : reg->GetArray()) names.insert(e->gameObject().name());
-  EXPECT_EQ(names, (std::set<std::string>{"Ninja(Clone)", "Robot(Clone)", "Soldier(Clone)", "BossBazooka(Clone)"}));
+  EXPECT_EQ(names, (std::set<std::string>{"Ninja(Clone)", "Robot(Clone)", "Soldier(Clone)",
+                                          "BossBazooka(Clone)"}));
   EXPECT_FALSE(stage->IsBossDead());
   boss->GetComponent<Enemy>()->TakeDamage(1);
   EXPECT_TRUE(stage->IsBossDead());
@@ -134,17 +142,23 @@ TEST_F(ShippedEnemies, EveryShippedRoomButTheFirstHoldsAFight) {
 
 TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
   TestWorld tw;
+  Templates::Register("Pistol", [](SceneObject&) {});
   const struct {
     std::string json;
     std::string error;
   } broken[] = {
       {R"({"kind":"soldier"})", "e.json: $.name: missing"},
-      {R"({"name":"X","kind":"dragon"})", "e.json: $.kind: unknown kind \"dragon\" (one of soldier, ninja, fly, tank, robot)"},
-      {R"({"name":"X","kind":"soldier","health":0})", "e.json: $.health: an enemy needs at least 1 health"},
+      {R"({"name":"X","kind":"dragon"})",
+       "e.json: $.kind: unknown kind \"dragon\" (one of soldier, ninja, fly, tank, robot)"},
+      {R"({"name":"X","kind":"soldier","health":0})",
+       "e.json: $.health: an enemy needs at least 1 health"},
       {R"({"name":"X","kind":"soldier","colours":{"hat":"#ffffff"}})",
        "e.json: $.colours.hat: unknown colour slot (one of suit, accent, skin, dark, eyes, metal)"},
       {R"({"name":"X","kind":"soldier","weapon":{"model":"sword"}})",
-       "e.json: $.weapon.model: unknown weapon model \"sword\" (one of rifle, pistol, bazooka, shuriken, laser)"},
+       "e.json: $.weapon.model: unknown weapon model \"sword\" (one of rifle, sniper, pistol, "
+       "bazooka, shuriken, laser)"},
+      {R"({"name":"X","kind":"soldier","weapon":{"template":"Catapult"}})",
+       "e.json: $.weapon.template: unknown weapon template \"Catapult\" (content/weapons.json)"},
       {R"({"name":"X","kind":"ninja","mass":0})", "e.json: $.mass: must be positive"},
   };
   for (const auto& b : broken) {
@@ -155,7 +169,10 @@ TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
       EXPECT_EQ(std::string(e.what()), b.error);
     }
   }
-  content::RegisterEnemyTemplate(content::ParseEnemy(ContentDocument::Parse(R"({"name":"Grunt","kind":"soldier"})", "g.json").Root()));
+  content::RegisterEnemyTemplate(content::ParseEnemy(
+      ContentDocument::Parse(R"({"name":"Grunt","kind":"soldier","weapon":{"template":"Pistol"}})",
+                             "g.json")
+          .Root()));
   const struct {
     std::string json;
     std::string error;
@@ -175,10 +192,13 @@ TEST(EnemyContent, BrokenTemplatesNameTheirFault) {
       EXPECT_EQ(std::string(e.what()), b.error);
     }
   }
-  content::RegisterStageTemplate(content::ParseStage(ContentDocument::Parse(R"({"name":"Location 9","chests":[[0,0]]})", "s.json").Root()));
+  content::RegisterStageTemplate(content::ParseStage(
+      ContentDocument::Parse(R"({"name":"Location 9","chests":[[0,0]]})", "s.json").Root()));
   try {
-    content::ParseLevelScene(ContentDocument::Parse(R"({"stages":["Location 9"],"boss":"BossNobody"})", "l.scene").Root(),
-                             "LVL$x$1");
+    content::ParseLevelScene(
+        ContentDocument::Parse(R"({"stages":["Location 9"],"boss":"BossNobody"})", "l.scene")
+            .Root(),
+        "LVL$x$1");
     ADD_FAILURE() << "accepted a missing boss";
   } catch (const ContentError& e) {
     EXPECT_EQ(std::string(e.what()), "l.scene: $.boss: unknown boss template \"BossNobody\"");

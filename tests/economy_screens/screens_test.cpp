@@ -23,6 +23,7 @@
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
 #include "src/ui/level_progress_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -66,6 +67,7 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
   void OpenLevel() {
     ASSERT_TRUE(tw->world().LoadSceneNow(0));
     tw->Step(6);
+    Game::UI::StartPlayFromMenu();
     ASSERT_NE(GameHandler::Singleton().Get(), nullptr);
     tw->StepSeconds(4);  // past the loading screen of the run's first scene
   }

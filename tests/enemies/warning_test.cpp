@@ -137,8 +137,9 @@ TEST(WarningArrows, OneArrowPerOffScreenAttackerAndTheListShrinksFromItsFront) {
 TEST(WarningArrows, ASecondOverlayDestroysItself) {
   Fight f;
   WarningAttackEnemyUI* first = MakeWarnings(f.stage.player);
-  WarningAttackEnemyUI* second = MakeWarnings(f.stage.player);
+  engine::Ref<WarningAttackEnemyUI> second = MakeWarnings(f.stage.player);
   f.tw.Step();
   EXPECT_EQ(WarningAttackEnemyUI::Instance(), first);
-  EXPECT_TRUE(second->IsDestroyed());
+  // Reaped at the end of the frame: the handle reads as null.
+  EXPECT_FALSE(second);
 }

@@ -33,12 +33,13 @@ void EnemyNinja::OnCreate() {
   rigidbody = GetComponent<engine::Rigidbody>();
   if (engine::Rigidbody* rb = rigidbody.Get()) rb->SetUseGravity(false);
   ninjaPhysics = std::make_unique<NinjaPhysics>();
-  ninjaPhysics->SetRigidbody(rigidbody.Get(), GetComponent<engine::CapsuleCollider>(), contactPhysics.Get(),
-                             groundDetect.Get());
+  ninjaPhysics->SetRigidbody(rigidbody.Get(), GetComponent<engine::CapsuleCollider>(),
+                             contactPhysics.Get(), groundDetect.Get());
   ninjaPhysics->PlayerConnect.Add(this, &EnemyNinja::NinjaConnect);
   ninjaPhysics->PlayerStartFly.Add(this, &EnemyNinja::OnNinjaStartFly);
   animationControll = std::make_unique<NinjaAnimationControll>();
-  animationControll->SetParams(ninjaPhysics.get(), GetComponentInChildren<engine::Animator>(true), this);
+  animationControll->SetParams(ninjaPhysics.get(), GetComponentInChildren<engine::Animator>(true),
+                               this);
 }
 
 void EnemyNinja::Start() {
@@ -62,12 +63,22 @@ void EnemyNinja::FixedUpdate() {
 void EnemyNinja::LateUpdate() { ninjaPhysics->MoveRunUpdate(); }
 
 bool EnemyNinja::IsGrounded() const {
-  return engine::Physics::Raycast(transform().position(), -engine::Up(), kGroundRay, groundCheckMask);
+  return engine::Physics::Raycast(transform().position(), -engine::Up(), kGroundRay,
+                                  groundCheckMask);
 }
 
 void EnemyNinja::Tick(Player& target) {
-  if (lay) return;
-  if (IsGrounded()) orientation.UpdateTarget(target.transform().position());
+  if (!lay && !isFly) attackTarget.UpdateTarget(target, engine::Time::deltaTime());
+  if (!lay && IsGrounded()) orientation.UpdateTarget(target.transform().position());
+}
+
+engine::Signal<engine::Transform*>* EnemyNinja::ThrowEnded() {
+  Anim::ShurikenIK* hand = ShurikenIk.Get();
+  return hand ? &hand->OnAttackAnimEnd : nullptr;
+}
+
+void EnemyNinja::StartThrow(engine::Transform* target) {
+  if (Anim::ShurikenIK* hand = ShurikenIk.Get()) hand->Attack(target);
 }
 
 void EnemyNinja::NinjaConnect(const engine::Collision&) {
@@ -88,7 +99,7 @@ void EnemyNinja::CallKill() {
 }
 
 void EnemyNinja::SetHeldWeapon(bool held) {
-  if (weapon) weapon->gameObject().SetActive(held);
+  if (Weapon::Weapon* w = weapon.Get()) w->gameObject().SetActive(held);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(!held);
 }
 
@@ -127,7 +138,8 @@ engine::Routine EnemyNinja::MoveProcess() {
           lost = true;
           break;
         }
-        if (!Pause::IsPause() && engine::Distance(transform().position() + kLift, point->transform().position()) <= kReach)
+        if (!Pause::IsPause() && engine::Distance(transform().position() + kLift,
+                                                  point->transform().position()) <= kReach)
           break;
         co_await engine::NextFrame{};
       }

@@ -15,7 +15,8 @@ void MoveTrajectory::Init(std::vector<engine::Ref<SceneObject>> path, Enemy* own
   index = 0;
   ret = false;
   if (owner && !points.empty())
-    if (SceneObject* first = points.front().Get()) owner->transform().SetPosition(first->transform().position());
+    if (SceneObject* first = points.front().Get())
+      owner->transform().SetPosition(first->transform().position());
   canMove = true;
 }
 
@@ -35,8 +36,9 @@ void MoveTrajectory::Update() {
     target = points[static_cast<size_t>(index)].Get();
     if (!target) return;
   }
-  e->transform().SetPosition(
-      engine::MoveTowards(e->transform().position(), target->transform().position(), speedMove * engine::Time::deltaTime()));
+  e->transform().SetPosition(engine::MoveTowards(e->transform().position(),
+                                                 target->transform().position(),
+                                                 speedMove * engine::Time::deltaTime()));
 }
 
 void EnemySoldierFly::OnCreate() {

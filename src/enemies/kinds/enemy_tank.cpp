@@ -12,7 +12,8 @@ using engine::SceneObject;
 
 void DarkenHat(SceneObject& h, const std::shared_ptr<engine::Material>& material) {
   if (!material) return;
-  for (engine::Renderer* r : h.GetComponentsInChildren<engine::Renderer>(true)) r->SetMaterial(material);
+  for (engine::Renderer* r : h.GetComponentsInChildren<engine::Renderer>(true))
+    r->SetMaterial(material);
 }
 
 void EnemyTank::Kill() {
@@ -22,6 +23,7 @@ void EnemyTank::Kill() {
 
 void EnemyTank::OnTakeDamageHandler(int damage) {
   Enemy::OnTakeDamageHandler(damage);
+  attackTarget.StopAttack();
   if (SceneObject* h = hat.Get()) {
     h->SetParent(nullptr);
     if (auto* rb = h->GetComponent<engine::Rigidbody>()) {

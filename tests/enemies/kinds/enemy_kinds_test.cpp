@@ -10,6 +10,7 @@
 #include "engine/testing/test_world.h"
 
 #include "src/content/enemy_template.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -35,6 +36,7 @@ struct KindsRoom {
   KindsRoom() {
     registry = enemy_test::MakeRegistry();
     registry->target = stage.player;
+    Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
     content::RegisterEnemyTemplates();
     points = CreateObject("Points");
   }
@@ -70,13 +72,15 @@ TEST(EnemyNinja, PatrolsToTheNextPointsInTurnAfterItsDelay) {
   bool wasFlying = false;
   for (int frame = 0; frame < 60 * 14 && landed.size() < 4; ++frame) {
     room.tw.Step();
-    if (wasFlying && !ninja->isFly) landed.push_back(room.NearestPoint(ninja->transform().position() + Vec3(0, 0.5f, 0)));
+    if (wasFlying && !ninja->isFly)
+      landed.push_back(room.NearestPoint(ninja->transform().position() + Vec3(0, 0.5f, 0)));
     wasFlying = ninja->isFly;
   }
   EXPECT_EQ(landed, (std::vector<int>{1, 2, 0, 1}));
   EXPECT_NEAR(ninja->transform().position().x, 0, 0.3f) << "it lands on the point";
   EXPECT_NEAR(ninja->transform().position().y, 0.1f, 0.05f) << "on the floor";
-  EXPECT_TRUE(ninja->GetWeapon()->gameObject().activeSelf()) << "the star is back in its hand on the ground";
+  EXPECT_TRUE(ninja->GetWeapon()->gameObject().activeSelf())
+      << "the star is back in its hand on the ground";
 }
 
 TEST(EnemyNinja, HeldStillWhileThePlayerLeapsAtIt) {
@@ -110,7 +114,10 @@ TEST(EnemyNinja, SticksToFloorsAndWallsButNotToCeilings) {
   const struct {
     Vec3 normal;
     bool sticks;
-  } cases[] = {{{0, 1, 0}, true}, {{1, 0, 0}, true}, {Normalized(Vec3(1, -0.05f, 0)), true}, {{0, -1, 0}, false},
+  } cases[] = {{{0, 1, 0}, true},
+               {{1, 0, 0}, true},
+               {Normalized(Vec3(1, -0.05f, 0)), true},
+               {{0, -1, 0}, false},
                {Normalized(Vec3(1, -1, 0)), false}};
   KindsRoom room;
   auto* ninja = room.Place<EnemyNinja>("Ninja", {0, 0});
@@ -150,7 +157,8 @@ TEST(ShurikenIK, TheStarLeavesAfterTheTenthOfASecondThrow) {
   target.SetPosition(target.position() + Vec3(0, 2, 0));  // the player moves during the throw
   room.tw.StepSeconds(0.07);
   ASSERT_EQ(thrownAt.size(), 1u);
-  EXPECT_NEAR(Distance(thrownAt[0], target.position()), 0, 0.05f) << "aimed where the player is now";
+  EXPECT_NEAR(Distance(thrownAt[0], target.position()), 0, 0.05f)
+      << "aimed where the player is now";
   EXPECT_EQ(hand->animState, Anim::ShurikenIK::AnimState::Idle);
   Vec3 reach = hand->handPos - start;
   EXPECT_NEAR(glm::length(reach), Anim::ShurikenIK::kThrowReach, 0.3f);
@@ -160,11 +168,32 @@ TEST(ShurikenIK, TheStarLeavesAfterTheTenthOfASecondThrow) {
       << "the resting hand is back in its place";
 }
 
+TEST(EnemyNinja, ThrowsOnlyFromTheGroundAndTheStarLeavesAtTheThrowsEnd) {
+  KindsRoom room;
+  auto* ninja = room.Place<EnemyNinja>("Ninja", {2, 0});
+  room.tw.Step(2);
+  ninja->StopMove();  // no patrol in this test
+  int attacks = 0, stars = 0;
+  ninja->attackTarget.OnAttack.Add([&](Enemy*, Transform*) { ++attacks; });
+  ninja->ShurikenIk->OnAttackAnimEnd.Add([&](Transform*) { ++stars; });
+  ninja->isFly = true;
+  ninja->attackTarget.StartAttack();
+  room.tw.StepSeconds(ninja->attackTarget.StartAttackDelay + ninja->attackTarget.speedAttack + 1);
+  EXPECT_EQ(attacks, 0) << "no attack in the air";
+  ninja->isFly = false;
+  for (int frame = 0; frame < 60 * 10 && attacks == 0; ++frame) room.tw.Step();
+  ASSERT_EQ(attacks, 1);
+  EXPECT_EQ(stars, 0) << "the star waits for the throw";
+  room.tw.StepSeconds(0.15);
+  EXPECT_EQ(stars, 1);
+}
+
 TEST(EnemySoldierFly, GlidesToTheLastPointAndBackAndStopsWhenHeld) {
   KindsRoom room;
   auto* fly = room.Place<EnemySoldierFly>("FlyingSoldier", {0, 5}, {{-4, 6}, {0, 6}, {4, 6}});
   ASSERT_NE(fly, nullptr);
-  EXPECT_NEAR(Distance(fly->transform().position(), {-4, 6, 0}), 0, 1e-4f) << "it starts on the first point";
+  EXPECT_NEAR(Distance(fly->transform().position(), {-4, 6, 0}), 0, 1e-4f)
+      << "it starts on the first point";
   std::vector<int> turns;  // the index each time the direction changes
   bool ret = fly->moveTrajectory.ret;
   float minX = 0, maxX = 0;
@@ -203,7 +232,9 @@ TEST(EnemyTank, FirstHitKnocksOffTheHelmetAndItGetsUpForTheSecond) {
   room.tw.Step(2);
   Ref<SceneObject> hat = tank->hat;
   ASSERT_TRUE(hat);
+  tank->attackTarget.StartAttack();
   tank->TakeDamage(1);
+  EXPECT_FALSE(tank->attackTarget.IsAttack) << "a knocked-down tank stops attacking";
   EXPECT_FALSE(tank->hat) << "the tank forgets its helmet";
   EXPECT_EQ(hat->parent(), nullptr);
   EXPECT_EQ(hat->layer(), kLayerEnemyDeadParts);
@@ -217,11 +248,14 @@ TEST(EnemyTank, FirstHitKnocksOffTheHelmetAndItGetsUpForTheSecond) {
   EXPECT_FALSE(tank->lay) << "the get-up animation has ended";
   EXPECT_FALSE(tank->Invincible);
   EXPECT_EQ(tank->gameObject().layer(), kLayerEnemy);
+  EXPECT_FALSE(tank->attackTarget.IsAttack) << "standing again, it waits for the level to start it";
   EXPECT_EQ(room.registry->EnemiesCount(), 1);
   tank->TakeDamage(1);
   EXPECT_TRUE(tank->IsDead);
   EXPECT_EQ(room.registry->EnemiesCount(), 0);
-  room.tw.StepSeconds(tank->layDuration + 0.5);
+  // Past its lying time but before its removal 3 seconds after death.
+  ASSERT_LT(tank->layDuration + 0.2f, Enemy::kRemoveDelay);
+  room.tw.StepSeconds(tank->layDuration + 0.2f);
   EXPECT_TRUE(tank->lay) << "the dead do not get up";
 }
 

@@ -8,10 +8,12 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+
 #include "src/content/level_scene.h"
 #include "src/player/animation_material.h"
 #include "src/player/player.h"
 #include "src/services/services_module.h"
+#include "src/ui/level_interface.h"
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;
@@ -20,18 +22,20 @@ using namespace Skins;
 namespace {
 
 void StartGame(TestWorld& tw) {
-  tw.runtime().AddModule<Services::ServicesModule>(
-      Services::ServicesOptions{.simulateAds = Services::AdSimulationMode::Succeed, .videoSeconds = 0.3f});
+  tw.runtime().AddModule<Services::ServicesModule>(Services::ServicesOptions{
+      .simulateAds = Services::AdSimulationMode::Succeed, .videoSeconds = 0.3f});
   content::LoadGameContent(tw.world());
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
+  Game::UI::StartPlayFromMenu();
   ASSERT_TRUE(GameHandler::Singleton());
   ASSERT_TRUE(NewSkinUI::Instance);
 }
 
 std::string WornLook() {
   ::Player* player = GameHandler::Singleton()->Player.Get();
-  SceneObject* model = player && player->animationMaterial ? player->animationMaterial->PlayerSkin.Get() : nullptr;
+  SceneObject* model =
+      player && player->animationMaterial ? player->animationMaterial->PlayerSkin.Get() : nullptr;
   Rig* rig = model ? model->GetComponent<Rig>() : nullptr;
   return rig && rig->look() ? rig->look()->name : "";
 }
@@ -63,7 +67,7 @@ TEST(SkinGameRun, AKeptSkinIsWornAndOwnedAfterARestart) {
       ButtonNamed(ui->gameObject(), "KeepItButton")->Press();
       tw.StepSeconds(1.5);
     } else {
-      ButtonNamed(ui->gameObject(), "ContinueButton")->Press();
+      ButtonNamed(ui->gameObject(), "ClosePanelButton")->Press();
       tw.StepSeconds(2);
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;
@@ -28,8 +29,8 @@ TEST(NewSkinProgressText, RoundsHalvesToTheEvenNeighbour) {
   struct Case {
     float v;
     const char* text;
-  } cases[] = {{0.125f, "12%"}, {0.375f, "38%"}, {0.625f, "62%"}, {0.5f, "50%"},
-               {1.0f / 3, "33%"}, {1.0f, "100%"}, {0.0f, "0%"},    {NAN, "0%"}};
+  } cases[] = {{0.125f, "12%"},   {0.375f, "38%"}, {0.625f, "62%"}, {0.5f, "50%"},
+               {1.0f / 3, "33%"}, {1.0f, "100%"},  {0.0f, "0%"},    {NAN, "0%"}};
   for (const Case& c : cases) EXPECT_EQ(ProgressText(c.v), c.text) << c.v;
 }
 
@@ -141,8 +142,9 @@ TEST_F(SkinPanelsTest, KeepingASkinNeedsASuccessfulVideoThenWearsItAndPresentsIt
     EXPECT_FALSE(reward.heroCamera->enabled());
   }
   // The record is stored at once: a crash now keeps the skin unlocked.
-  EXPECT_NE(Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Blade2","Available":true)"),
-            std::string::npos);
+  EXPECT_NE(
+      Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Blade2","Available":true)"),
+      std::string::npos);
 }
 
 TEST_F(SkinPanelsTest, LosingPassesTheSkinOverUntilTheLastLockedOneStartsANewCycle) {
@@ -153,7 +155,8 @@ TEST_F(SkinPanelsTest, LosingPassesTheSkinOverUntilTheLastLockedOneStartsANewCyc
   EXPECT_TRUE(skin("H3")->Skipped);
   EXPECT_FALSE(skin("Blade2")->Skipped);
   EXPECT_EQ(level->loads, 1);
-  EXPECT_NE(Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"H3","Available":false,"Skipped":true)"),
+  EXPECT_NE(Prefs::GetString(SkinRepository::SkinsDataKey)
+                .find(R"("Name":"H3","Available":false,"Skipped":true)"),
             std::string::npos);
 
   // Level 2 now works towards the next skin of the order.

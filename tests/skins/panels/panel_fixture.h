@@ -4,17 +4,18 @@
 // coin profile, the analytics manager over a recording SDK, and rewarded videos that the
 // test answers.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/platform/settings_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
@@ -106,7 +107,8 @@ class SkinPanelsTest : public ::testing::Test {
     }
     analytics = std::make_shared<RecordingAnalytics>();
     Services::Sdks::SetAnalytics(analytics);
-    FlowHooks().video.ShowVideo.Connect([this](std::function<void(bool)> done) { videos.push_back(std::move(done)); });
+    FlowHooks().video.ShowVideo.Connect(
+        [this](std::function<void(bool)> done) { videos.push_back(std::move(done)); });
     FlowHooks().audio.PlayClickButtonSound.Connect([this] { ++clicks; });
     ConnectFlowHooks(FlowHooks());
     Build();

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "engine/render/render_module.h"
+
 #include "src/ui/skin_cells.h"
+
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;
@@ -35,7 +37,8 @@ class SkinScreenshots : public SkinPanelsTest {
     for (int y = 0; y < frame.height; y += 4)
       for (int x = 0; x < frame.width; x += 4) {
         Color c = frame.At(x, y);
-        if (std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 0.1f) ++differing;
+        if (std::abs(c.r - first.r) + std::abs(c.g - first.g) + std::abs(c.b - first.b) > 0.1f)
+          ++differing;
       }
     EXPECT_GT(differing, 500) << file << " shows the panel";
     const char* bin = std::getenv("DR_BINARY_DIR");

@@ -7,7 +7,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+
 #include "src/ui/skin_cells.h"
+
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;
@@ -43,7 +45,10 @@ TEST_F(SkinPanelsTest, TheShopStartsOnTheWornSkinsAndTurnsPagesWithinBounds) {
   struct Arrows {
     bool left, right;
   };
-  auto arrows = [&] { return Arrows{shop.leftArrowsHeroSkins[0]->activeSelf(), shop.rightArrowsHeroSkins[0]->activeSelf()}; };
+  auto arrows = [&] {
+    return Arrows{shop.leftArrowsHeroSkins[0]->activeSelf(),
+                  shop.rightArrowsHeroSkins[0]->activeSelf()};
+  };
   EXPECT_FALSE(arrows().left);
   EXPECT_TRUE(arrows().right);
   shop.NextHeroPage();
@@ -64,9 +69,9 @@ TEST_F(SkinPanelsTest, TheShopStartsOnTheWornSkinsAndTurnsPagesWithinBounds) {
   EXPECT_TRUE(shop.rightArrowsWeaponSkins[0]->activeSelf());
 
   // The start screen's buttons come and go through the level flow's hook.
-  FlowHooks().skinShop.SetActiveSkinShopPanel(false);
+  FlowHooks().menu.SetActiveSkinShopPanel(false);
   EXPECT_FALSE(shop.skinShopPanel->activeSelf());
-  FlowHooks().skinShop.SetActiveSkinShopPanel(true);
+  FlowHooks().menu.SetActiveSkinShopPanel(true);
   EXPECT_TRUE(shop.skinShopPanel->activeSelf());
 
   // An open shop draws through the preview camera, so the hero stands in front of it.
@@ -115,7 +120,8 @@ TEST_F(SkinPanelsTest, ASkinForVideosUnlocksOnExactlyTheNthSuccessfulVideo) {
   EXPECT_EQ(reward.headerText->text(), "新的英雄解锁！");
   EXPECT_FALSE(shop.heroesSkinShopPanel->activeSelf());
   reward.HidePanel();
-  EXPECT_TRUE(shop.heroesSkinShopPanel->activeSelf()) << "hiding the panel returns to the same shop";
+  EXPECT_TRUE(shop.heroesSkinShopPanel->activeSelf())
+      << "hiding the panel returns to the same shop";
   EXPECT_TRUE(shop.heroesCamera->enabled());
   reward.ShowPanel();
   reward.HidePanel();
@@ -144,8 +150,9 @@ TEST_F(SkinPanelsTest, BuyingTakesThePriceOnceAndTheTintFollowsTheCoins) {
   EXPECT_FALSE(cell->buyButton->gameObject().activeSelf());
   cell->OnClickBuyButton();
   EXPECT_EQ(profile().SoftCoins(), 50) << "an owned skin is not bought again";
-  EXPECT_NE(Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Coin","Available":true)"),
-            std::string::npos)
+  EXPECT_NE(
+      Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Coin","Available":true)"),
+      std::string::npos)
       << "the unlock is stored with the coins spent";
 }
 
@@ -176,8 +183,30 @@ TEST_F(SkinPanelsTest, DragsLongerThanFourPercentOfTheWidthTurnPagesAndTapsWearS
   HeroSkinUI* locked = CellOf(shop.heroSkinsUI, skin("H3"));
   drag(CentreOf(*locked->borderImage) + Vec2(0, 40), {3, 0});
   EXPECT_EQ(service().CurrentCharacterSkin(), skin("Shadow"));
+  // A swipe that starts on a cell turns the page without wearing the cell's skin.
+  drag(CentreOf(*coin->borderImage) + Vec2(0, 40), {-static_cast<float>(limit) * 2, 0});
+  EXPECT_EQ(shop.HeroCurrentPage(), 1);
+  EXPECT_EQ(service().CurrentCharacterSkin(), skin("Shadow"));
+  EXPECT_FALSE(coin->Button->isPointerDown()) << "the cell's button was released";
+  shop.PrevHeroPage();
   drag(CentreOf(*coin->borderImage) + Vec2(0, 40), {3, 0});
   EXPECT_EQ(service().CurrentCharacterSkin(), skin("Coin"));
   EXPECT_EQ(shop.SelectedHeroCell(), coin);
   EXPECT_FALSE(CellOf(shop.heroSkinsUI, skin("Shadow"))->selectedFX->activeSelf());
+}
+
+TEST_F(SkinPanelsTest, TheIronChestsSkinReachesTheShopAndTheAfterRewardPanel) {
+  Skin* won = skin("H5");
+  won->Available = true;
+  service().CurrentCharacterSkin(static_cast<CharacterSkin*>(won));
+  FlowHooks().skins.ApplyShopSkin(won);
+  EXPECT_EQ(panels.shop->CurrentCharacterSkin(), won);
+  EXPECT_EQ(panels.shop->SelectedHeroCell(), CellOf(panels.shop->heroSkinsUI, won));
+  FlowHooks().skins.ShowAfterSkinReward("新的 角色 解锁!");
+  AfterSkinRewardUI& reward = *panels.afterReward;
+  EXPECT_TRUE(reward.panel->activeSelf());
+  EXPECT_EQ(reward.headerText->text(), "新的 角色 解锁!");
+  EXPECT_FALSE(panels.shop->skinShopPanel->activeSelf()) << "the start screen's buttons step aside";
+  reward.HidePanel();
+  EXPECT_TRUE(panels.shop->skinShopPanel->activeSelf());
 }
