@@ -118,6 +118,10 @@ struct LevelFlowHooks {
     Hook<int()> SkinStage2;
     Hook<bool(int level, int stage)> HasSkinForOpen;
     Hook<std::shared_ptr<::Skins::ISkinService>()> CreateSkinService;
+    // The after-reward panel presents the worn hero and weapon skins under `header` and is shown.
+    Hook<void(const std::string& header)> ShowAfterSkinReward;
+    // The shop's preview puts the skin on (hero or weapon, by its kind) and the shop selects it.
+    Hook<void(::Skins::Skin*)> ApplyShopSkin;
   } skins;
 
   struct Economy {  // coins, keys, chests and the chest room
@@ -130,6 +134,13 @@ struct LevelFlowHooks {
     Hook<void(int)> SetOpenNumber;
     Hook<void(bool active, float delay)> SetChestRoomActiveWithDelay;
   } economy;
+
+  struct LevelProgress {  // the menu's level progress bar
+    // Draws the bar for (level number - 1, 0-based stage) without animation.
+    Hook<void(int level, int stage)> UpdateLevelProgress;
+    // Shows or hides the bar with the menu panel.
+    Hook<void(bool)> SetActive;
+  } levelProgress;
 
   struct Audio {
     Hook<void()> PlayClickButtonSound;
