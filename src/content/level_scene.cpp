@@ -48,6 +48,7 @@
 #include "src/ui/skin_panels.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
+#include "src/ui/menu_ui.h"
 
 namespace content {
 
@@ -141,7 +142,9 @@ void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef
 void BuildChestRoomAndProgressBar() {
   if (!chestRoomSettings || !levelProgressSettings) LoadChestRoomAndProgressBar({});
   Game::UI::BuildChestRoom(*chestRoomSettings);
-  Game::UI::BuildLevelProgressUI(*levelProgressSettings, nullptr);
+  // The bar stands on the menu panel and shows with it.
+  Game::UI::MenuUI* menu = Game::UI::MenuUI::Instance();
+  Game::UI::BuildLevelProgressUI(*levelProgressSettings, menu ? menu->MenuPanel.Get() : nullptr);
 }
 
 }  // namespace

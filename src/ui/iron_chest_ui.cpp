@@ -18,7 +18,9 @@
 #include "src/player/player.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
+#include "src/ui/after_skin_reward_ui.h"
 #include "src/ui/chest_openning_ui.h"
+#include "src/ui/skin_shop_ui.h"
 
 namespace Game::UI {
 
@@ -146,17 +148,30 @@ void IronChestUI::OnUnlockSkin(Skins::Skin* skin) {
   GameHandler* game = GameHandler::Singleton().Get();
   Skins::ISkinService* service = game ? game->SkinService.get() : nullptr;
   ::Player* player = game ? game->Player.Get() : nullptr;
-  LevelFlowHooks::Skins& h = FlowHooks().skins;
+  Skins::SkinShopUI* shop = Skins::SkinShopUI::Instance.Get();
   if (auto* hero = dynamic_cast<Skins::CharacterSkin*>(skin)) {
     if (service) service->CurrentCharacterSkin(hero);
-    h.ApplyShopSkin(skin);
+    if (shop) {
+      shop->ApplyCharacterSkin(hero);
+      shop->SelectCharacterSkin(hero);
+    }
     if (player) player->ApplySkin(hero);
   } else if (auto* weapon = dynamic_cast<Skins::WeaponSkin*>(skin)) {
     if (service) service->CurrentWeaponSkin(weapon);
-    h.ApplyShopSkin(skin);
+    if (shop) {
+      shop->ApplyWeaponSkin(weapon);
+      shop->SelectWeaponSkin(weapon);
+    }
     if (player) player->ApplyWeaponSkin(weapon);
   }
-  h.ShowAfterSkinReward(SkinUnlockedHeader(*skin));
+  if (Skins::AfterSkinRewardUI* reward = Skins::AfterSkinRewardUI::Instance.Get()) {
+    if (service) {
+      reward->ApplyHeroSkin(service->CurrentCharacterSkin());
+      reward->ApplyWeaponSkin(service->CurrentWeaponSkin());
+    }
+    reward->SetHeaderText(SkinUnlockedHeader(*skin));
+    reward->ShowPanel();
+  }
 }
 
 void IronChestUI::SetClosedState() {

@@ -21,14 +21,16 @@ using namespace engine;
 namespace {
 // Over the menu's backdrop; every picture lets taps through to the menu's controls.
 constexpr int kLevelProgressOrder = 25;
-constexpr float kIconSpacing = 300;
-constexpr float kBandHeight = 560;
+constexpr float kIconSpacing = 260;
+constexpr float kBandHeight = 250;
+// The icons' row, from the top of the screen.
+constexpr float kBarY = -112;
 const char* kLineTemplate = "BossProgressLine";
 
 void RegisterIconTemplate(const BossIconDef& def) {
   std::string sprite = def.sprite;
   Templates::Register("BossProgressIcon " + def.boss, [sprite](SceneObject& root) {
-    ui::EnsureRect(root).SetSizeDelta({190, 190});
+    ui::EnsureRect(root).SetSizeDelta({150, 150});
     auto* icon = root.AddComponent<BossProgressIcon>();
     auto ring = [&](const char* name, float size, Color c) {
       auto* img =
@@ -36,15 +38,15 @@ void RegisterIconTemplate(const BossIconDef& def) {
       img->gameObject().SetActive(false);
       return img;
     };
-    auto* disc = Kit::Picture(Kit::Widget("Disc", &root, {0.5f, 0.5f}, {0, 0}, {150, 150}), "dot",
+    auto* disc = Kit::Picture(Kit::Widget("Disc", &root, {0.5f, 0.5f}, {0, 0}, {118, 118}), "dot",
                               Color::FromHex(0x1a1733, 0.92f));
     (void)disc;
-    icon->CirclePrevBossImage = ring("CirclePrevBossImage", 170, Color::FromHex(0x8a8fa3));
-    icon->CircleCurrBossImage = ring("CircleCurrBossImage", 200, Color::FromHex(0xffc83d));
-    icon->CircleNextBossImage = ring("CircleNextBossImage", 150, Color::FromHex(0xffffff, 0.45f));
+    icon->CirclePrevBossImage = ring("CirclePrevBossImage", 134, Color::FromHex(0x8a8fa3));
+    icon->CircleCurrBossImage = ring("CircleCurrBossImage", 160, Color::FromHex(0xffc83d));
+    icon->CircleNextBossImage = ring("CircleNextBossImage", 118, Color::FromHex(0xffffff, 0.45f));
     auto face = [&](const char* name, Color c) {
       auto* img =
-          Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {130, 130}), sprite, c);
+          Kit::Picture(Kit::Widget(name, &root, {0.5f, 0.5f}, {0, 0}, {104, 104}), sprite, c);
       img->SetPreserveAspect(true);
       img->gameObject().SetActive(false);
       return img;
@@ -52,12 +54,12 @@ void RegisterIconTemplate(const BossIconDef& def) {
     icon->BossImage = face("BossImage", {1, 1, 1, 1});
     icon->DeadBossImage = face("DeadBossImage", Color::FromHex(0x50525c));
     icon->KilledImage =
-        Kit::Picture(Kit::Widget("KilledImage", &root, {0.5f, 0.5f}, {0, 0}, {110, 110}),
+        Kit::Picture(Kit::Widget("KilledImage", &root, {0.5f, 0.5f}, {0, 0}, {88, 88}),
                      "mark_killed", Color::FromHex(0xe53950));
     icon->KilledImage->gameObject().SetActive(false);
-    SceneObject* stages = Kit::Widget("StageProgressPanel", &root, {0.5f, 0}, {0, -40}, {150, 64});
+    SceneObject* stages = Kit::Widget("StageProgressPanel", &root, {0.5f, 0}, {0, -34}, {124, 52});
     Kit::Picture(stages, "stage_bar_short", Color::FromHex(0xffc83d));
-    icon->StageProgressText = Kit::Label(Kit::Stretched("StageProgressText", stages), "0/7", 42,
+    icon->StageProgressText = Kit::Label(Kit::Stretched("StageProgressText", stages), "0/7", 34,
                                          Color::FromHex(0x1a1733));
     stages->SetActive(false);
     icon->StageProgressPanel = stages;
@@ -66,7 +68,7 @@ void RegisterIconTemplate(const BossIconDef& def) {
 
 void RegisterLineTemplate() {
   Templates::Register(kLineTemplate, [](SceneObject& root) {
-    ui::EnsureRect(root).SetSizeDelta({kIconSpacing, 12});
+    ui::EnsureRect(root).SetSizeDelta({kIconSpacing, 10});
     Kit::Picture(&root, "white", Color::FromHex(0xffffff, 0.55f));
   });
 }
@@ -84,11 +86,11 @@ LevelBackground BuildLocation(SceneObject* strip, int k) {
     auto* r = o->GetComponent<ui::RectTransform>();
     r->SetAnchors({0, anchorY}, {1, anchorY});
     r->SetAnchoredPosition({0, y});
-    r->SetSizeDelta({0, 44});
+    r->SetSizeDelta({0, 28});
     return Kit::Picture(o, "pattern_band");
   };
-  bg.TopPattern = band("TopPattern", 1, -22);
-  bg.BottomPattern = band("BottomPattern", 0, 22);
+  bg.TopPattern = band("TopPattern", 1, -14);
+  bg.BottomPattern = band("BottomPattern", 0, 14);
   return bg;
 }
 }  // namespace
@@ -129,8 +131,8 @@ LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, Sce
   SceneObject* panel = Kit::Stretched("LevelProgressPanel", root);
   SceneObject* band = ui::CreateWidget("LocationBand", panel);
   auto* bandRect = band->GetComponent<ui::RectTransform>();
-  bandRect->SetAnchors({0, 0.5f}, {1, 0.5f});
-  bandRect->SetAnchoredPosition({0, 150});
+  bandRect->SetAnchors({0, 1}, {1, 1});
+  bandRect->SetAnchoredPosition({0, -kBandHeight / 2});
   bandRect->SetSizeDelta({0, kBandHeight});
   SceneObject* strip = Kit::Stretched("LocationProgressPanel", band);
   bar->LocationProgressPanel = strip->GetComponent<ui::RectTransform>();
@@ -139,11 +141,10 @@ LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings, Sce
     bar->Locations.push_back(strip->children().back()->GetComponent<ui::RectTransform>());
   }
 
-  SceneObject* bosses = Kit::Widget("BossProgressPanel", panel, {0.5f, 0.5f}, {0, 150}, {0, 0});
+  SceneObject* bosses = Kit::Widget("BossProgressPanel", panel, {0.5f, 1}, {0, kBarY}, {0, 0});
   bar->BossProgressPanel = bosses->GetComponent<ui::RectTransform>();
 
   bar->panel = panel;
-  panel->SetActive(false);
   return bar;
 }
 

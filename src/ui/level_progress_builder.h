@@ -30,8 +30,9 @@ struct LevelProgressSettings {
 LevelProgressSettings ParseLevelProgressSettings(const engine::ContentNode& root);
 LevelProgressSettings LoadShippedLevelProgressSettings();
 
-// Builds the bar hidden, on a canvas of its own when `parent` is null; the menu shows it
-// through FlowHooks().levelProgress.SetActive.
+// Builds the bar across the top of `parent` (the menu panel, whose showing it follows), or
+// on a canvas of its own when `parent` is null. The menu redraws it through
+// FlowHooks().menu.UpdateLevelProgress.
 LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings,
                                       engine::SceneObject* parent);
 

@@ -71,12 +71,8 @@ void BossProgressIcon::ShowNext() {
 void LevelProgressUI::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Singleton)) return;
   bossProgressIcons.clear();
-  LevelFlowHooks::LevelProgress& h = FlowHooks().levelProgress;
-  h.UpdateLevelProgress.Connect(
+  FlowHooks().menu.UpdateLevelProgress.Connect(
       this, [this](int level, int stage) { UpdateLevelProgress(level, stage); });
-  h.SetActive.Connect(this, [this](bool active) {
-    if (engine::SceneObject* shown = panel.Get()) shown->SetActive(active);
-  });
 }
 
 void LevelProgressUI::OnDestroy() {

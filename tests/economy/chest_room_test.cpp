@@ -185,7 +185,7 @@ TEST_F(ChestRoomTest, ThreeKeysThenAVideoForThreeMoreThenLeaving) {
   EXPECT_EQ(ChestOpenningUI::ChestNumber(), 6);
   EXPECT_EQ(Profile().SoftCoins(), paid + CoinsShown(2) + CoinsShown(5));
   EXPECT_EQ(room->ChestWithCoinsOpenNumber, 5);
-  ASSERT_EQ(afterReward.size(), 1u);
+  EXPECT_EQ(AfterRewardShown(), SkinUnlockedHeader(*prize));
   EXPECT_TRUE(Shown(room->adsGetKeysButton.Get()));
 
   room->closePanelButton->Press();
@@ -211,10 +211,13 @@ TEST_F(ChestRoomTest, AWonSkinIsOwnedWornAndPresentedWithItsKind) {
       EXPECT_EQ(Service().CurrentCharacterSkin(), target);
     else
       EXPECT_EQ(Service().CurrentWeaponSkin(), target);
-    ASSERT_FALSE(afterReward.empty());
-    EXPECT_EQ(afterReward.back(), hero ? "新的 角色 解锁!" : "新的 武器 解锁!");
-    ASSERT_FALSE(shopSkins.empty());
-    EXPECT_EQ(shopSkins.back(), target);
+    EXPECT_EQ(AfterRewardShown(), hero ? "新的 角色 解锁!" : "新的 武器 解锁!");
+    Skins::SkinShopUI& shop = *Skins::SkinShopUI::Instance;
+    Skins::SkinCellUI* selected = hero ? static_cast<Skins::SkinCellUI*>(shop.SelectedHeroCell())
+                                       : static_cast<Skins::SkinCellUI*>(shop.SelectedWeaponCell());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->skin(), target) << "the shop selects the won skin";
+    Skins::AfterSkinRewardUI::Instance->HidePanel();
     const Skins::SkinData* record = nullptr;
     for (const auto& d : Repo().records().Skins)
       if (d.Name == target->Name) record = &d;
@@ -237,7 +240,7 @@ TEST_F(ChestRoomTest, WithEverySkinOwnedThePrizeIsTheCoinAndTheSkinOpeningPays50
   EXPECT_EQ(CoinsShown(1), 500);
   EXPECT_EQ(Profile().SoftCoins(), first + 500);
   EXPECT_EQ(room->ChestWithCoinsOpenNumber, 1) << "the 500 takes no authored amount";
-  EXPECT_TRUE(afterReward.empty());
+  EXPECT_EQ(AfterRewardShown(), "");
 }
 
 TEST_F(ChestRoomTest, TheVideoButtonFollowsKeysChestsOpenedAndTheVideosResult) {

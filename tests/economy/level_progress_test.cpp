@@ -120,11 +120,9 @@ TEST_F(LevelProgressTest, TheFirstBarOfARunIsStillWithThreeBeatenBossesTheCurren
   EXPECT_FLOAT_EQ(BossX(), -3 * w) << "nothing moves on the first bar";
 
   // The menu redraws it through its hook, as often as it opens.
-  FlowHooks().levelProgress.UpdateLevelProgress(3, 2);
+  FlowHooks().menu.UpdateLevelProgress(3, 2);
   EXPECT_EQ(bar->bossProgressIcons.size(), 6u);
   EXPECT_EQ(bar->bossProgressIcons[3]->StageProgressText->text(), "2/7");
-  FlowHooks().levelProgress.SetActive(true);
-  EXPECT_TRUE(bar->panel->activeSelf());
 }
 
 TEST_F(LevelProgressTest, ALaterLevelSceneMarksTheBeatenBossAndSlidesOnePlace) {

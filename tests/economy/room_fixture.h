@@ -21,6 +21,9 @@
 #include "src/game/level_controll.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
+#include "src/ui/after_skin_reward_ui.h"
+#include "src/ui/skin_panels.h"
+#include "src/ui/skin_shop_ui.h"
 
 namespace roomtest {
 
@@ -31,17 +34,6 @@ class RoomTest : public ::testing::Test {
     Pause::OffPause();
     tw = std::make_unique<engine::TestWorld>();
     ConnectFlowHooks(FlowHooks());
-    LevelFlowHooks& h = FlowHooks();
-    h.skins.ShowAfterSkinReward.Connect(
-        [this](const std::string& header) { afterReward.push_back(header); });
-    h.skins.ApplyShopSkin.Connect([this](Skins::Skin* s) { shopSkins.push_back(s); });
-    h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
-      ++videos;
-      done(videoSucceeds);
-    });
-    h.newSkin.IsNewSkin.Connect([this] { return newSkin; });
-    h.newSkin.ShowWithDelayIfSkin.Connect([this](float delay) { newSkinDelays.push_back(delay); });
-    h.timeControl.UnpauseTimeControl.Connect([this] { ++unpausedTime; });
     {
       engine::Construction c;
       auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
@@ -50,7 +42,17 @@ class RoomTest : public ::testing::Test {
       level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();
       handler->levelControll = level;
     }
+    Skins::BuildSkinPanels();  // the after-reward panel and the shop
     tw->Step();
+    // Recorders in place of the new-skin panel (which connected itself) and the outside calls.
+    LevelFlowHooks& h = FlowHooks();
+    h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
+      ++videos;
+      done(videoSucceeds);
+    });
+    h.newSkin.IsNewSkin.Connect([this] { return newSkin; });
+    h.newSkin.ShowWithDelayIfSkin.Connect([this](float delay) { newSkinDelays.push_back(delay); });
+    h.timeControl.UnpauseTimeControl.Connect([this] { ++unpausedTime; });
   }
 
   void TearDown() override {
@@ -62,12 +64,16 @@ class RoomTest : public ::testing::Test {
   PlayerProfile& Profile() { return *handler->PlayerProfile; }
   Skins::ISkinService& Service() { return *handler->SkinService; }
   Skins::SkinRepository& Repo() { return *Skins::SkinRepository::Instance; }
+  // The after-reward panel's headline while it is shown, empty while hidden.
+  std::string AfterRewardShown() {
+    Skins::AfterSkinRewardUI* reward = Skins::AfterSkinRewardUI::Instance.Get();
+    if (!reward || !reward->panel || !reward->panel->activeSelf()) return {};
+    return reward->headerText ? reward->headerText->text() : std::string("?");
+  }
 
   std::unique_ptr<engine::TestWorld> tw;
   GameHandler* handler = nullptr;
   LevelControll* level = nullptr;
-  std::vector<std::string> afterReward;
-  std::vector<Skins::Skin*> shopSkins;
   std::vector<float> newSkinDelays;
   bool videoSucceeds = true;
   bool newSkin = false;

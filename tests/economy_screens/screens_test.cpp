@@ -69,6 +69,7 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
     tw->Step(6);
     Game::UI::StartPlayFromMenu();
     ASSERT_NE(GameHandler::Singleton().Get(), nullptr);
+    tw->StepSeconds(4);  // past the loading screen of the run's first scene
   }
   void Save(const std::string& name) {
     tw->Step(2);
@@ -113,8 +114,7 @@ TEST_P(EconomyScreens, LevelProgressBarAfterThreeLevels) {
   Game::UI::LevelProgressUI::ShowOnLaunch = true;
   OpenLevel();
   GameHandler::Singleton()->Level()->bossTemplate = {"BossRobot"};
-  FlowHooks().levelProgress.UpdateLevelProgress(3, 4);
-  FlowHooks().levelProgress.SetActive(true);
+  FlowHooks().menu.UpdateLevelProgress(3, 4);  // as the menu does when it opens
   Save("level_progress");
 }
 
