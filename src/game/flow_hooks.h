@@ -213,6 +213,8 @@ struct LevelFlowHooks {
   struct Presentation {
     Hook<void(bool)> SetFlipHorizontal;  // the main camera's mirroring
     Hook<void(Stage&, const std::string& scheme)> ApplyColorScheme;
+    // The platform of a stage event that is an end elevator, else null.
+    Hook<engine::SceneObject*(engine::Component& stageEvent)> EndElevatorPlatform;
   } presentation;
 
   struct Narrative {  // the dialogue data and the boss arrival sequence
