@@ -75,18 +75,23 @@ class ChestRoomRun : public ::testing::Test {
           return true;
         }
       }
-      if (services)
-        services->CloseStandIn();  // the player closes an interstitial advert after a stage
+      AnswerPanels();
       tw.Step();
     }
     return false;
+  }
+  // Between stages the player closes an interstitial advert and lets the new-skin panel go:
+  // this run is about the chests.
+  void AnswerPanels() {
+    if (services) services->CloseStandIn();
+    if (!Game::UI::PressButtonNamed("loseItButton")) Game::UI::PressButtonNamed("ClosePanelButton");
   }
   // Waits for the next stage to be placed.
   void WaitForStage(const Stage* previous) {
     for (int frame = 0;
          frame < 600 && (Level()->CurrentStage.Get() == previous || !Level()->CurrentStage);
          ++frame) {
-      if (services) services->CloseStandIn();
+      AnswerPanels();
       tw.Step();
     }
   }
