@@ -30,13 +30,12 @@ inline DifficultyRepository* UseDifficulty(DifficultyConfig config) {
   return d;
 }
 
-// A shell template: a small body with a ball collider, flying `speed` units per second.
+// A shell template: a body without a shape, flying `speed` units per second.
 template <class Kind = ShellPiston>
 void RegisterShell(const std::string& name, float speed = 10, float pushForce = 0) {
   engine::Templates::Register(name, [speed, pushForce](engine::SceneObject& root) {
     auto* body = root.AddComponent<engine::Rigidbody>();
     body->SetDetectCollisions(false);
-    root.AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
     root.SetLayer(engine::kLayerIgnoreRaycast);
     auto* shell = root.AddComponent<Kind>();
     shell->shellData.Phys = body;

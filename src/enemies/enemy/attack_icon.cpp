@@ -84,7 +84,8 @@ void AttackIcon::LateUpdate() {
   SetActiveIcon(at.IsAttack && !(shooter && shooter->IsFiring()) && ready);
   engine::SceneObject* icon = baseIcon.Get();
   if (ready && icon) {
-    if (engine::Camera* cam = engine::Camera::main()) {
+    if (!camera_) camera_ = engine::Camera::main();
+    if (engine::Camera* cam = camera_.Get()) {
       Vec3 from = cam->transform().position();
       Vec3 line = engine::Normalized(transform().position() - from);
       if (line != Vec3(0)) {

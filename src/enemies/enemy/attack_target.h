@@ -81,8 +81,11 @@ class AttackTarget {
  private:
   engine::Ref<Enemy> enemy;
   engine::Ref<Weapon::Weapon> weapon;
-  // The pattern is a component on the weapon's object.
+  // The pattern is a component on the weapon's object; its handle says whether it lives.
   engine::Ref<engine::Component> shooter;
+  IShooter* shooterPtr = nullptr;
+  // The kind throws by hand (looked up once: the cycle runs every frame).
+  bool throws = false;
   bool halfAttack = false;
   bool needSetWeaponDir = true;
   bool attacked = false;

@@ -62,7 +62,11 @@ void Shell::DestroyShell() { engine::Destroy(&gameObject()); }
 void Shell::FaceVelocity() {
   engine::Rigidbody* body = shellData.Phys.Get();
   Vec3 v = body ? body->velocity() : Vec3(0);
-  if (engine::Normalized(v) != Vec3(0)) transform().SetRotation(engine::LookRotation(v, engine::Up()));
+  Vec3 dir = engine::Normalized(v);
+  // In straight flight the facing never changes: leave the transform alone, so the rays of
+  // the other shells in this step need no resync.
+  if (dir != Vec3(0) && glm::dot(transform().forward(), dir) < 1 - 1e-6f)
+    transform().SetRotation(engine::LookRotation(v, engine::Up()));
 }
 
 void Shell::StopTrail() {

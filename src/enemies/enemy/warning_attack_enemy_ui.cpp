@@ -40,6 +40,11 @@ void WarningAttackEnemyUI::Start() {
     }
 }
 
+engine::Camera* WarningAttackEnemyUI::GameCamera() {
+  if (!camera_) camera_ = engine::Camera::main();
+  return camera_.Get();
+}
+
 void WarningAttackEnemyUI::OnLevelFinished(bool) { ActiveWithDelay(false, 0); }
 
 void WarningAttackEnemyUI::ActiveWithDelay(bool active, float delay) {
@@ -66,7 +71,7 @@ void WarningAttackEnemyUI::Update() {
     return;
   }
   Game::Enemy::EnemyControll* registry = Game::Enemy::EnemyControll::Singleton();
-  engine::Camera* cam = engine::Camera::main();
+  engine::Camera* cam = GameCamera();
   if (!registry || !cam) return;
   const float width = static_cast<float>(cam->pixelWidth());
   const float height = static_cast<float>(cam->pixelHeight());
@@ -93,7 +98,7 @@ void WarningAttackEnemyUI::Update() {
 
 void WarningAttackEnemyUI::SetDirection(engine::Transform& arrow, Game::Enemy::Enemy& enemy) {
   Player* p = player.Get();
-  engine::Camera* cam = engine::Camera::main();
+  engine::Camera* cam = GameCamera();
   if (!p || !cam) return;
   Vec3 d = enemy.transform().position() - p->transform().position();
   Vec2 a = engine::Normalized(Vec2(std::fabs(d.x), std::fabs(d.y)));

@@ -1,5 +1,6 @@
 #include "src/enemies/enemy/weapon.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/physics/collider.h"
@@ -36,7 +37,9 @@ Vec3 Weapon::GetPosFire() const {
 void Weapon::SetDirection(const Vec3& direction) {
   engine::SceneObject* b = baseWeapon.Get();
   if (!b || engine::Normalized(direction) == Vec3(0)) return;
-  b->transform().SetRotation(engine::LookRotation(direction, engine::Up()));
+  // Only a real turn touches the transform (each change makes the next ray resync).
+  engine::Quat aim = engine::LookRotation(direction, engine::Up());
+  if (std::fabs(glm::dot(b->transform().rotation(), aim)) < 1 - 1e-7f) b->transform().SetRotation(aim);
 }
 
 void Weapon::SetRotation(const engine::Quat& rotation) {

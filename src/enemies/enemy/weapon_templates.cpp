@@ -115,13 +115,11 @@ std::shared_ptr<engine::Material> Glow(const std::string& name, Color c) {
 
 void BuildShell(SceneObject& root, const std::string& name, const ShellDef& d) {
   root.SetLayer(engine::kLayerIgnoreRaycast);
+  // A body without a shape: shells never touch anything, their ray finds what they hit,
+  // and they stay out of every other query.
   auto* body = root.AddComponent<engine::Rigidbody>();
-  // Shells never push anything: their ray finds what they hit.
   body->SetDetectCollisions(false);
   body->SetDrag(0);
-  auto* ball = root.AddComponent<engine::SphereCollider>();
-  ball->SetRadius(0.5f * std::max(d.size.x, d.size.y));
-  ball->SetIsTrigger(true);
   SceneObject* model = engine::CreateObject("Model", &root);
   auto* look = model->AddComponent<engine::MeshRenderer>();
   look->mesh = engine::Mesh::Box(d.size);
