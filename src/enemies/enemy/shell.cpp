@@ -59,6 +59,12 @@ void Shell::StartFly(const Vec3& direction) {
 
 void Shell::DestroyShell() { engine::Destroy(&gameObject()); }
 
+const engine::SceneObject* Shell::Self() const {
+  // Only a shell on a layer it looks at could find itself; asking the world to leave an
+  // object out costs a search of its bodies, so it is asked only then.
+  return shellData.Mask & engine::Layers::Bit(gameObject().layer()) ? &gameObject() : nullptr;
+}
+
 void Shell::FaceVelocity() {
   engine::Rigidbody* body = shellData.Phys.Get();
   Vec3 v = body ? body->velocity() : Vec3(0);
@@ -120,8 +126,7 @@ void Shell::FixedUpdate() {
   float length = engine::Magnitude(v) * engine::Time::fixedDeltaTime() * 2;
   engine::RaycastHit hit;
   if (length > 0 && engine::Physics::Raycast(transform().position(), engine::Normalized(v), hit, length,
-                                             shellData.Mask, engine::QueryTriggerInteraction::UseGlobal,
-                                             &gameObject()))
+                                             shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }
 
@@ -143,7 +148,7 @@ void LaserShell::FixedUpdate() {
   TryDeflect(*player);
   engine::RaycastHit hit;
   if (engine::Physics::Linecast(streak->GetPosition(0), streak->GetPosition(streak->positionCount() - 1), hit,
-                                shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, &gameObject()))
+                                shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }
 
