@@ -1,6 +1,8 @@
 #include "src/content/level_scene.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
@@ -13,6 +15,9 @@
 #include "engine/scene/world.h"
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
+#include "src/content/enemy_template.h"
+#include "src/content/color_schemes.h"
+#include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
@@ -26,14 +31,23 @@
 #include "src/game/flow_wiring.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
+#include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/player/player_hooks.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/presentation/stage_color_scheme.h"
+#include "engine/ui/canvas.h"
+#include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/level_interface.h"
+#include "src/ui/hero_preview.h"
+#include "src/ui/skin_panels.h"
+#include "src/ui/chest_room_builder.h"
+#include "src/ui/level_progress_builder.h"
 
 namespace content {
 
@@ -42,35 +56,6 @@ using engine::SceneObject;
 
 namespace {
 
-// Until the start screen exists, play begins as soon as the level scene is up.
-class LevelStarter : public engine::Component {
- public:
-  void Start() override {
-    if (GameHandler* game = GameHandler::Singleton().Get())
-      if (BaseLevel* level = game->Level()) level->StartGame();
-  }
-};
-
-// Every weapon skin without a model of its own gets a blade drawn from its look.
-void RegisterBladeTemplates(Skins::SkinRepository& repo) {
-  for (Skins::WeaponSkin* skin : repo.WeaponSkins()) {
-    if (skin->SkinTemplate.valid()) continue;
-    std::string name = "Weapon " + skin->Name;
-    Skins::BladeLook look = skin->look;
-    engine::Templates::Register(name, [look](SceneObject& root) {
-      SceneObject* blade = engine::CreateObject("Blade", &root);
-      blade->transform().SetLocalPosition({0, 0.45f * look.length, 0});
-      auto* edge = blade->AddComponent<engine::MeshRenderer>();
-      edge->mesh = engine::Mesh::Box({0.04f * look.width, 0.8f * look.length, 0.08f});
-      edge->SetMaterial(engine::Material::Create("Blade", look.blade));
-      SceneObject* hilt = engine::CreateObject("Hilt", &root);
-      auto* grip = hilt->AddComponent<engine::MeshRenderer>();
-      grip->mesh = engine::Mesh::Box({0.06f, 0.18f, 0.1f});
-      grip->SetMaterial(engine::Material::Create("Hilt", look.hilt));
-    });
-    skin->SkinTemplate = {name};
-  }
-}
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
@@ -90,7 +75,7 @@ void EnsureRunObjects() {
     engine::Construction c;
     auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
-    RegisterBladeTemplates(*repo);
+    Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;
@@ -137,6 +122,28 @@ void RegisterItemTemplates() {
   });
 }
 
+// The chest room's and the progress bar's settings, read with the rest of the content.
+std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
+std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
+
+void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
+  chestRoomSettings = std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(Game::UI::LoadShippedLevelProgressSettings());
+  for (const auto& def : levels)
+    progress->levels.push_back({.LevelMenuBackground = def->menuBackground,
+                                .LevelMenuColor = def->menuColor,
+                                .FogColor = def->fogColor,
+                                .StageColorScheme = def->colorScheme,
+                                .Stages = {}});
+  levelProgressSettings = std::move(progress);
+}
+
+void BuildChestRoomAndProgressBar() {
+  if (!chestRoomSettings || !levelProgressSettings) LoadChestRoomAndProgressBar({});
+  Game::UI::BuildChestRoom(*chestRoomSettings);
+  Game::UI::BuildLevelProgressUI(*levelProgressSettings, nullptr);
+}
+
 }  // namespace
 
 std::string SceneNameFromPath(const std::string& path) {
@@ -144,17 +151,48 @@ std::string SceneNameFromPath(const std::string& path) {
   return file.size() > 6 ? file.substr(0, file.size() - 6) : file;
 }
 
-LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
-  LevelSceneDef d;
-  d.name = std::move(sceneName);
+namespace {
+std::vector<std::string> ReadStages(const ContentNode& root) {
+  std::vector<std::string> out;
   for (const ContentNode& s : root.Child("stages").Elements()) {
     std::string name = s.AsString();
     if (!engine::Templates::Has(name)) s.Fail("unknown stage template \"" + name + "\"");
-    d.stages.push_back(name);
+    out.push_back(name);
   }
-  if (d.stages.empty()) root.Fail("stages", "a level needs at least one stage");
+  if (out.empty()) root.Fail("stages", "a level needs at least one stage");
+  return out;
+}
+
+// The repeat scene draws a look and a boss other than the last run's: it needs two of each.
+void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
+  for (const ContentNode& n : root.Array("levelStages")) {
+    LevelParamsDef p;
+    p.stages = ReadStages(n);
+    p.colorScheme = n.String("colorScheme", "");
+    p.menuBackground = n.String("menuBackground", "");
+    p.menuColor = n.Colour("menuColor", p.menuColor);
+    p.fogColor = n.Colour("fogColor", p.fogColor);
+    d.levelStages.push_back(std::move(p));
+  }
+  if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
+  for (const ContentNode& b : root.Child("bosses").Elements()) d.bosses.push_back(b.AsString());
+  if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
+  d.stages = d.levelStages[0].stages;
+}
+}  // namespace
+
+LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
+  LevelSceneDef d;
+  d.name = std::move(sceneName);
+  if (SceneLoad::IsRepeatScene(d.name))
+    ReadRepeatLevel(root, d);
+  else
+    d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
-  d.colorScheme = root.String("colorScheme", "");
+  if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
+  d.colorScheme = root.String("colorScheme");
+  if (!StageColorSchemes::Find(d.colorScheme))
+    root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");
   d.menuColor = root.Colour("menuColor", d.menuColor);
   d.fogColor = root.Colour("fogColor", d.fogColor);
@@ -163,6 +201,33 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   if (auto hearts = root.Optional("hearts")) d.hearts = ReadHearts(*hearts);
   return d;
 }
+
+namespace {
+
+// The repeat level's controller with its looks and bosses; the object is named like the
+// numbered levels' controller.
+BaseLevel* BuildRepeatLevel(const LevelSceneDef& def) {
+  auto* repeat = engine::CreateObject("LevelControll")->AddComponent<LevelRepeat>();
+  for (const LevelParamsDef& p : def.levelStages) {
+    LevelParams params{.LevelMenuBackground = p.menuBackground,
+                       .LevelMenuColor = p.menuColor,
+                       .FogColor = p.fogColor,
+                       .StageColorScheme = p.colorScheme};
+    for (const std::string& s : p.stages) params.Stages.push_back({s});
+    repeat->levelStages.push_back(std::move(params));
+  }
+  for (const std::string& b : def.bosses) repeat->bosses.push_back({b});
+  return repeat;
+}
+
+// The boss arrival's canvas, bubble templates and skip controls.
+void AddDialogue(BaseLevel& level) {
+  level.canvas = Narrative::BuildDialogueUI().canvas;
+  level.playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
+  level.bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
+}
+
+}  // namespace
 
 void BuildStartScene() {
   EnsureRunObjects();
@@ -174,11 +239,12 @@ void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
   ConnectFlowHooks(FlowHooks());
   GameHandler* gh;
-  LevelControll* level;
+  BaseLevel* level;
   {
     engine::Construction c;
     gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
-    level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();
+    level = def.levelStages.empty() ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
+                                    : BuildRepeatLevel(def);
     for (const std::string& s : def.stages) level->stages.push_back({s});
     level->bossTemplate = {def.boss};
     level->StageColorScheme = def.colorScheme;
@@ -187,6 +253,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
     level->BossAttackSpeed = def.BossAttackSpeed;
     level->bossFadeTime = def.bossFadeTime;
     gh->levelControll = level;
+    AddDialogue(*level);
 
     SceneObject* camObj = engine::CreateObject("Main Camera");
     camObj->SetTag("MainCamera");
@@ -207,6 +274,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Player* player = BuildPlayer(*root, PlayerSettings::Load());
   gh->Player = player;
   level->player = player;
+  BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
     auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
@@ -215,13 +283,19 @@ void BuildLevelScene(const LevelSceneDef& def) {
   BuildWarningArrows(player);
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
   ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
-  engine::Construction c;
-  engine::CreateObject("LevelStarter")->AddComponent<LevelStarter>();
+  // The scene opens paused on the start screen; its Play control starts the level.
+  Game::UI::EnsureAdLoadingPanel();
+  Game::UI::BuildLevelInterface(player);
+  Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
+  BuildChestRoomAndProgressBar();
 }
 
 void LoadGameContent(engine::World& world) {
   RegisterItemTemplates();
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
+  RegisterEnemyTemplates();
+  LoadColorSchemes();
+  Narrative::RegisterReplicaTemplates();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {
@@ -245,6 +319,14 @@ void LoadGameContent(engine::World& world) {
         ParseLevelScene(engine::ContentDocument::Load(engine::Content::File(path)).Root(), name));
     entries.push_back({name, def});
   }
+  // The level looks by level number: entry k is level k + 1's.
+  std::vector<std::pair<int, std::shared_ptr<LevelSceneDef>>> numbered;
+  for (const Entry& e : entries)
+    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt) numbered.emplace_back(parsed->NumerLevel, e.level);
+  std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::shared_ptr<LevelSceneDef>> levels;
+  for (auto& [number, def] : numbered) levels.push_back(def);
+  LoadChestRoomAndProgressBar(levels);
   for (const Entry& e : entries) {
     if (!e.level)
       world.AddSceneToBuild(e.name, [](engine::Scene&) { BuildStartScene(); });

@@ -18,8 +18,20 @@ class World;
 
 namespace content {
 
+// One look and stage set of the repeat level.
+struct LevelParamsDef {
+  std::string menuBackground;
+  engine::Color menuColor{};
+  engine::Color fogColor = engine::Color::FromHex(0x1b1d26);
+  std::string colorScheme;
+  std::vector<std::string> stages;
+};
+
 struct LevelSceneDef {
   std::string name;
+  // The repeat scene: its looks with their stage sets, and its bosses (at least two each).
+  std::vector<LevelParamsDef> levelStages;
+  std::vector<std::string> bosses;
   std::vector<std::string> stages;  // stage template names, in order
   std::string boss;                 // boss template, may be empty
   std::string colorScheme;

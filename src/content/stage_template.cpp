@@ -11,6 +11,9 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "src/content/enemy_template.h"
+#include "src/content/elevator_template.h"
+#include "src/content/stage_dressing.h"
 #include "src/economy/wood_chest.h"
 #include "src/enemies/breakable.h"
 #include "src/game/stage.h"
@@ -75,6 +78,22 @@ StageDef ParseStage(const ContentNode& root) {
   CheckInside(root, "start", d.start, d.size);
   CheckInside(root, "end", d.end, d.size);
   CheckInside(root, "boss", d.boss, d.size);
+  // The ninja leaves the start elevator facing +x and runs into the end elevator the same way.
+  if (d.end.x <= d.start.x) root.Fail("end", "the end elevator lies to the right of the start elevator");
+  if (d.end.x + 1.5f > d.size.x / 2) root.Fail("end", "the end elevator's cabin needs 1.5 units to the right wall");
+  if (d.start.x - 1.5f < -d.size.x / 2) root.Fail("start", "the start elevator's cabin needs 1.5 units to the left wall");
+  if (auto rides = root.Optional("elevators")) {
+    d.startRide = rides->Float("startRide", d.startRide);
+    d.startWalk = rides->Float("startWalk", d.startWalk);
+    d.endDelay = rides->Float("endDelay", d.endDelay);
+    d.endLiftSpeed = rides->Float("endLiftSpeed", d.endLiftSpeed);
+    if (d.startRide < 0 || d.startWalk < 0 || d.endDelay < 0) rides->Fail("a ride lasts 0 seconds or more");
+    if (d.endLiftSpeed <= 0) rides->Fail("endLiftSpeed", "the lift needs a speed above 0");
+  }
+  if (root.Optional("narrativeBoss")) {
+    d.narrativeBoss = root.Vector2("narrativeBoss");
+    CheckInside(root, "narrativeBoss", *d.narrativeBoss, d.size);
+  }
   for (const ContentNode& c : root.Array("chests")) {
     std::vector<ContentNode> xy = c.Elements();
     if (xy.size() != 2) c.Fail("expected [x, y]");
@@ -85,6 +104,19 @@ StageDef ParseStage(const ContentNode& root) {
   if (d.chests.empty()) root.Fail("chests", "every stage needs a wooden chest to hide its key in");
   for (const ContentNode& g : root.Array("glass")) d.glass.push_back(ReadBlock(g));
   for (const ContentNode& g : root.Array("doors")) d.doors.push_back(ReadBlock(g));
+  for (const ContentNode& e : root.Array("enemies")) {
+    EnemyMarker m{e.String("template"), e.Vector2("at"), {}};
+    if (!engine::Templates::Has(m.name)) e.Fail("template", "unknown enemy template \"" + m.name + "\"");
+    CheckInside(e, "at", m.at, d.size);
+    for (const ContentNode& p : e.Array("points")) {
+      std::vector<ContentNode> xy = p.Elements();
+      if (xy.size() != 2) p.Fail("expected [x, y]");
+      Vec2 at{xy[0].AsFloat(), xy[1].AsFloat()};
+      if (at.x < -d.size.x / 2 || at.x > d.size.x / 2 || at.y < 0 || at.y > d.size.y) p.Fail("lies outside the room");
+      m.points.push_back(at);
+    }
+    d.enemies.push_back(std::move(m));
+  }
   d.wall = root.Colour("wallColour", d.wall);
   d.floor = root.Colour("floorColour", d.floor);
   d.block = root.Colour("blockColour", d.block);
@@ -114,14 +146,10 @@ void RegisterStageTemplate(const StageDef& def) {
       o->transform().SetLocalPosition({at.x, at.y, 0});
       return engine::Ref<SceneObject>(o);
     };
-    stage->startElevator = marker("StartElevator", def.start + Vec2(0, 1));
-    stage->endElevator = marker("EndElevator", def.end + Vec2(0, 1));
     stage->BossPlace = marker("BossPlace", def.boss);
-    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.end);
-    for (auto [at, name] : {std::pair{def.start, "StartElevatorFrame"}, std::pair{def.end, "EndElevatorFrame"}})
-      stage->ElevatorFrames.push_back(
-          Piece(root, name, {at.x, at.y + 1.4f, z / 2 - 0.4f}, {2.6f, 2.8f, 0.2f}, engine::Color::FromHex(0x8a6d3b),
-                engine::kLayerDefault, false));
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.narrativeBoss.value_or(def.end - Vec2(3.2f, 0)));
+    BuildStageElevators(root, *stage, def);
+    DressStage(root, *stage, def);
 
     int c = 0;
     for (Vec2 at : def.chests) {
@@ -139,14 +167,22 @@ void RegisterStageTemplate(const StageDef& def) {
     int dn = 0;
     for (const BlockDef& b : def.doors)
       Breakable<Game::Door>(root, "Door" + std::to_string(dn++), b, engine::Color::FromHex(0x6b4a2b), 0.4f);
+    if (!def.enemies.empty()) {
+      SceneObject& enemies = *engine::CreateObject("Enemies", &root);
+      SceneObject& points = *engine::CreateObject("EnemyPoints", &root);
+      for (const EnemyMarker& m : def.enemies) PlaceEnemy(m.name, enemies, m.at, m.points, points);
+    }
   });
 }
 
 std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dirIn) {
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("stages") : dirIn;
   std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() == ".json") files.push_back(e.path());
+  // A missing or unreadable folder is bad content, reported like any other.
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".json") files.push_back(it->path());
+  if (ec) throw engine::ContentError(dir.string(), "$", "cannot read the stage templates: " + ec.message());
   std::sort(files.begin(), files.end());
   std::vector<std::string> names;
   for (const auto& f : files) {

@@ -9,6 +9,9 @@
 
 class Key;
 class HeartPickup;
+namespace Skins {
+class Skin;
+}
 
 namespace Game::Chests {
 
@@ -31,6 +34,12 @@ class CoinChestItem : public ChestItem {
  public:
   int32_t Coins = 0;
   Game::Chests::CoinType CoinType = CoinType::Soft;
+};
+
+// The catalogue owns the skin; it outlives every chest.
+class SkinChestItem : public ChestItem {
+ public:
+  Skins::Skin* Skin = nullptr;
 };
 
 }  // namespace Game::Chests

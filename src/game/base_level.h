@@ -19,6 +19,12 @@
 
 class Player;
 class Stage;
+namespace engine::ui {
+class Canvas;
+}
+namespace Narrative {
+class Dialogue;
+}
 
 // One level's look and stages, authored with the game's data; the repeat level and the
 // level progress bar keep lists of them.
@@ -50,12 +56,21 @@ class BaseLevel : public engine::Component {
   std::string StageColorScheme;  // name of the level's colour scheme
   std::string LevelMenuBackground;
   engine::Color LevelMenuColor;
-  float bossFadeTime = 1;
+  float bossFadeTime = 1;  // seconds the talking boss takes to dissolve
+  engine::Ref<engine::ui::Canvas> canvas;  // the bubbles' canvas
+  engine::Template playerReplicaUiTemplate;
+  engine::Template bossReplicaUiTemplate;
 
   // 0-based index of the stage being played.
   int CurrStageNumber = 0;
   engine::Ref<Stage> CurrentStage;
   engine::Ref<engine::SceneObject> Boss;
+  // The exchange being shown by the boss arrival, or none; the dialogue's skip controls
+  // reach it here.
+  engine::Ref<Narrative::Dialogue> CurrentDialogue;
+
+  // Id of the material property "_Fade", which dissolves a boss.
+  static int Fade();
 
   // Persisted index of the previous level's stage set; every write is saved at once.
   static int PrevStageLevelIdx();
@@ -80,6 +95,16 @@ class BaseLevel : public engine::Component {
   // Index of the stage dialogue for this level and stage, or -1: levels beyond the number
   // of dialogue sets reuse the sets of the first levels in turn.
   int ChooseStageDialogue() const;
+
+  // The boss arrival: places the talking boss for stage-dialogue entry `entry` and starts
+  // ShowDialogueProcess 1.5 seconds on.
+  void StartBossArrival(int entry);
+  // The two speakers: the ninja, and the boss standing at `bossTr`.
+  void InitDialogue(Narrative::Dialogue& dialogue, engine::SceneObject* bossTr);
+  engine::Routine ShowDialogueProcess(float delay, engine::Ref<Narrative::Dialogue> dialogue,
+                                      engine::Ref<engine::SceneObject> boss);
+  // Dissolves a boss over `time` seconds, then leaves its "FadeEffect" playing in the stage.
+  engine::Routine BossFade(float time, engine::Ref<engine::SceneObject> boss);
 
   void OnCreate() override;
   void Update() override;

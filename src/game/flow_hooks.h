@@ -17,6 +17,7 @@
 
 namespace engine {
 class Component;
+class Material;
 class SceneObject;
 }  // namespace engine
 class BaseLevel;
@@ -24,7 +25,8 @@ class Stage;
 class PlayerProfile;  // coins and keys
 namespace Skins {
 class ISkinService;  // owned and worn skins
-}
+class Skin;
+}  // namespace Skins
 
 template <class Sig>
 class Hook;
@@ -99,6 +101,9 @@ struct LevelFlowHooks {
     Hook<void(int)> SetNameLevel;
     Hook<void(int level, int stage)> SetCurrLvlAndStageText;
     Hook<void(int config)> SetCurrConfigText;
+    // Slide the stage-progress panel in or out after a delay (the start elevator's ride).
+    Hook<void(float delay)> AnimShowStageProgressPanel;
+    Hook<void(float delay)> AnimHideStageProgressPanel;
   } levelInfo;
 
   struct NewSkin {  // the new-skin progress panel
@@ -109,10 +114,18 @@ struct LevelFlowHooks {
     Hook<void(float delay)> ShowWithDelayIfSkin;
   } newSkin;
 
+  struct SkinShop {  // the start screen's shop buttons
+    Hook<void(bool)> SetActiveSkinShopPanel;
+  } skinShop;
+
   struct Skins {  // the skin catalogue and service
     Hook<int()> SkinStage2;
     Hook<bool(int level, int stage)> HasSkinForOpen;
     Hook<std::shared_ptr<::Skins::ISkinService>()> CreateSkinService;
+    // The after-reward panel presents the worn hero and weapon skins under `header` and is shown.
+    Hook<void(const std::string& header)> ShowAfterSkinReward;
+    // The shop's preview puts the skin on (hero or weapon, by its kind) and the shop selects it.
+    Hook<void(::Skins::Skin*)> ApplyShopSkin;
   } skins;
 
   struct Economy {  // coins, keys, chests and the chest room
@@ -125,6 +138,13 @@ struct LevelFlowHooks {
     Hook<void(int)> SetOpenNumber;
     Hook<void(bool active, float delay)> SetChestRoomActiveWithDelay;
   } economy;
+
+  struct LevelProgress {  // the menu's level progress bar
+    // Draws the bar for (level number - 1, 0-based stage) without animation.
+    Hook<void(int level, int stage)> UpdateLevelProgress;
+    // Shows or hides the bar with the menu panel.
+    Hook<void(bool)> SetActive;
+  } levelProgress;
 
   struct Audio {
     Hook<void()> PlayClickButtonSound;
@@ -143,6 +163,13 @@ struct LevelFlowHooks {
     Hook<void(std::function<void()>)> AddClosePanelListener;
     Hook<void(std::function<void()>)> AddSkipLevelListener;
   } panels;
+
+  struct Menu {  // what the start screen and pause menu show beside their own controls
+    // The level progress bar: level number - 1 and the 0-based stage.
+    Hook<void(int level, int stage)> UpdateLevelProgress;
+    // The skin shop's buttons on the start screen.
+    Hook<void(bool)> SetActiveSkinShopPanel;
+  } menu;
 
   struct Video {  // the publisher's rewarded videos; the callback gets true only on success
     Hook<void(std::function<void(bool success)>)> ShowVideo;
@@ -175,11 +202,23 @@ struct LevelFlowHooks {
     Hook<void(bool)> SetBossBarActive;
     Hook<void(engine::SceneObject*)> SetBossBarBoss;
     Hook<std::vector<engine::Ref<engine::Component>>()> CollectBreakables;
+    // The talking boss of the boss arrival, passed as the enemy's object: whether it turns
+    // to its target, its limb aiming, its weapon and right finger, its run and idle
+    // animations, and its renderers' own materials.
+    Hook<void(engine::SceneObject& boss, bool)> SetNeedUpdateTarget;
+    Hook<void(engine::SceneObject& boss, bool)> SetActiveIKFabrics;
+    Hook<engine::SceneObject*(engine::SceneObject& boss)> WeaponOf;
+    Hook<engine::SceneObject*(engine::SceneObject& boss)> RightFingerOf;
+    Hook<void(engine::SceneObject& boss)> RunAnim;
+    Hook<void(engine::SceneObject& boss)> IdleAnim;
+    Hook<std::vector<engine::Material*>(engine::SceneObject& boss)> GetMaterials;
   } enemies;
 
   struct Presentation {
     Hook<void(bool)> SetFlipHorizontal;  // the main camera's mirroring
     Hook<void(Stage&, const std::string& scheme)> ApplyColorScheme;
+    // The platform of a stage event that is an end elevator, else null.
+    Hook<engine::SceneObject*(engine::Component& stageEvent)> EndElevatorPlatform;
   } presentation;
 
   struct Narrative {  // the dialogue data and the boss arrival sequence

@@ -19,7 +19,10 @@
 #include "src/services/qz_sdk.h"
 #endif
 #if DR_HAS_GAME_NARRATIVE
+#include "src/game/base_level.h"
+#include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_data.h"
+#include "src/narrative/dialogue_ui.h"
 #endif
 #if DR_HAS_GAME_ENEMIES
 #include "src/enemies/breakable.h"
@@ -99,6 +102,13 @@ void ConnectNarrative(LevelFlowHooks::Narrative& h) {
     for (size_t i = 0; i < entries.size(); ++i)
       if (entries[i].Level == level && entries[i].Stage == stage) return static_cast<int>(i);
     return -1;
+  });
+  Fill(h.StartBossArrival, [](BaseLevel& level, int entry) { level.StartBossArrival(entry); });
+  // The dialogue's skip controls act on the exchange the level is showing.
+  Narrative::DialogueUI::SetCurrentDialogueSource([]() -> Narrative::Dialogue* {
+    GameHandler* gh = GameHandler::Singleton().Get();
+    BaseLevel* level = gh ? gh->Level() : nullptr;
+    return level ? level->CurrentDialogue.Get() : nullptr;
   });
 }
 #endif

@@ -26,7 +26,8 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
     StageDialogueData stage;
     stage.Level = e.Int("Level");
     stage.Stage = e.Int("Stage");
-    for (const engine::ContentNode& r : e.Array("Replicas")) stage.Replicas.emplace_back(r.String("Author"), r.String("Text"));
+    for (const engine::ContentNode& r : e.Array("Replicas"))
+      stage.Replicas.emplace_back(r.String("Author"), r.String("Text"));
     data.StagesDialogueData.push_back(std::move(stage));
   }
   return data;

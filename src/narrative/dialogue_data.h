@@ -16,7 +16,8 @@ struct Replica {
   std::string Author;  // "Player" or "Boss"
   std::string Text;
   Replica() = default;
-  Replica(std::string author, std::string text) : Author(std::move(author)), Text(std::move(text)) {}
+  Replica(std::string author, std::string text)
+      : Author(std::move(author)), Text(std::move(text)) {}
 };
 
 struct StageDialogueData {

@@ -18,7 +18,7 @@ void ReadCommon(const ContentNode& n, Skin& s) {
   if (s.Name.find(',') != std::string::npos) n.Fail("name", "a skin name cannot hold a comma");
   s.SkinTemplate = engine::Template{n.String("template", "")};
   s.Sprite = n.String("sprite", "skin_" + s.Name);
-  s.NotAvailableSprite = n.String("lockedSprite", "skin_locked");
+  s.NotAvailableSprite = n.String("lockedSprite", "skin_" + s.Name + "_locked");
   s.Available = n.Bool("available", false);
   s.Skipped = n.Bool("skipped", false);
   s.ForAds = n.Bool("forAds", false);

@@ -97,7 +97,11 @@ void HealthUI::UpdateCurrSkinSprite() {
   Skins::ISkinService* skins = GameSkins();
   Skins::CharacterSkin* skin = skins ? skins->CurrentCharacterSkin() : nullptr;
   if (!currSkinImage || !skin) return;
-  currSkinImage->SetSprite(engine::ui::SpriteLibrary::Default().Find(skin->IconSprite));
+  // A skin without a portrait of its own keeps the one shown; a missing sprite would
+  // draw as a plain white square.
+  engine::ui::SpritePtr portrait = engine::ui::SpriteLibrary::Default().Find(skin->IconSprite);
+  if (!portrait) return;
+  currSkinImage->SetSprite(std::move(portrait));
   currSkinImage->SetPreserveAspect(true);
 }
 

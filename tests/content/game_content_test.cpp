@@ -13,9 +13,11 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
 #include "src/player/player.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -32,6 +34,11 @@ TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
   tw.Step(3);
   BaseLevel* level = game->Level();
   ASSERT_NE(level, nullptr);
+  EXPECT_FALSE(level->CurrentStage) << "the scene opens on the start screen";
+  EXPECT_TRUE(Pause::IsPause());
+  ASSERT_TRUE(Game::UI::PressButtonNamed("Play"));
+  tw.Step();
+  EXPECT_FALSE(Pause::IsPause());
   ASSERT_TRUE(level->CurrentStage) << "play starts with the first stage";
   EXPECT_EQ(level->CurrentStage->gameObject().name(), "Location 1(Clone)");
   ASSERT_TRUE(game->Player);

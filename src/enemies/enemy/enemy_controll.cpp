@@ -133,6 +133,7 @@ void EnemyControll::ConnectHooks() {
     Enemy* e = o.GetComponent<Enemy>();
     return e && e->IsDead;
   });
+  ConnectBossArrivalHooks(f, this);
 }
 
 }  // namespace Game::Enemy

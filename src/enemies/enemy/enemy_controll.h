@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
+#include "src/game/flow_hooks.h"
 
 class Player;
 
@@ -39,5 +40,8 @@ class EnemyControll : public engine::Component {
   static inline engine::Ref<EnemyControll> singleton_;
   std::vector<engine::Ref<Enemy>> enemies_;
 };
+
+// The calls of the boss arrival into its talking boss (src/enemies/enemy/boss_arrival_hooks.cpp).
+void ConnectBossArrivalHooks(LevelFlowHooks::Enemies& hooks, const engine::Object* owner);
 
 }  // namespace Game::Enemy

@@ -3,7 +3,7 @@
 namespace Services {
 
 std::optional<AdSimulationMode> ParseAdSimulationMode(std::string_view text) {
-  if (text == "off") return AdSimulationMode::Off;
+  if (text == "off" || text == "none") return AdSimulationMode::Off;
   if (text == "succeed") return AdSimulationMode::Succeed;
   if (text == "close") return AdSimulationMode::Close;
   if (text == "fail") return AdSimulationMode::Fail;

@@ -1,0 +1,26 @@
+#pragma once
+// The dialogue's pieces of a level scene: its canvas with the bubble container and the
+// two skip controls, and the two speakers' bubble templates.
+
+namespace engine::ui {
+class Canvas;
+}
+
+namespace Narrative {
+
+class DialogueUI;
+
+inline constexpr const char* PlayerReplicaUiTemplate = "PlayerReplicaUI";
+inline constexpr const char* BossReplicaUiTemplate = "BossReplicaUI";
+
+struct DialogueScene {
+  engine::ui::Canvas* canvas = nullptr;
+  DialogueUI* ui = nullptr;
+};
+
+// Registers "PlayerReplicaUI" and "BossReplicaUI".
+void RegisterReplicaTemplates();
+// Builds the dialogue canvas into the current scene, its controls hidden.
+DialogueScene BuildDialogueUI();
+
+}  // namespace Narrative

@@ -1,0 +1,68 @@
+#pragma once
+// One run of the game from a command line: the runtime with every engine service, the
+// services, the content and the start scene, then either the headless loop (fixed frame
+// time, a seed, scripted or automatic input, a trace, a goal) or the desktop window.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "src/runner/observer.h"
+#include "src/runner/run_options.h"
+#include "src/runner/trace.h"
+
+namespace engine {
+class RenderModule;
+class Runtime;
+class World;
+}  // namespace engine
+
+namespace Runner {
+
+class Autoplayer;
+class ScriptPlayer;
+
+// Bad arguments or content, with a message naming what (exit code 2).
+class SessionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class GameSession {
+ public:
+  // Builds everything and loads the first scene; throws SessionError. `fallbackScenes`
+  // fills a build list the content left empty (the showcase).
+  explicit GameSession(const RunOptions& options, const std::function<void(engine::World&)>& fallbackScenes = {});
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  engine::Runtime& runtime() { return *runtime_; }
+  GameObserver& observer() { return observer_; }
+  Trace& trace() { return trace_; }
+  const RunOptions& options() const { return options_; }
+
+  // One headless frame: this frame's input, the frame, then the observer.
+  void Frame();
+  int64_t frame() const { return frame_; }
+  // The saved progress reached --until-level.
+  bool GoalReached() const;
+  // The headless loop until a stop condition; writes the summary; returns the exit code.
+  int RunHeadless();
+  // The desktop window (no scripted input).
+  int RunWindowed();
+
+ private:
+  RunOptions options_;
+  Trace trace_;
+  GameObserver observer_;  // outlives the runtime: late notifications find it
+  std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<ScriptPlayer> script_;
+  std::unique_ptr<Autoplayer> autoplayer_;
+  engine::RenderModule* offscreen_ = nullptr;
+  int64_t frame_ = 0;
+};
+
+}  // namespace Runner

@@ -1,0 +1,272 @@
+#include "src/runner/observer.h"
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/settings_store.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
+#include "src/economy/chest.h"
+#include "src/economy/player_profile.h"
+#include "src/enemies/enemy/enemy.h"
+#include "src/game/base_level.h"
+#include "src/game/difficulty.h"
+#include "src/game/game_file.h"
+#include "src/game/game_handler.h"
+#include "src/game/stage.h"
+#include "src/player/player.h"
+#include "src/player/player_hooks.h"
+
+namespace Runner {
+
+using engine::SceneObject;
+
+namespace {
+
+// Every N frames the observer looks for chests and panels that appeared since.
+constexpr int64_t kRescanFrames = 30;
+
+template <class T>
+T* As(const engine::Ref<engine::Component>& r) {
+  return dynamic_cast<T*>(r.Get());
+}
+
+uint64_t Key(const engine::Object* o) {
+  const engine::Handle h = o->handle();
+  return (uint64_t{h.generation} << 32) | h.index;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Panels are the interface's objects named "...Panel", and the chest room.
+bool IsPanelName(std::string_view name) { return EndsWith(name, "Panel") || name == "ChestRoom"; }
+
+void CollectPanels(SceneObject& o, std::vector<SceneObject*>& out) {
+  if (IsPanelName(o.name())) out.push_back(&o);
+  for (const auto& ch : o.children()) CollectPanels(*ch, out);
+}
+
+std::string ItemName(Game::Chests::ChestItem* item) {
+  if (!item) return "none";
+  if (dynamic_cast<Game::Chests::KeyChestItem*>(item)) return "key";
+  if (dynamic_cast<Game::Chests::HeartChestItem*>(item)) return "heart";
+  if (dynamic_cast<Game::Chests::CoinChestItem*>(item)) return "coins";
+  return item->gameObject().name();
+}
+
+std::string TemplateName(BaseLevel& level) {
+  const auto& stages = level.GetStages();
+  const int i = level.CurrStageNumber;
+  if (i >= 0 && i < static_cast<int>(stages.size())) return stages[static_cast<size_t>(i)].name;
+  if (Stage* s = level.CurrentStage.Get()) return s->gameObject().name();
+  return "";
+}
+
+}  // namespace
+
+GameState ReadGameState() {
+  GameState s;
+  StaticGameObserver::LoadStartProgress(s.level, s.stage);
+  GameHandler* gh = GameHandler::Singleton().Get();
+  Player* p = gh ? gh->Player.Get() : nullptr;
+  if (engine::Prefs::IsOpen()) {
+    s.health = p ? p->Health() : engine::Prefs::GetInt(Player::CurrHPKey, 0);
+    PlayerProfile profile;  // reads straight from the store
+    s.coins = profile.SoftCoins();
+    s.keys = profile.KeysCount();
+  }
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) s.difficulty = d->CurrentDifficultyConfig();
+  else if (engine::Prefs::IsOpen()) s.difficulty = engine::Prefs::GetInt(DifficultyRepository::CurrentDifficultyConfigKey, 0);
+  return s;
+}
+
+GameObserver::GameObserver(Trace& trace) : trace_(trace), self_(std::make_shared<GameObserver*>(this)) {}
+
+GameObserver::~GameObserver() { *self_ = nullptr; }
+
+void GameObserver::BeginFrame(int64_t frame) {
+  frame_ = frame;
+  trace_.SetFrame(frame);
+}
+
+void GameObserver::AfterFrame() {
+  if (!engine::World::HasCurrent()) return;
+  const bool newScene = !sceneMark_.Get();
+  WatchScene();
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  WatchLevel(level);
+  WatchStage(level);
+  WatchPlayer(gh);
+  WatchProfile(gh);
+  WatchEnemies();
+  const bool rescan = newScene || frame_ % kRescanFrames == 0;
+  if (rescan) WatchChests();
+  WatchPanels(rescan);
+}
+
+void GameObserver::WatchScene() {
+  if (sceneMark_.Get()) return;
+  engine::Scene& scene = engine::World::Current().activeScene();
+  if (scene.roots().empty()) return;
+  sceneMark_ = scene.roots().front().get();
+  panels_.clear();
+  trace_.Event("scene_loaded").String("scene", scene.name());
+}
+
+void GameObserver::WatchLevel(BaseLevel* level) {
+  if (level_.Get() == level) return;
+  level_ = level;
+  if (!level) return;
+  std::weak_ptr<GameObserver*> self = self_;
+  level->StageComplete.Add([self](bool skip) {
+    auto s = self.lock();
+    if (!s || !*s) return;
+    GameObserver& o = **s;
+    ++o.stagesCompleted_;
+    o.trace_.Event("stage_complete").Int("level", o.stageLevel_).Int("stage", o.stageIndex_).Bool("skip", skip);
+  });
+  level->LevelComplete.Add([self](bool skip) {
+    auto s = self.lock();
+    if (!s || !*s) return;
+    GameObserver& o = **s;
+    ++o.stagesCompleted_;
+    ++o.levelsCompleted_;
+    o.trace_.Event("stage_complete").Int("level", o.stageLevel_).Int("stage", o.stageIndex_).Bool("skip", skip);
+    o.trace_.Event("level_complete").Int("level", o.stageLevel_).Bool("skip", skip);
+  });
+}
+
+void GameObserver::WatchStage(BaseLevel* level) {
+  Stage* stage = level ? level->CurrentStage.Get() : nullptr;
+  if (stage_.Get() == stage) return;
+  stage_ = stage;
+  if (!stage) return;
+  stageLevel_ = level->GetNumLevel();
+  stageIndex_ = level->CurrStageNumber;
+  trace_.Event("stage_loaded").Int("level", stageLevel_).Int("stage", stageIndex_).String("template", TemplateName(*level));
+  WatchChests();
+}
+
+void GameObserver::WatchPlayer(GameHandler* gh) {
+  Player* p = gh ? gh->Player.Get() : nullptr;
+  if (As<Player>(player_) != p) {
+    player_ = p;
+    playerDead_ = p && p->IsDead();
+    if (p) {
+      lastHealth_ = p->Health();
+      std::weak_ptr<GameObserver*> self = self_;
+      p->OnHealthChanged.Add([self](int health) {
+        auto s = self.lock();
+        if (!s || !*s) return;
+        GameObserver& o = **s;
+        if (health < o.lastHealth_) o.trace_.Event("player_hit").Int("health", health);
+        o.lastHealth_ = health;
+      });
+    }
+  }
+  if (!p) return;
+  if (p->IsDead() && !playerDead_) {
+    ++deaths_;
+    trace_.Event("player_dead");
+  }
+  playerDead_ = p->IsDead();
+}
+
+void GameObserver::WatchProfile(GameHandler* gh) {
+  PlayerProfile* profile = gh ? gh->PlayerProfile.get() : nullptr;
+  if (!profile || profile == profile_.get()) return;
+  profile_ = gh->PlayerProfile;
+  std::weak_ptr<GameObserver*> self = self_;
+  profile->OnKeysCountChanged.Add([self](int32_t now, int32_t) {
+    auto s = self.lock();
+    if (s && *s) (*s)->trace_.Event("keys").Int("count", now);
+  });
+  profile->OnSoftCoinsChanged.Add([self](int32_t now, int32_t) {
+    auto s = self.lock();
+    if (s && *s) (*s)->trace_.Event("coins").Int("count", now);
+  });
+}
+
+void GameObserver::WatchEnemies() {
+  std::vector<engine::Ref<engine::Component>> list = ThePlayerHooks().enemies.GetArray();
+  GameHandler* gh = GameHandler::Singleton().Get();
+  BaseLevel* level = gh ? gh->Level() : nullptr;
+  if (SceneObject* boss = level ? level->Boss.Get() : nullptr)
+    if (auto* e = boss->GetComponent<Game::Enemy::Enemy>()) list.emplace_back(e);
+  for (const auto& r : list) {
+    auto* e = As<Game::Enemy::Enemy>(r);
+    if (!e || !enemies_.insert(Key(e)).second) continue;
+    std::weak_ptr<GameObserver*> self = self_;
+    std::string name = e->gameObject().name();
+    e->OnDie.Add([self, name] {
+      auto s = self.lock();
+      if (s && *s) (*s)->trace_.Event("enemy_dead").String("name", name);
+    });
+  }
+}
+
+void GameObserver::WatchChests() {
+  for (auto* chest : engine::FindObjectsOfType<Game::Chests::Chest>(true)) {
+    if (!chests_.insert(Key(chest)).second) continue;
+    std::weak_ptr<GameObserver*> self = self_;
+    chest->OnOpened.Add([self](Game::Chests::Chest* c, Game::Chests::ChestItem* item) {
+      auto s = self.lock();
+      if (s && *s) (*s)->trace_.Event("chest_opened").String("name", c->gameObject().name()).String("item", ItemName(item));
+    });
+  }
+}
+
+void GameObserver::WatchPanels(bool rescan) {
+  if (rescan) {
+    std::vector<SceneObject*> found;
+    engine::World& w = engine::World::Current();
+    for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
+      for (const auto& root : s->roots()) CollectPanels(*root, found);
+    for (SceneObject* o : found) {
+      bool known = false;
+      for (const PanelWatch& p : panels_) known = known || p.object.Get() == o;
+      if (!known) panels_.push_back({o, o->name(), false});
+    }
+  }
+  for (auto it = panels_.begin(); it != panels_.end();) {
+    SceneObject* o = it->object.Get();
+    const bool shown = o && !o->IsDestroyed() && o->activeInHierarchy();
+    if (shown != it->shown) {
+      trace_.Event("panel").String("name", it->name).Bool("shown", shown);
+      it->shown = shown;
+    }
+    it = o ? it + 1 : panels_.erase(it);
+  }
+}
+
+void GameObserver::Analytics(std::string_view line) {
+  auto j = nlohmann::ordered_json::parse(line, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return;
+  const std::string name = j.value("event", "");
+  const std::string params = j.contains("params") ? j["params"].dump() : "{}";
+  trace_.Event("analytics").String("name", name).Raw("params", params);
+}
+
+void GameObserver::Ad(std::string_view kind, std::string_view state) {
+  trace_.Event("ad").String("kind", kind).String("state", state);
+}
+
+void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode) {
+  const GameState s = ReadGameState();
+  trace_.Event("summary")
+      .Int("frames", frames)
+      .Number("seconds_simulated", secondsSimulated)
+      .Int("level", s.level)
+      .Int("stage", s.stage)
+      .Int("health", s.health)
+      .Int("coins", s.coins)
+      .Int("keys", s.keys)
+      .Int("difficulty", s.difficulty)
+      .Int("exit", exitCode);
+}
+
+}  // namespace Runner

@@ -1,0 +1,51 @@
+#include "src/runner/run_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace Runner {
+
+ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, std::string& message) {
+  CLI::App app{"Dusk Rover: with no options, the game window (mouse = touch, F11 full screen)", "duskrover"};
+  app.add_flag("--headless", o.headless, "no window and no sound device; fixed frame time, as fast as it goes");
+  app.add_option("--data-dir", o.dataDir, "the persistent data folder (settings, save file, analytics log)");
+  app.add_option("--content-dir", o.contentDir, "read the game's content from this folder");
+  app.add_option("--seed", o.seed, "seed of every random number generator (default: from the clock)");
+  app.add_option("--frame-time", o.frameTime, "headless frame time in seconds (default 1/60)")
+      ->check(CLI::Range(0.001f, 0.1f));
+  app.add_option("--max-frames", o.maxFrames, "stop after N frames (exit 3 if a goal was not reached)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--until-level", o.untilLevel, "stop (exit 0) once the saved progress reaches level L, stage 0")
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--scene", o.scene, "start at this scene of the build list instead of index 0");
+  app.add_option("--input", o.inputFile, "play an input script (JSON lines)");
+  app.add_flag("--autoplay", o.autoplay, "the autoplayer plays");
+  app.add_option("--trace", o.traceFile, "write the run as JSON lines");
+  app.add_option("--simulate-ads", o.simulateAds, "desktop advert stand-ins")
+      ->check(CLI::IsMember({"none", "off", "succeed", "close", "fail", "fail-display"}));
+  app.add_option("--screenshot", o.screenshot, "write a PNG of frame N (offscreen when headless)");
+  app.add_option("--frames", o.frames, "the frame of the screenshot (default 1)")->check(CLI::Range(1, 100000000));
+  app.add_flag("--dev", o.dev, "developer displays and panels");
+  app.add_option("--width", o.width, "window or screenshot width")->check(CLI::Range(16, 16384));
+  app.add_option("--height", o.height, "window or screenshot height")->check(CLI::Range(16, 16384));
+  app.add_flag("--fullscreen", o.fullscreen, "start in full screen");
+  bool noVsync = false;
+  app.add_flag("--no-vsync", noVsync, "do not wait for the display's refresh");
+  app.add_flag("--showcase", o.showcase, "the renderer's showcase scene instead of the game");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    message = app.help();
+    return ParseResult::Help;
+  } catch (const CLI::ParseError& e) {
+    message = e.what();
+    return ParseResult::Error;
+  }
+  o.vsync = !noVsync;
+  if (o.autoplay && !o.inputFile.empty()) {
+    message = "--autoplay and --input both drive the pointer; choose one";
+    return ParseResult::Error;
+  }
+  return ParseResult::Run;
+}
+
+}  // namespace Runner

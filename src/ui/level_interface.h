@@ -1,0 +1,38 @@
+#pragma once
+// Builds a level scene's interface: the heads-up display (hearts, coins, keys panel, level
+// name, stage icons, level.stage counter with the difficulty, banners, boss bar, pause
+// control), the start screen and pause menu, the settings gear and panel, the failure
+// panel, the loading screen and, with --dev, the developer displays. Every control's
+// object is named after the field that holds it ("Play", "PauseButton", "settingsButton",
+// "soundsButton", "musicButton", "vibroButton", "ClosePanelButton", "SkipLevelButton",
+// "ContinueButton"), so scripted runs can press them by name.
+//
+// Layout: the canvas keeps the full 1080 units of height and gives the width the screen's
+// aspect allows (1440 units at 4:3, 2340 at 19.5:9). The displays sit in a band along the
+// top edge, in three groups anchored to the left corner, the centre and the right corner,
+// each narrow enough that the groups never meet at 4:3; the rest of the room stays clear.
+
+class Player;
+namespace engine {
+class SceneObject;
+}
+
+namespace Game::UI {
+
+// The developer displays (error log, frame counter) are placed only when this is on; the
+// desktop game turns it on with --dev.
+bool DeveloperDisplays();
+void SetDeveloperDisplays(bool on);
+
+// The interface of the level scene being built; `player` is the scene's ninja.
+void BuildLevelInterface(::Player* player);
+
+// The run's advert panel, made on first call and kept across scenes.
+void EnsureAdLoadingPanel();
+
+// Finds a live object by name anywhere in the loaded scene and the kept objects.
+engine::SceneObject* FindObjectNamed(const char* name);
+// Presses the active button on the object named `name`; false when there is none.
+bool PressButtonNamed(const char* name);
+
+}  // namespace Game::UI

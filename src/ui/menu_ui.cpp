@@ -1,0 +1,113 @@
+#include "src/ui/menu_ui.h"
+
+#include "engine/platform/input.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
+#include "src/game/base_level.h"
+#include "src/game/stage.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_events.h"
+#include "src/game/game_handler.h"
+#include "src/audio/audio_manager.h"
+#include "src/ui/settings_ui.h"
+#include "src/ui/skip_level_ui.h"
+
+namespace Game::UI {
+
+namespace {
+BaseLevel* CurrentLevel() {
+  GameHandler* game = GameHandler::Singleton().Get();
+  return game ? game->Level() : nullptr;
+}
+}  // namespace
+
+void MenuUI::OnCreate() {
+  instance_ = this;
+  if (playButton) playButton->onClick.Add(this, &MenuUI::Play);
+  if (pauseButton) pauseButton->onClick.Add(this, &MenuUI::OpenMenu);
+}
+
+void MenuUI::OnDestroy() {
+  if (instance_.Get() == this) instance_ = nullptr;
+}
+
+void MenuUI::Start() {
+  // The scene opens on the start screen, with the game held.
+  if (MenuPanel) MenuPanel->SetActive(true);
+  Pause::SetPause();
+  ShowStartScreen();
+  UpdatePauseButton();
+}
+
+void MenuUI::ShowStartScreen() {
+  LevelFlowHooks& h = FlowHooks();
+  if (SettingsUI* settings = SettingsUI::Instance()) settings->ShowButtonSmoothly(kGearShowTime, kGearShowAlpha);
+  h.menu.SetActiveSkinShopPanel(true);
+  if (AudioManager* audio = AudioManager::Instance.Get())
+    audio->SetMusicVolumeSmooth(audio->MusicInLobbyVolume, kMusicFadeTime);
+}
+
+void MenuUI::Play() {
+  LevelFlowHooks& h = FlowHooks();
+  BaseLevel* level = CurrentLevel();
+  if (level && !level->CurrentStage) level->StartGame();
+  if (MenuPanel) MenuPanel->SetActive(false);
+  Pause::OffPause();
+  h.menu.SetActiveSkinShopPanel(false);
+  if (SettingsUI* settings = SettingsUI::Instance()) settings->HideButtonSmoothly(kGearHideTime);
+  if (AudioManager* audio = AudioManager::Instance.Get())
+    audio->SetMusicVolumeSmooth(audio->MusicInGameVolume, kMusicFadeTime);
+  UpdatePauseButton();
+}
+
+void MenuUI::OpenMenu() {
+  LevelFlowHooks& h = FlowHooks();
+  if (BaseLevel* level = CurrentLevel()) h.menu.UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
+  if (MenuPanel) MenuPanel->SetActive(true);
+  Pause::SetPause();
+  ShowStartScreen();
+  UpdatePauseButton();
+}
+
+bool MenuUI::IsMenuOpen() const { return MenuPanel && MenuPanel->activeSelf(); }
+
+bool MenuUI::IsPlaying() const {
+  SkipLevelUI* failure = SkipLevelUI::Instance();
+  return !IsMenuOpen() && !Pause::IsPause() && !(failure && failure->IsShown());
+}
+
+void MenuUI::Update() {
+  if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+    if (IsPlaying())
+      OpenMenu();
+    else if (IsMenuOpen())
+      Play();
+  }
+  UpdatePauseButton();
+}
+
+void MenuUI::OnApplicationFocus(bool focus) {
+  if (!focus && IsPlaying()) OpenMenu();
+}
+
+void MenuUI::UpdatePauseButton() {
+  // Only while playing: over a chest room or skin panel, which hold the game paused
+  // themselves, the menu's Play would release their pause.
+  if (!pauseButton) return;
+  bool shown = IsPlaying();
+  if (pauseButton->gameObject().activeSelf() != shown) pauseButton->gameObject().SetActive(shown);
+}
+
+}  // namespace Game::UI
+
+namespace Menu {
+
+void LoadingScreen::Start() { StartRoutine(HideProcess()); }
+
+engine::Routine LoadingScreen::HideProcess() {
+  if (!IsShown) co_await engine::Seconds{LoadingScreenDuration};
+  if (LoadingScreenPanel) LoadingScreenPanel->SetActive(false);
+  IsShown = true;
+}
+
+}  // namespace Menu

@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers for building the game's panels in code: a widget placed by anchor and size,
+// stretched over its parent, a picture from the art atlas, a label, a button. Controls are
+// named after the fields that hold them, so scripted runs can tap them by name.
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/math.h"
+#include "engine/ui/sprite.h"
+
+namespace engine {
+class SceneObject;
+}
+namespace engine::ui {
+class Button;
+class Image;
+class Text;
+}  // namespace engine::ui
+
+namespace Game::UI::Kit {
+
+// A canvas of its own, drawn over canvases with a lower order.
+engine::SceneObject* Canvas(std::string name, int sortingOrder,
+                            engine::SceneObject* parent = nullptr);
+// A widget whose centre stands at `position` from `anchor` (0..1 of the parent).
+engine::SceneObject* Widget(std::string name, engine::SceneObject* parent, engine::Vec2 anchor,
+                            engine::Vec2 position, engine::Vec2 size);
+engine::SceneObject* Stretched(std::string name, engine::SceneObject* parent);
+// A sprite of the game's atlas, or null when the atlas has none of that name.
+engine::ui::SpritePtr Sprite(std::string_view name);
+engine::ui::Image* Picture(engine::SceneObject* o, std::string_view sprite,
+                           engine::Color colour = {1, 1, 1, 1});
+engine::ui::Text* Label(engine::SceneObject* o, std::string text, int size,
+                        engine::Color colour = {1, 1, 1, 1});
+// A button drawn with the nine-sliced button art, with a label over it.
+engine::ui::Button* TextButton(std::string name, engine::SceneObject* parent, engine::Vec2 anchor,
+                               engine::Vec2 position, engine::Vec2 size, std::string text,
+                               engine::Color colour);
+
+}  // namespace Game::UI::Kit

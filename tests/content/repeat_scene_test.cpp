@@ -1,0 +1,75 @@
+// The shipped repeat scene: where play goes after the last numbered level, and the checks
+// on its authored looks and bosses.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/content.h"
+#include "engine/render/render_settings.h"
+#include "engine/scene/world.h"
+#include "engine/testing/test_world.h"
+
+#include "src/content/level_scene.h"
+#include "src/content/stage_template.h"
+#include "src/game/flow_hooks.h"
+#include "src/game/game_file.h"
+#include "src/game/game_handler.h"
+#include "src/game/level_repeat.h"
+#include "src/game/scene_load.h"
+#include "src/game/stage.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
+  TestWorld tw;
+  ResetFlowHooks();
+  content::LoadGameContent(tw.world());
+  int levels = static_cast<int>(SceneLoad::GetListLevels().size());
+  StaticGameObserver::SaveProgress(levels + 1, 0);
+  ASSERT_TRUE(tw.world().LoadSceneNow(0));
+  tw.Step(6);
+  auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
+  ASSERT_NE(level, nullptr) << "the repeat level's controller";
+  EXPECT_TRUE(SceneLoad::IsRepeatScene(tw.world().activeScene().name()));
+  EXPECT_GE(level->levelStages.size(), 2u);
+  EXPECT_GE(level->bosses.size(), 2u);
+  EXPECT_EQ(level->GetNumLevel(), levels + 1);
+  ASSERT_TRUE(level->CurrentStage);
+  const LevelParams& look = level->levelStages[static_cast<size_t>(LevelRepeat::StageLevelIdx())];
+  EXPECT_EQ(level->CurrentStage->gameObject().name(), look.Stages[0].name + "(Clone)");
+  EXPECT_EQ(level->StageColorScheme, look.StageColorScheme);
+  EXPECT_EQ(RenderSettings::fogColor(), look.FogColor);
+  EXPECT_EQ(level->bossTemplate.name,
+            level->bosses[static_cast<size_t>(LevelRepeat::BossIdx())].name);
+  ResetFlowHooks();
+}
+
+TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {
+  TestWorld tw;
+  content::RegisterStageTemplates();
+  const std::string set = R"({"stages":["Location 1"]})";
+  const struct {
+    std::string json;
+    std::string error;
+  } broken[] = {
+      {R"({"levelStages":[)" + set + R"(],"bosses":["A","B"]})",
+       "r.scene: $.levelStages: the repeat level needs at least two stage sets"},
+      {R"({"levelStages":[)" + set + "," + set + R"(],"bosses":["A"]})",
+       "r.scene: $.bosses: the repeat level needs at least two bosses"},
+      {R"({"levelStages":[)" + set + R"(,{"stages":["Location 404"]}],"bosses":["A","B"]})",
+       "r.scene: $.levelStages[1].stages[0]: unknown stage template \"Location 404\""},
+  };
+  for (const auto& b : broken) {
+    try {
+      content::ParseLevelScene(ContentDocument::Parse(b.json, "r.scene").Root(), "Endless REP");
+      ADD_FAILURE() << "accepted " << b.json;
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), b.error);
+    }
+  }
+}
+
+}  // namespace

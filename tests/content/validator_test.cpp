@@ -1,0 +1,156 @@
+// The content validator passes the shipped content and names the fault in broken copies.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "src/content/content_validator.h"
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+const fs::path kShipped = fs::path("content");
+
+// A copy of the shipped content in a fresh folder, to break on purpose.
+class ContentCopy {
+ public:
+  explicit ContentCopy(const std::string& name)
+      : dir_(fs::temp_directory_path() / ("dr-validator-" + name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir_);
+    fs::copy(kShipped, dir_, fs::copy_options::recursive);
+  }
+  ~ContentCopy() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const fs::path& dir() const { return dir_; }
+  void Edit(const std::string& file, const std::function<void(ordered_json&)>& change) const {
+    ordered_json j;
+    {
+      std::ifstream in(dir_ / file);
+      j = ordered_json::parse(in);
+    }
+    change(j);
+    std::ofstream(dir_ / file) << j.dump(2);
+  }
+  void Write(const std::string& file, const std::string& text) const { std::ofstream(dir_ / file) << text; }
+
+ private:
+  fs::path dir_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// The first level scene's file, as the build list names it.
+std::string FirstLevel(const ContentCopy& c) {
+  std::ifstream in(c.dir() / "build.json");
+  return ordered_json::parse(in)["scenes"][1].get<std::string>();
+}
+
+}  // namespace
+
+TEST(ContentValidator, TheShippedContentIsSound) {
+  const std::vector<std::string> problems = content::ValidateContent(kShipped);
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
+  struct Case {
+    const char* name;
+    std::function<void(const ContentCopy&)> breakIt;
+    std::vector<std::string> expect;  // fragments of one reported line
+  } cases[] = {
+      {"missing template",
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][2] = "Location 99"; }); },
+       {".scene: $.stages[2]: unknown stage template \"Location 99\""}},
+      {"bad level name",
+       [](const ContentCopy& c) {
+         const std::string level = FirstLevel(c);
+         fs::copy_file(c.dir() / level, c.dir() / "scenes/Warehouse.scene");
+         c.Edit("build.json", [](ordered_json& j) { j["scenes"][1] = "scenes/Warehouse.scene"; });
+       },
+       {"build.json: $.scenes[1]: ", "\"LVL$comment$N\"", "\"Warehouse\""}},
+      {"levels out of order",
+       [](const ContentCopy& c) {
+         c.Edit("build.json", [](ordered_json& j) { std::swap(j["scenes"][1], j["scenes"][2]); });
+       },
+       {"build.json: $.scenes[1]: level 2 where level 1 comes next"}},
+      {"elevator zone outside its room",
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["end"] = {10.5, 0}; }); },
+       {"location_1.json: $.end: the elevator's zone reaches outside the room"}},
+      {"elevator point outside its room",
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; }); },
+       {"location_1.json: $.start: lies outside the room"}},
+      {"room lower than the camera's view",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_2.json", [](ordered_json& j) { j["size"] = {26, 10}; });
+       },
+       {"location_2.json: $.size: the room is 10.00 high"}},
+      {"level without its first-stage dialogue",
+       [](const ContentCopy& c) {
+         c.Edit("resources/DialogueData.json", [](ordered_json& j) {
+           auto& list = j["StagesDialogueData"];
+           for (size_t i = 0; i < list.size(); ++i)
+             if (list[i]["Level"] == 1 && list[i]["Stage"] == 1) list.erase(i--);
+         });
+       },
+       {".scene: $.stages[0]: level 1 has no dialogue for its first stage"}},
+      {"stage without a wooden chest",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_3.json", [](ordered_json& j) { j["chests"] = ordered_json::array(); });
+       },
+       {"location_3.json: $.chests: "}},
+      {"stage file that is not JSON",
+       [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
+       {"location_4.json: $: "}},
+  };
+  for (const Case& c : cases) {
+    ContentCopy copy(c.name);
+    c.breakIt(copy);
+    const std::vector<std::string> problems = content::ValidateContent(copy.dir());
+    bool found = false;
+    for (const std::string& line : problems) {
+      bool all = true;
+      for (const std::string& fragment : c.expect) all = all && line.find(fragment) != std::string::npos;
+      found = found || all;
+    }
+    EXPECT_TRUE(found) << c.name << ": expected \"" << c.expect.front() << "\" among:\n" << Joined(problems);
+  }
+}
+
+TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {
+  ContentCopy copy("tool");
+  copy.Edit(FirstLevel(copy), [](ordered_json& j) { j["stages"][0] = "Location 98"; });
+  copy.Edit("stages/location_1.json", [](ordered_json& j) { j["end"] = {10.8, 0}; });
+  const char* bin = std::getenv("DR_BINARY_DIR");
+  const std::string tool = std::string(bin ? bin : "build/release") + "/tools/validate_content";
+  auto run = [&](const fs::path& dir, std::string& out) {
+    FILE* pipe = popen(("'" + tool + "' '" + dir.string() + "' 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    const int status = pipe ? pclose(pipe) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out;
+  EXPECT_EQ(run(copy.dir(), out), 1) << out;
+  EXPECT_NE(out.find("unknown stage template \"Location 98\""), std::string::npos) << out;
+  EXPECT_NE(out.find("location_1.json: $.end: the elevator's zone"), std::string::npos) << out;
+  std::string sound;
+  EXPECT_EQ(run(kShipped, sound), 0) << sound;
+}

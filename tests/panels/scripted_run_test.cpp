@@ -1,0 +1,176 @@
+// The shipped level scene driven the way a player does it: taps on the controls where
+// they are drawn, a death, the failure panel and its close control.
+
+#include <string>
+
+#include "engine/scene/world.h"
+#include "src/content/level_scene.h"
+#include "src/game/base_level.h"
+#include "src/game/game_file.h"
+#include "src/game/game_handler.h"
+#include "src/game/stage.h"
+#include "src/player/player.h"
+#include "src/ui/level_info_ui.h"
+#include "src/ui/level_interface.h"
+#include "src/ui/menu_ui.h"
+#include "tests/panels/panel_fixture.h"
+
+namespace panels {
+namespace {
+
+using engine::SceneObject;
+using Game::UI::FindObjectNamed;
+
+class ScriptedRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFlowHooks();
+    Pause::OffPause();
+    Menu::LoadingScreen::IsShown = false;
+    tw = std::make_unique<engine::TestWorld>();
+    content::LoadGameContent(tw->world());
+  }
+  void TearDown() override {
+    tw.reset();
+    ResetFlowHooks();
+    Pause::OffPause();
+  }
+
+  // Opens the saved level through the start-up scene.
+  void Launch(int level, int stage) {
+    StaticGameObserver::SaveProgress(level, stage);
+    ASSERT_TRUE(tw->world().LoadSceneNow(0));
+    tw->Step(3);
+    ASSERT_TRUE(Level());
+  }
+  // A tap in the middle of the named control, as drawn on the screen.
+  void Tap(const char* name) {
+    SceneObject* o = FindObjectNamed(name);
+    ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not on the screen";
+    engine::Vec2 at = o->GetComponent<engine::ui::RectTransform>()->screenRect().center();
+    tw->PointerDown(at);
+    tw->Step();
+    tw->PointerUp(at);
+    tw->Step();
+  }
+  bool Shown(const char* name) const {
+    SceneObject* o = FindObjectNamed(name);
+    return o && o->activeInHierarchy();
+  }
+  BaseLevel* Level() const {
+    GameHandler* g = GameHandler::Singleton().Get();
+    return g ? g->Level() : nullptr;
+  }
+  ::Player* ThePlayer() const { return GameHandler::Singleton()->Player.Get(); }
+
+  std::unique_ptr<engine::TestWorld> tw;
+};
+
+TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstStage) {
+  Launch(1, 3);
+  EXPECT_TRUE(Pause::IsPause()) << "the scene opens paused on the start screen";
+  EXPECT_FALSE(Level()->CurrentStage);
+  EXPECT_FALSE(Shown("PauseButton"));
+  EXPECT_FALSE(FindObjectNamed("FPS")) << "developer displays only with --dev";
+  tw->StepSeconds(2.0);  // past the loading screen
+  EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.4")
+      << "the start screen shows the stage Play opens";
+  Tap("Play");
+  ASSERT_TRUE(Level()->CurrentStage);
+  EXPECT_EQ(Level()->CurrStageNumber, 3);
+  EXPECT_FALSE(Pause::IsPause());
+  EXPECT_FALSE(Shown("MenuPanel"));
+  EXPECT_TRUE(Shown("PauseButton"));
+
+  // Seven icons for the eight stages; the last waits with the boss unless a skin is due.
+  SceneObject* icons = FindObjectNamed("IconStage");
+  ASSERT_TRUE(icons);
+  std::vector<Game::UI::StageIconUI*> shown;
+  for (const auto& c : icons->children())
+    if (c->activeSelf() && !c->IsDestroyed()) shown.push_back(c->GetComponent<Game::UI::StageIconUI>());
+  ASSERT_EQ(shown.size(), 7u);
+  const Game::UI::StageIconUI* last = shown.back();
+  EXPECT_EQ(last->additionalIcon->sprite(), last->stageIconParams.Skin ? last->skinSprite : last->bossSprite);
+
+  tw->StepSeconds(1.0);
+  ThePlayer()->StopInvulnerability();
+  ThePlayer()->SetHealth(1);
+  ThePlayer()->TakeDamage(1);
+  ASSERT_TRUE(ThePlayer()->IsDead());
+  tw->StepSeconds(1.9);
+  EXPECT_FALSE(Shown("panel"));
+  tw->StepSeconds(0.2);
+  EXPECT_TRUE(Shown("panel")) << "the failure panel two seconds after the death";
+  EXPECT_TRUE(Shown("SkipLevelButton"));
+  EXPECT_TRUE(Shown("ContinueButton"));
+  EXPECT_FALSE(Shown("ClosePanelButton"));
+  EXPECT_FALSE(Shown("StagesCountPanel"));
+  tw->StepSeconds(2.0);
+  EXPECT_TRUE(Shown("ClosePanelButton")) << "the close control two seconds later";
+
+  Tap("ClosePanelButton");
+  tw->Step(3);
+  EXPECT_FALSE(Shown("panel"));
+  EXPECT_TRUE(Shown("StagesCountPanel"));
+  EXPECT_EQ(Level()->CurrStageNumber, 0);
+  ASSERT_TRUE(Level()->CurrentStage);
+  EXPECT_EQ(Level()->CurrentStage->gameObject().name(), Level()->GetStages()[0].name + "(Clone)");
+  int savedLevel = 0, savedStage = -1;
+  StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
+  EXPECT_EQ(savedLevel, 1);
+  EXPECT_EQ(savedStage, 0);
+  EXPECT_EQ(ThePlayer()->Health(), ThePlayer()->MaxHealth);
+}
+
+TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesTheSameStage) {
+  int progressLevel = -1, progressStage = -1;
+  Launch(2, 4);
+  FlowHooks().menu.UpdateLevelProgress.Connect([&](int level, int stage) {
+    progressLevel = level;
+    progressStage = stage;
+  });
+  tw->StepSeconds(2.0);
+  Tap("Play");
+  engine::Ref<Stage> stage = Level()->CurrentStage;
+  ASSERT_TRUE(stage);
+
+  Tap("PauseButton");
+  EXPECT_TRUE(Shown("MenuPanel"));
+  EXPECT_TRUE(Pause::IsPause());
+  EXPECT_FALSE(Shown("PauseButton"));
+  EXPECT_EQ(progressLevel, 1) << "the progress bar gets the level number - 1";
+  EXPECT_EQ(progressStage, 4);
+  Tap("Play");
+  EXPECT_FALSE(Pause::IsPause());
+  EXPECT_EQ(Level()->CurrentStage.Get(), stage.Get()) << "resuming does not reload the stage";
+
+  tw->KeyDown(engine::Key::Escape);
+  tw->Step();
+  EXPECT_TRUE(Shown("MenuPanel"));
+  tw->KeyDown(engine::Key::Escape);
+  tw->Step();
+  EXPECT_FALSE(Shown("MenuPanel"));
+
+  tw->runtime().SetApplicationFocus(false);
+  tw->Step();
+  EXPECT_TRUE(Shown("MenuPanel"));
+  EXPECT_TRUE(Pause::IsPause());
+}
+
+TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
+  Game::UI::SetDeveloperDisplays(true);
+  Launch(1, 0);
+  Game::UI::SetDeveloperDisplays(false);
+  EXPECT_TRUE(Shown("FPS"));
+  EXPECT_TRUE(Shown("ErrorLog"));
+  tw->StepSeconds(1.0);
+  EXPECT_TRUE(Shown("LoadingScreenPanel"));
+  tw->StepSeconds(0.7);
+  EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
+  tw->Step();
+  EXPECT_FALSE(Shown("LoadingScreenPanel"));
+}
+
+}  // namespace
+}  // namespace panels

@@ -1,0 +1,183 @@
+// The skin shop: start-up selection and pages, wearing, unlocking for videos and for coins,
+// the after-reward panel round trip, and the page gestures through real pointer input.
+
+#include "engine/platform/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "src/ui/skin_cells.h"
+#include "tests/skins/panels/panel_fixture.h"
+
+using namespace engine;
+using namespace Skins;
+using namespace skinpanels;
+
+namespace {
+
+template <class Cell>
+Cell* CellOf(const std::vector<Ref<Cell>>& cells, const Skin* s) {
+  for (const auto& c : cells)
+    if (c && c->skin() == s) return c.Get();
+  return nullptr;
+}
+
+Vec2 CentreOf(const Component& c) { return ui::EnsureRect(c.gameObject()).screenRect().center(); }
+
+}  // namespace
+
+TEST_F(SkinPanelsTest, TheShopStartsOnTheWornSkinsAndTurnsPagesWithinBounds) {
+  SkinShopUI& shop = *panels.shop;
+  ASSERT_EQ(shop.heroPages.size(), 2u);
+  ASSERT_EQ(shop.weaponPages.size(), 1u);
+  EXPECT_EQ(shop.CurrentCharacterSkin(), skin("Shadow"));
+  EXPECT_EQ(shop.SelectedHeroCell(), CellOf(shop.heroSkinsUI, skin("Shadow")));
+  EXPECT_TRUE(shop.SelectedHeroCell()->selectedFX->activeSelf());
+  EXPECT_EQ(shop.SelectedWeaponCell(), CellOf(shop.weaponSkinsUI, skin("Katana")));
+  EXPECT_EQ(shop.HeroCurrentPage(), 0);
+  EXPECT_EQ(shop.heroPagesIcon.size(), 2u);
+  EXPECT_EQ(shop.heroPagesIcon[0]->color(), shop.activePageIconColor);
+  EXPECT_EQ(shop.heroPagesIcon[1]->color(), shop.inactivePageIconColor);
+
+  struct Arrows {
+    bool left, right;
+  };
+  auto arrows = [&] { return Arrows{shop.leftArrowsHeroSkins[0]->activeSelf(), shop.rightArrowsHeroSkins[0]->activeSelf()}; };
+  EXPECT_FALSE(arrows().left);
+  EXPECT_TRUE(arrows().right);
+  shop.NextHeroPage();
+  EXPECT_EQ(shop.HeroCurrentPage(), 1);
+  EXPECT_TRUE(arrows().left);
+  EXPECT_FALSE(arrows().right);
+  EXPECT_TRUE(shop.heroPages[1]->activeSelf());
+  EXPECT_FALSE(shop.heroPages[0]->activeSelf());
+  shop.NextHeroPage();
+  shop.HeroPointerHandlerOnSwipe(Dir::Right);
+  EXPECT_EQ(shop.HeroCurrentPage(), 1) << "past the last page nothing happens";
+  EXPECT_EQ(clicks, 0) << "a swipe off the end makes no sound";
+  shop.HeroPointerHandlerOnSwipe(Dir::Left);
+  EXPECT_EQ(shop.HeroCurrentPage(), 0);
+  EXPECT_EQ(clicks, 1);
+  // A single page shows only the right arrow, as the first page does.
+  EXPECT_FALSE(shop.leftArrowsWeaponSkins[0]->activeSelf());
+  EXPECT_TRUE(shop.rightArrowsWeaponSkins[0]->activeSelf());
+
+  // The start screen's buttons come and go through the level flow's hook.
+  FlowHooks().skinShop.SetActiveSkinShopPanel(false);
+  EXPECT_FALSE(shop.skinShopPanel->activeSelf());
+  FlowHooks().skinShop.SetActiveSkinShopPanel(true);
+  EXPECT_TRUE(shop.skinShopPanel->activeSelf());
+
+  // An open shop draws through the preview camera, so the hero stands in front of it.
+  shop.OpenHeroesSkinShop();
+  EXPECT_TRUE(shop.heroesCamera->enabled());
+  EXPECT_EQ(shop.canvas->renderMode(), ui::RenderMode::ScreenSpaceCamera);
+  EXPECT_TRUE(shop.hero->activeSelf());
+  shop.CloseHeroesSkinShop();
+  EXPECT_FALSE(shop.heroesCamera->enabled());
+  EXPECT_EQ(shop.canvas->renderMode(), ui::RenderMode::ScreenSpaceOverlay);
+  EXPECT_FALSE(shop.hero->activeSelf());
+}
+
+TEST_F(SkinPanelsTest, ASkinForVideosUnlocksOnExactlyTheNthSuccessfulVideo) {
+  SkinShopUI& shop = *panels.shop;
+  shop.OpenHeroesSkinShop();
+  tw->Step();
+  HeroSkinUI* cell = CellOf(shop.heroSkinsUI, skin("Video"));
+  ASSERT_TRUE(cell->skinForAdsButton->gameObject().activeSelf());
+  EXPECT_EQ(cell->adsViewCountText->text(), "0/2");
+
+  cell->skinForAdsButton->Press();
+  AnswerVideo(false);
+  tw->StepSeconds(0.2);
+  EXPECT_EQ(cell->adsViewCountText->text(), "0/2") << "an unsuccessful video counts nothing";
+
+  cell->skinForAdsButton->Press();
+  AnswerVideo(true);
+  tw->StepSeconds(0.2);
+  EXPECT_EQ(cell->adsViewCountText->text(), "1/2");
+  EXPECT_FALSE(skin("Video")->Available);
+
+  cell->skinForAdsButton->Press();
+  AnswerVideo(true);
+  tw->StepSeconds(0.2);
+  EXPECT_TRUE(skin("Video")->Available);
+  EXPECT_TRUE(skin("Video")->Skipped) << "the unlock order passes over it";
+  EXPECT_FALSE(service().IsSkinInProfile(skin("Video"))) << "a video unlock is not an owned skin";
+  EXPECT_EQ(service().CurrentCharacterSkin(), skin("Video"));
+  EXPECT_EQ(shop.CurrentCharacterSkin(), skin("Video"));
+  EXPECT_EQ(shop.SelectedHeroCell(), cell);
+  EXPECT_FALSE(cell->skinForAdsButton->gameObject().activeSelf());
+
+  AfterSkinRewardUI& reward = *panels.afterReward;
+  EXPECT_TRUE(reward.panel->activeSelf());
+  EXPECT_EQ(reward.headerText->text(), "新的英雄解锁！");
+  EXPECT_FALSE(shop.heroesSkinShopPanel->activeSelf());
+  reward.HidePanel();
+  EXPECT_TRUE(shop.heroesSkinShopPanel->activeSelf()) << "hiding the panel returns to the same shop";
+  EXPECT_TRUE(shop.heroesCamera->enabled());
+  reward.ShowPanel();
+  reward.HidePanel();
+  EXPECT_TRUE(shop.heroesSkinShopPanel->activeSelf());
+}
+
+TEST_F(SkinPanelsTest, BuyingTakesThePriceOnceAndTheTintFollowsTheCoins) {
+  SkinShopUI& shop = *panels.shop;
+  shop.OpenHeroesSkinShop();
+  tw->Step();
+  HeroSkinUI* cell = CellOf(shop.heroSkinsUI, skin("Coin"));
+  ASSERT_TRUE(cell->buyButton->gameObject().activeSelf());
+  profile().SoftCoins(60);
+  EXPECT_EQ(cell->buyButtonGraphics[0]->color(), cell->buyButtonInactiveColor);
+  cell->buyButton->Press();
+  EXPECT_EQ(profile().SoftCoins(), 60) << "too few coins buy nothing";
+  EXPECT_FALSE(skin("Coin")->Available);
+
+  profile().SoftCoins(150);
+  EXPECT_EQ(cell->buyButtonGraphics[0]->color(), cell->buyButtonActiveColor);
+  cell->buyButton->Press();
+  EXPECT_EQ(profile().SoftCoins(), 50);
+  EXPECT_TRUE(skin("Coin")->Available);
+  EXPECT_TRUE(service().IsSkinInProfile(skin("Coin")));
+  EXPECT_EQ(service().CurrentCharacterSkin(), skin("Coin"));
+  EXPECT_FALSE(cell->buyButton->gameObject().activeSelf());
+  cell->OnClickBuyButton();
+  EXPECT_EQ(profile().SoftCoins(), 50) << "an owned skin is not bought again";
+  EXPECT_NE(Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Coin","Available":true)"),
+            std::string::npos)
+      << "the unlock is stored with the coins spent";
+}
+
+TEST_F(SkinPanelsTest, DragsLongerThanFourPercentOfTheWidthTurnPagesAndTapsWearSkins) {
+  SkinShopUI& shop = *panels.shop;
+  shop.OpenHeroesSkinShop();
+  tw->Step();
+  Vec2 centre = CentreOf(*shop.HeroPointerHandler);
+  double limit = 0.04 * Screen::width();
+  auto drag = [&](Vec2 from, Vec2 by) {
+    tw->PointerDown(from);
+    tw->Step();
+    tw->PointerMove(from + by);
+    tw->Step();
+    tw->PointerUp(from + by);
+    tw->Step();
+  };
+  drag(centre, {0, static_cast<float>(limit) - 2});
+  EXPECT_EQ(shop.HeroCurrentPage(), 0) << "a short drag is a tap";
+  drag(centre, {0, static_cast<float>(limit) + 2});
+  EXPECT_EQ(shop.HeroCurrentPage(), 1) << "straight up turns to the next page";
+  drag(centre, {static_cast<float>(limit) * 2, 0});
+  EXPECT_EQ(shop.HeroCurrentPage(), 0) << "moving right turns back";
+
+  // A tap on an unlocked cell wears its skin; a tap on a locked one does nothing.
+  skin("Coin")->Available = true;
+  HeroSkinUI* coin = CellOf(shop.heroSkinsUI, skin("Coin"));
+  HeroSkinUI* locked = CellOf(shop.heroSkinsUI, skin("H3"));
+  drag(CentreOf(*locked->borderImage) + Vec2(0, 40), {3, 0});
+  EXPECT_EQ(service().CurrentCharacterSkin(), skin("Shadow"));
+  drag(CentreOf(*coin->borderImage) + Vec2(0, 40), {3, 0});
+  EXPECT_EQ(service().CurrentCharacterSkin(), skin("Coin"));
+  EXPECT_EQ(shop.SelectedHeroCell(), coin);
+  EXPECT_FALSE(CellOf(shop.heroSkinsUI, skin("Shadow"))->selectedFX->activeSelf());
+}
