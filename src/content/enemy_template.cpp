@@ -20,6 +20,8 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -51,6 +53,23 @@ constexpr std::array<std::pair<const char*, EnemyKind>, 5> kKinds{{{"soldier", E
                                                                    {"robot", EnemyKind::Robot}}};
 constexpr std::array<const char*, 5> kLooks{"soldier", "ninja", "flyingSoldier", "armouredSoldier", "robot"};
 constexpr std::array<const char*, 5> kModels{"rifle", "pistol", "bazooka", "shuriken", "laser"};
+// Each model's usual weapon and where along its barrel the shots leave.
+struct Arms {
+  const char* model;
+  const char* weapon;
+  float muzzle;
+};
+constexpr std::array<Arms, 5> kArms{{{"rifle", "Rifle", 0.66f},
+                                    {"pistol", "Pistol", 0.2f},
+                                    {"bazooka", "Bazooka", 0.78f},
+                                    {"shuriken", "ShurikenHand", 0.08f},
+                                    {"laser", "LaserGun", 0.42f}}};
+
+Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& held, const WeaponPose& p) {
+  for (const Arms& a : kArms)
+    if (p.model == a.model) return Game::Enemy::Weapon::Equip(held, p.arms.empty() ? a.weapon : p.arms, a.muzzle);
+  return nullptr;
+}
 constexpr std::array<std::pair<const char*, engine::LookColor>, 6> kSlots{{{"suit", engine::LookColor::Suit},
                                                                           {"accent", engine::LookColor::Accent},
                                                                           {"skin", engine::LookColor::Skin},
@@ -239,7 +258,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = Weapon(*slot, "Weapon", d.weapon);
+  enemy->weapon = HeldWeapon(*Weapon(*slot, "Weapon", d.weapon), d.weapon);
   enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;
@@ -248,6 +267,11 @@ void Build(SceneObject& root, const EnemyDef& d) {
   enemy->Health = d.health;
   enemy->layDuration = d.layDuration;
   enemy->SpineDirToEnemy = d.SpineDirToEnemy;
+  enemy->attackIconTemplate = {"AttackIcon"};
+  enemy->posAttackIcon = d.posAttackIcon;
+  enemy->attackTarget.BeforeAttackDelay = d.BeforeAttackDelay;
+  enemy->attackTarget.AfterAttackDelay = d.AfterAttackDelay;
+  enemy->attackTarget.AttackPlayerIfNear = d.AttackPlayerIfNear;
 
   SceneObject* bloodObj = engine::CreateObject("Blood", &root);
   bloodObj->transform().SetLocalPosition({0, 1.2f, 0});
@@ -326,6 +350,7 @@ EnemyDef ParseEnemy(const ContentNode& root) {
     d.weapon.position = w->Vector3("position", d.weapon.position);
     d.weapon.euler = w->Vector3("euler", d.weapon.euler);
     d.weapon.colour = w->Colour("colour", d.weapon.colour);
+    d.weapon.arms = w->String("arms", "");
   }
   if (auto a = root.Optional("attack")) {
     d.BeforeAttackDelay = a->Float("BeforeAttackDelay", d.BeforeAttackDelay);
@@ -344,6 +369,8 @@ EnemyDef ParseEnemy(const ContentNode& root) {
 }
 
 void RegisterEnemyTemplate(const EnemyDef& def) {
+  // Enemies are armed from the weapon catalogue, and carry the attack icon.
+  if (!engine::Templates::Has("AttackIcon")) Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   engine::Templates::Register(def.name, [def](SceneObject& root) { Build(root, def); });
 }
 

@@ -27,6 +27,8 @@ struct WeaponPose {
   // Degrees; the default lays the barrel along the forearm.
   engine::Vec3 euler{90, 0, 0};
   engine::Color colour = engine::Color::FromHex(0x2b2d31);
+  // The weapon of content/weapons.json it fires as; empty: the model's usual one.
+  std::string arms;
 };
 
 struct EnemyDef {

@@ -24,6 +24,7 @@
 
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
 #include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
@@ -61,7 +62,7 @@ void RegisterTestBoss(const std::string& name) {
     fx->AddComponent<ParticleSystem>();
     auto* e = root.AddComponent<Game::Enemy::EnemySoldier>();
     e->baseRoot = model;
-    e->weapon = weapon;
+    e->weapon = weapon->AddComponent<Game::Enemy::Weapon::Piston>();
     e->RightFinger = finger;
     e->renderer = look;
   });

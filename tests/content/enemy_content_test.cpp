@@ -16,6 +16,7 @@
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"

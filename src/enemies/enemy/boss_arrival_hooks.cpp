@@ -3,6 +3,7 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 
 namespace Game::Enemy {
 
@@ -16,7 +17,7 @@ void ConnectBossArrivalHooks(LevelFlowHooks::Enemies& f, const engine::Object* o
   });
   f.WeaponOf.Connect(owner, [enemy](engine::SceneObject& o) -> engine::SceneObject* {
     Enemy* e = enemy(o);
-    return e ? e->weapon.Get() : nullptr;
+    return e && e->weapon ? &e->weapon->gameObject() : nullptr;
   });
   f.RightFingerOf.Connect(owner, [enemy](engine::SceneObject& o) -> engine::SceneObject* {
     Enemy* e = enemy(o);

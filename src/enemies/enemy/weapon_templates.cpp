@@ -175,14 +175,10 @@ engine::LineRenderer* Line(SceneObject& parent, const char* name, Color c, float
   return line;
 }
 
-void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d) {
-  SceneObject* model = engine::CreateObject("Model", &root);
-  model->transform().SetLocalPosition({0, 0, d.length * 0.5f});
-  auto* look = model->AddComponent<engine::MeshRenderer>();
-  look->mesh = engine::Mesh::Box({0.12f, 0.16f, d.length});
-  look->SetMaterial(engine::Material::Create(name, d.colour));
+// The weapon's behaviour on `root`, whose +z is the barrel, its muzzle `muzzleAt` along it.
+Weapon* Arm(SceneObject& root, const WeaponDef& d, float muzzleAt) {
   SceneObject* muzzle = engine::CreateObject("FirePoint", &root);
-  muzzle->transform().SetLocalPosition({0, 0, d.length});
+  muzzle->transform().SetLocalPosition({0, 0, muzzleAt});
   Weapon* weapon = nullptr;
   switch (d.kind) {
     case WeaponDef::Kind::Piston:
@@ -222,6 +218,22 @@ void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d)
     sight->notShowAfterFireTime = d.laserSight->notShowAfterFireTime;
     sight->lineRenderer = Line(root, "LaserSight", d.laserSight->colour, 0.04f);
   }
+  return weapon;
+}
+
+void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d) {
+  SceneObject* model = engine::CreateObject("Model", &root);
+  model->transform().SetLocalPosition({0, 0, d.length * 0.5f});
+  auto* look = model->AddComponent<engine::MeshRenderer>();
+  look->mesh = engine::Mesh::Box({0.12f, 0.16f, d.length});
+  look->SetMaterial(engine::Material::Create(name, d.colour));
+  Arm(root, d, d.length);
+}
+
+// The catalogue registered last: what Equip arms models with.
+WeaponCatalogue& Registered() {
+  static WeaponCatalogue catalogue;
+  return catalogue;
 }
 
 }  // namespace
@@ -236,6 +248,7 @@ WeaponCatalogue ParseWeaponCatalogue(const ContentNode& root) {
 }
 
 void RegisterWeaponTemplates(const WeaponCatalogue& catalogue) {
+  Registered() = catalogue;
   for (const auto& [name, def] : catalogue.shells)
     engine::Templates::Register(name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
   for (const auto& [name, def] : catalogue.weapons)
@@ -254,6 +267,15 @@ Weapon* PlaceWeapon(std::string_view name, SceneObject* hand) {
   copy->transform().SetLocalPosition(Vec3(0));
   copy->transform().SetLocalRotation(engine::Identity());
   return copy->GetComponent<Weapon>();
+}
+
+Weapon* Equip(SceneObject& object, std::string_view name, float muzzleAt) {
+  auto it = Registered().weapons.find(name);
+  if (it == Registered().weapons.end()) {
+    engine::Log::Error("no weapon \"", name, "\" in the weapon catalogue");
+    return nullptr;
+  }
+  return Arm(object, it->second, muzzleAt);
 }
 
 }  // namespace Game::Enemy::Weapon

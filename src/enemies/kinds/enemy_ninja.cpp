@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 
 #include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/shuriken_ik.h"
 #include "src/game/game_events.h"
 #include "src/player/contact_physics.h"
@@ -86,8 +87,17 @@ void EnemyNinja::CallKill() {
   if (pointReachedSequence) StopRoutine(pointReachedSequence);
 }
 
+engine::Signal<engine::Transform*>* EnemyNinja::ThrowEnded() {
+  Anim::ShurikenIK* hand = ShurikenIk.Get();
+  return hand ? &hand->OnAttackAnimEnd : nullptr;
+}
+
+void EnemyNinja::StartThrow(engine::Transform* target) {
+  if (Anim::ShurikenIK* hand = ShurikenIk.Get()) hand->Attack(target);
+}
+
 void EnemyNinja::SetHeldWeapon(bool held) {
-  if (SceneObject* w = weapon.Get()) w->SetActive(held);
+  if (Weapon::Weapon* w = weapon.Get()) w->gameObject().SetActive(held);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(!held);
 }
 

@@ -28,7 +28,8 @@ namespace Anim {
 class ShurikenIK;
 }
 
-class EnemyNinja : public Enemy {
+// It throws by hand: its attack cycle starts the throw, and the star leaves at its end.
+class EnemyNinja : public Enemy, public IThrowingEnemy {
  public:
   // The launch impulse is the offset to the point times this (the body's mass sets the
   // flight time: with 100 kg a leap takes 0.75 s whatever its length).
@@ -64,6 +65,9 @@ class EnemyNinja : public Enemy {
   void StopMove() override { canMove = false; }
   void StartMove() override { canMove = true; }
   void CallKill() override;
+
+  engine::Signal<engine::Transform*>* ThrowEnded() override;
+  void StartThrow(engine::Transform* target) override;
 
   bool IsGrounded() const;
   void NinjaConnect(const engine::Collision& collision);

@@ -76,7 +76,7 @@ TEST(EnemyNinja, PatrolsToTheNextPointsInTurnAfterItsDelay) {
   EXPECT_EQ(landed, (std::vector<int>{1, 2, 0, 1}));
   EXPECT_NEAR(ninja->transform().position().x, 0, 0.3f) << "it lands on the point";
   EXPECT_NEAR(ninja->transform().position().y, 0.1f, 0.05f) << "on the floor";
-  EXPECT_TRUE(ninja->GetWeapon()->activeSelf()) << "the star is back in its hand on the ground";
+  EXPECT_TRUE(ninja->GetWeapon()->gameObject().activeSelf()) << "the star is back in its hand on the ground";
 }
 
 TEST(EnemyNinja, HeldStillWhileThePlayerLeapsAtIt) {
