@@ -202,3 +202,33 @@ TEST(AttackCycle, ABurstFreezesTheCycleUntilItsLastWaitIsOver) {
   EXPECT_FALSE(burst->IsFiring());
   EXPECT_EQ(fireFrames, (std::vector<int>{48, 64, 80}));
 }
+
+namespace {
+
+// A kind that throws by hand: it records the throws it was asked for.
+struct Thrower : EnemySoldier, Game::Enemy::IThrowingEnemy {
+  Signal<Transform*> ended;
+  std::vector<Transform*> throws;
+  Signal<Transform*>* ThrowEnded() override { return &ended; }
+  void StartThrow(Transform* target) override { throws.push_back(target); }
+};
+
+}  // namespace
+
+TEST(AttackCycle, AThrowingKindThrowsAtTheShotAndItsStarLeavesWhenTheThrowEnds) {
+  Fight f;
+  Thrower* e = MakeSoldier<Thrower>({-6, 0, 0});
+  f.tw.Step();
+  int fired = 0;
+  e->weapon->OnFire.Add([&](Ray) { ++fired; });
+  Quat rest = e->weapon->baseWeapon->transform().rotation();
+  e->attackTarget.StartAttack();
+  for (int i = 0; i < 48; ++i) f.tw.Step();
+  ASSERT_EQ(e->throws.size(), 1u) << "the shot starts the throw";
+  EXPECT_EQ(e->throws[0], &f.player().transform());
+  EXPECT_EQ(fired, 0) << "nothing leaves before the throw ends";
+  EXPECT_GT(std::fabs(glm::dot(e->weapon->baseWeapon->transform().rotation(), rest)), 1 - 1e-6f)
+      << "a thrower's weapon is not turned to aim";
+  e->ended(&f.player().transform());
+  EXPECT_EQ(fired, 1);
+}

@@ -242,3 +242,25 @@ TEST(LaserSight, RunsToTheFirstThingOnTheBarrelAndBlinksOffAfterEachShot) {
   EXPECT_TRUE(sight->Shown());
   EXPECT_EQ(line->positionCount(), 2);
 }
+
+TEST(EnemyWeapon, ShellsFlyAmongTheirStagesObjectsAndLeaveWithIt) {
+  Fight f;
+  RegisterShell("Bullet", 10);
+  Piston* gun;
+  SceneObject* stage;
+  {
+    Construction c;
+    stage = CreateObject("Location 9(Clone)");
+    gun = MakeGun<Piston>({-5, 9, 0}, {1, 0, 0});
+    gun->gameObject().SetParent(stage);
+    gun->shellTemplate = {"Bullet"};
+  }
+  f.tw.Step();
+  Ref<Shell> shell = ShellGenerator::CreateShell(gun->shellTemplate, *gun);
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->gameObject().parent(), stage);
+  EXPECT_NEAR(shell->transform().position().x, -4.5f, 1e-5f) << "placed in the world, then parented";
+  Destroy(stage);
+  f.tw.Step();
+  EXPECT_FALSE(shell);
+}
