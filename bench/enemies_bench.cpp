@@ -20,8 +20,8 @@ namespace {
 
 struct StressRoom {
   TestWorld tw{{.frameTime = 0.02f}};
-  DifficultyRepository* difficulty =
-      fight::UseDifficulty({.AttackSpeed = 0.6f, .StartAttackDelay = {0.1f, 0.4f}, .AttackCancellationRadius = 3});
+  DifficultyRepository* difficulty = fight::UseDifficulty(
+      {.AttackSpeed = 0.6f, .StartAttackDelay = {0.1f, 0.4f}, .AttackCancellationRadius = 3});
   StageFixture stage{{0, 1, 0}};
   std::vector<Shell*> shells;
 
@@ -39,7 +39,8 @@ struct StressRoom {
     }
     // Shells in rows above the room, clear of walls and of the ninja.
     for (int i = 0; i < shellCount; ++i) {
-      Vec3 at{-6.0f + 0.6f * static_cast<float>(i % 20), 20.0f + 0.5f * static_cast<float>(i / 20), 0};
+      Vec3 at{-6.0f + 0.6f * static_cast<float>(i % 20), 20.0f + 0.5f * static_cast<float>(i / 20),
+              0};
       SceneObject* o = Templates::Instantiate("Bullet", at, Identity());
       auto* s = o->GetComponent<Shell>();
       s->SetParamsRigidbody();
@@ -67,7 +68,13 @@ static void BM_StressRoomFrame(benchmark::State& state) {
   for (auto _ : state) room.Frame(++n);
   state.counters["shells"] = static_cast<double>(FindObjectsOfType<Shell>().size());
 }
-BENCHMARK(BM_StressRoomFrame)->Arg(0)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressRoomFrame)
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMicrosecond);
 
 // The same room without enemies or shells: what the frame costs before they come in.
 static void BM_EmptyRoomFrame(benchmark::State& state) {

@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/attack_target.h"
+
 #include <cmath>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/attack_icon.h"
-#include "src/enemies/enemy/attack_target.h"
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
 
@@ -15,9 +16,9 @@
 
 using namespace engine;
 using namespace fight;
-using Game::Enemy::AttackTarget;
-using enemy_test::MakeSoldier;
 using enemy_test::EnemySoldier;
+using enemy_test::MakeSoldier;
+using Game::Enemy::AttackTarget;
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST(AttackCycle, ShotsComeAtTheStartDelayPlusChargePlusWindUpAndRepeatAfterTheR
     log.Watch(e->attackTarget);
     e->attackTarget.StartAttack();
     Frames(f.tw, log, c.firstShot + 2 * c.period);
-    EXPECT_EQ(log.frames, (std::vector<int>{c.firstShot, c.firstShot + c.period, c.firstShot + 2 * c.period}));
+    EXPECT_EQ(log.frames,
+              (std::vector<int>{c.firstShot, c.firstShot + c.period, c.firstShot + 2 * c.period}));
     EXPECT_EQ(warnings, 3) << "the half-charge warning once per cycle";
   }
 }
@@ -103,7 +105,8 @@ TEST(AttackCycle, AHiddenNinjaIsChargedForAndShotTheFirstStepItIsSeenAgain) {
   e->attackTarget.StartAttack();
   Frames(f.tw, log, 100);
   EXPECT_TRUE(log.frames.empty());
-  EXPECT_GT(e->attackTarget.CurrentAttackDelay, e->attackTarget.speedAttack) << "the ring keeps filling";
+  EXPECT_GT(e->attackTarget.CurrentAttackDelay, e->attackTarget.speedAttack)
+      << "the ring keeps filling";
   wall->SetActive(false);
   Frames(f.tw, log, 1);
   EXPECT_EQ(log.frames, std::vector<int>{101});

@@ -56,7 +56,8 @@ struct Fight {
   StageFixture stage;
   enemy_test::EnemyControll* registry;
 
-  explicit Fight(DifficultyConfig config = {.AttackSpeed = 0.5f, .StartAttackDelay = {0.25f, 0.25f},
+  explicit Fight(DifficultyConfig config = {.AttackSpeed = 0.5f,
+                                            .StartAttackDelay = {0.25f, 0.25f},
                                             .AttackCancellationRadius = 3},
                  engine::Vec3 playerAt = {0, 1, 0})
       : tw({.frameTime = kFrame}), difficulty(UseDifficulty(config)), stage(playerAt) {

@@ -46,10 +46,10 @@ class AttackTarget {
   bool AttackPlayerIfNear = false;
   float CurrentAttackDelay = 0;
   float CurrentAfterAttackDelay = 0;
-  float AfterAttackDelay = 0;       // authored recovery after the shot
-  float StartAttackDelay = 0;       // wait before each charge; drawn at set-up
+  float AfterAttackDelay = 0;  // authored recovery after the shot
+  float StartAttackDelay = 0;  // wait before each charge; drawn at set-up
   float CurrentStartAttackDelay = 0;
-  float BeforeAttackDelay = 0;      // authored wind-up with the aim held
+  float BeforeAttackDelay = 0;  // authored wind-up with the aim held
   float CurrentBeforeAttackDelay = 0;
 
   AttackTarget();

@@ -54,7 +54,8 @@ void Shell::SetParamsRigidbody() {
 
 void Shell::StartFly(const Vec3& direction) {
   isChecked = true;
-  if (engine::Rigidbody* body = shellData.Phys.Get()) body->SetVelocity(direction * shellData.Velocity);
+  if (engine::Rigidbody* body = shellData.Phys.Get())
+    body->SetVelocity(direction * shellData.Velocity);
 }
 
 void Shell::DestroyShell() { engine::Destroy(&gameObject()); }
@@ -86,7 +87,8 @@ bool Shell::TryDeflect(Player& player) {
   Vec3 s = engine::Normalized(body->velocity());
   engine::Rigidbody* playerBody = player.rigidbody.Get();
   Vec3 p = engine::Normalized(playerBody ? playerBody->velocity() : Vec3(0));
-  if (dist > player.ProjectileReflectionRadius || glm::dot(s, p) >= player.MinVelDotForReflection) return false;
+  if (dist > player.ProjectileReflectionRadius || glm::dot(s, p) >= player.MinVelDotForReflection)
+    return false;
   static const int attack = engine::Animator::StringToHash("Attack");
   if (engine::Animator* a = player.GetAnimator()) a->SetTrigger(attack);
   if (WeaponVFX* vfx = player.weaponVfx.Get()) vfx->ShowAnim();
@@ -125,8 +127,9 @@ void Shell::FixedUpdate() {
   Vec3 v = body->velocity();
   float length = engine::Magnitude(v) * engine::Time::fixedDeltaTime() * 2;
   engine::RaycastHit hit;
-  if (length > 0 && engine::Physics::Raycast(transform().position(), engine::Normalized(v), hit, length,
-                                             shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
+  if (length > 0 &&
+      engine::Physics::Raycast(transform().position(), engine::Normalized(v), hit, length,
+                               shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }
 
@@ -147,7 +150,8 @@ void LaserShell::FixedUpdate() {
   if (!streak || streak->positionCount() == 0) return;
   TryDeflect(*player);
   engine::RaycastHit hit;
-  if (engine::Physics::Linecast(streak->GetPosition(0), streak->GetPosition(streak->positionCount() - 1), hit,
+  if (engine::Physics::Linecast(streak->GetPosition(0),
+                                streak->GetPosition(streak->positionCount() - 1), hit,
                                 shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }

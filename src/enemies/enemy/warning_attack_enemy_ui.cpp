@@ -87,7 +87,8 @@ void WarningAttackEnemyUI::Update() {
       copy->SetActive(true);
       icons.emplace_back(copy);
     }
-    if (engine::SceneObject* arrow = icons[static_cast<size_t>(i)].Get()) SetDirection(arrow->transform(), *e);
+    if (engine::SceneObject* arrow = icons[static_cast<size_t>(i)].Get())
+      SetDirection(arrow->transform(), *e);
   }
   // Arrows beyond the enemies warned about go from the front of the list.
   while (i < static_cast<int>(icons.size()) - 1) {

@@ -81,7 +81,8 @@ WeaponDef ReadWeapon(const ContentNode& n, const WeaponCatalogue& cat) {
     n.Fail("kind", "a weapon is \"piston\", \"raycast\" or \"laser\"");
   if (d.kind != WeaponDef::Kind::Raycast) {
     d.shell = n.String("shell");
-    if (!cat.shells.count(d.shell)) n.Fail("shell", "no shell \"" + d.shell + "\" in the catalogue");
+    if (!cat.shells.count(d.shell))
+      n.Fail("shell", "no shell \"" + d.shell + "\" in the catalogue");
   }
   if (auto burst = n.Optional("burst")) {
     d.shotsCount = burst->Int("shotsCount");
@@ -243,20 +244,24 @@ WeaponCatalogue ParseWeaponCatalogue(const ContentNode& root) {
   ContentNode shells = root.Child("shells");
   for (const std::string& name : shells.Keys()) cat.shells[name] = ReadShell(shells.Child(name));
   ContentNode weapons = root.Child("weapons");
-  for (const std::string& name : weapons.Keys()) cat.weapons[name] = ReadWeapon(weapons.Child(name), cat);
+  for (const std::string& name : weapons.Keys())
+    cat.weapons[name] = ReadWeapon(weapons.Child(name), cat);
   return cat;
 }
 
 void RegisterWeaponTemplates(const WeaponCatalogue& catalogue) {
   Registered() = catalogue;
   for (const auto& [name, def] : catalogue.shells)
-    engine::Templates::Register(name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
+    engine::Templates::Register(
+        name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
   for (const auto& [name, def] : catalogue.weapons)
-    engine::Templates::Register(name, [name = name, def = def](SceneObject& root) { BuildWeapon(root, name, def); });
+    engine::Templates::Register(
+        name, [name = name, def = def](SceneObject& root) { BuildWeapon(root, name, def); });
 }
 
 void RegisterShippedWeaponTemplates() {
-  engine::ContentDocument doc = engine::ContentDocument::Load(engine::Content::File("weapons.json"));
+  engine::ContentDocument doc =
+      engine::ContentDocument::Load(engine::Content::File("weapons.json"));
   RegisterWeaponTemplates(ParseWeaponCatalogue(doc.Root()));
   RegisterAttackIconTemplate();
 }
