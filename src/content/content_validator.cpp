@@ -8,8 +8,10 @@
 
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
+#include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
+#include "src/enemies/enemy/weapon_templates.h"
 #include "src/game/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
@@ -88,6 +90,12 @@ CameraView CameraView::Game() {
 
 std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera) {
   ContentProblems problems;
+  // Rooms name enemies, and enemies name weapons: the catalogues come first.
+  problems.Check([&] {
+    namespace W = Game::Enemy::Weapon;
+    W::RegisterWeaponTemplates(W::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
+  });
+  problems.Check([&] { RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, problems);
 
   std::optional<Narrative::DialogueData> dialogue;

@@ -53,23 +53,6 @@ constexpr std::array<std::pair<const char*, EnemyKind>, 5> kKinds{{{"soldier", E
                                                                    {"robot", EnemyKind::Robot}}};
 constexpr std::array<const char*, 5> kLooks{"soldier", "ninja", "flyingSoldier", "armouredSoldier", "robot"};
 constexpr std::array<const char*, 5> kModels{"rifle", "pistol", "bazooka", "shuriken", "laser"};
-// Each model's usual weapon and where along its barrel the shots leave.
-struct Arms {
-  const char* model;
-  const char* weapon;
-  float muzzle;
-};
-constexpr std::array<Arms, 5> kArms{{{"rifle", "Rifle", 0.66f},
-                                    {"pistol", "Pistol", 0.2f},
-                                    {"bazooka", "Bazooka", 0.78f},
-                                    {"shuriken", "ShurikenHand", 0.08f},
-                                    {"laser", "LaserGun", 0.42f}}};
-
-Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& held, const WeaponPose& p) {
-  for (const Arms& a : kArms)
-    if (p.model == a.model) return Game::Enemy::Weapon::Equip(held, p.arms.empty() ? a.weapon : p.arms, a.muzzle);
-  return nullptr;
-}
 constexpr std::array<std::pair<const char*, engine::LookColor>, 6> kSlots{{{"suit", engine::LookColor::Suit},
                                                                           {"accent", engine::LookColor::Accent},
                                                                           {"skin", engine::LookColor::Skin},
@@ -165,6 +148,28 @@ void WeaponModel(SceneObject& w, const WeaponPose& p) {
   }
 }
 
+// Each model's weapon of the arsenal, unless the template names another.
+std::string DefaultArms(const std::string& model) {
+  if (model == "pistol") return "Pistol";
+  if (model == "bazooka") return "Bazooka";
+  if (model == "shuriken") return "ShurikenHand";
+  if (model == "laser") return "LaserGun";
+  return "Rifle";
+}
+
+// The weapon that fires, dressed in the model's look in place of the catalogue's plain box.
+Game::Enemy::Weapon::Weapon* HeldWeapon(SceneObject& slot, const WeaponPose& p) {
+  Game::Enemy::Weapon::Weapon* w = Game::Enemy::Weapon::PlaceWeapon(p.arms, &slot);
+  if (!w) return nullptr;
+  SceneObject& o = w->gameObject();
+  o.SetName("Weapon");
+  o.transform().SetLocalPosition(p.position);
+  o.transform().SetLocalRotation(engine::Euler(p.euler.x, p.euler.y, p.euler.z));
+  if (engine::Transform* plain = o.transform().Find("Model")) plain->gameObject().SetActive(false);
+  WeaponModel(o, p);
+  return w;
+}
+
 SceneObject* Weapon(SceneObject& slot, const char* name, const WeaponPose& p) {
   SceneObject* w = engine::CreateObject(name, &slot);
   w->transform().SetLocalPosition(p.position);
@@ -258,7 +263,7 @@ void Build(SceneObject& root, const EnemyDef& d) {
   if (fig.renderer) fig.renderer->SetMaterial(engine::Material::Create(d.name, Color::FromHex(0xffffff)));
 
   SceneObject* slot = fig.rig->boneObject(engine::Bone::WeaponSlot);
-  enemy->weapon = HeldWeapon(*Weapon(*slot, "Weapon", d.weapon), d.weapon);
+  enemy->weapon = HeldWeapon(*slot, d.weapon);
   enemy->weaponForRagdoll = Weapon(*slot, "WeaponForRagdoll", d.weapon);
   enemy->baseRoot = model;
   enemy->renderer = fig.renderer;
@@ -350,7 +355,10 @@ EnemyDef ParseEnemy(const ContentNode& root) {
     d.weapon.position = w->Vector3("position", d.weapon.position);
     d.weapon.euler = w->Vector3("euler", d.weapon.euler);
     d.weapon.colour = w->Colour("colour", d.weapon.colour);
-    d.weapon.arms = w->String("arms", "");
+    d.weapon.arms = w->String("template", DefaultArms(d.weapon.model));
+    if (!engine::Templates::Has(d.weapon.arms)) w->Fail("template", "unknown weapon template \"" + d.weapon.arms + "\"");
+  } else {
+    d.weapon.arms = DefaultArms(d.weapon.model);
   }
   if (auto a = root.Optional("attack")) {
     d.BeforeAttackDelay = a->Float("BeforeAttackDelay", d.BeforeAttackDelay);
@@ -369,12 +377,12 @@ EnemyDef ParseEnemy(const ContentNode& root) {
 }
 
 void RegisterEnemyTemplate(const EnemyDef& def) {
-  // Enemies are armed from the weapon catalogue, and carry the attack icon.
-  if (!engine::Templates::Has("AttackIcon")) Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   engine::Templates::Register(def.name, [def](SceneObject& root) { Build(root, def); });
 }
 
 std::vector<std::string> RegisterEnemyTemplates(const std::filesystem::path& dirIn) {
+  // Enemies hold weapons of the arsenal: it comes first.
+  if (!engine::Templates::Has("Rifle")) Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("enemies") : dirIn;
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(dir))

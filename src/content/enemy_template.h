@@ -23,12 +23,12 @@ enum class EnemyKind { Soldier, Ninja, Fly, Tank, Robot };
 // What the weapon in the hand looks like, and how it is held (relative to the hand's grip).
 struct WeaponPose {
   std::string model = "rifle";  // rifle, pistol, bazooka, shuriken, laser
+  // The weapon template (content/weapons.json) that fires; by default the model's own.
+  std::string arms;
   engine::Vec3 position{0};
   // Degrees; the default lays the barrel along the forearm.
   engine::Vec3 euler{90, 0, 0};
   engine::Color colour = engine::Color::FromHex(0x2b2d31);
-  // The weapon of content/weapons.json it fires as; empty: the model's usual one.
-  std::string arms;
 };
 
 struct EnemyDef {

@@ -169,14 +169,19 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
     LevelParamsDef p;
     p.stages = ReadStages(n);
     p.colorScheme = n.String("colorScheme", "");
+    if (!p.colorScheme.empty() && !StageColorSchemes::Find(p.colorScheme))
+      n.Fail("colorScheme", "unknown colour scheme \"" + p.colorScheme + "\"");
     p.menuBackground = n.String("menuBackground", "");
     p.menuColor = n.Colour("menuColor", p.menuColor);
     p.fogColor = n.Colour("fogColor", p.fogColor);
     d.levelStages.push_back(std::move(p));
   }
   if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
-  for (const ContentNode& b : root.Child("bosses").Elements()) d.bosses.push_back(b.AsString());
+  const std::vector<ContentNode> bosses = root.Child("bosses").Elements();
+  for (const ContentNode& b : bosses) d.bosses.push_back(b.AsString());
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
+  for (size_t i = 0; i < bosses.size(); ++i)
+    if (!engine::Templates::Has(d.bosses[i])) bosses[i].Fail("unknown boss template \"" + d.bosses[i] + "\"");
   d.stages = d.levelStages[0].stages;
 }
 }  // namespace
@@ -190,7 +195,9 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
   if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
-  d.colorScheme = root.String("colorScheme");
+  // The repeat scene's stage sets carry their own schemes; the first one opens it.
+  const bool repeat = SceneLoad::IsRepeatScene(d.name);
+  d.colorScheme = repeat ? root.String("colorScheme", d.levelStages[0].colorScheme) : root.String("colorScheme");
   if (!StageColorSchemes::Find(d.colorScheme))
     root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");

@@ -7,6 +7,7 @@
 #include "engine/platform/content.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/templates.h"
@@ -51,14 +52,60 @@ SceneObject* Piece(SceneObject& parent, const std::string& name, Vec3 centre, Ve
   return o;
 }
 
+// Splinters and shards: one burst that falls with gravity, spread over the broken piece.
+engine::ParticleSystem* Debris(SceneObject& parent, Vec3 size, engine::Color a, engine::Color b, int count) {
+  SceneObject* o = engine::CreateObject("Debris", &parent);
+  auto* ps = o->AddComponent<engine::ParticleSystem>();
+  ps->main.playOnAwake = false;
+  ps->main.loop = false;
+  ps->main.duration = 0.2f;
+  ps->main.startLifetime = engine::MinMax(0.6f, 1.1f);
+  ps->main.startSpeed = engine::MinMax(2.0f, 5.0f);
+  ps->main.startSize = engine::MinMax(0.08f, 0.22f);
+  ps->main.startColor = a;
+  ps->main.startColor2 = b;
+  ps->main.randomColor = true;
+  ps->main.gravityModifier = 1;
+  ps->main.drag = 0.5f;
+  ps->emission.rateOverTime = 0;
+  ps->emission.bursts = {engine::ParticleBurst{.time = 0, .count = count}};
+  ps->shape.shape = engine::ParticleShape::Box;
+  ps->shape.boxSize = size;
+  ps->sizeOverLifetime.enabled = true;
+  ps->sizeOverLifetime.end = 0.3f;
+  return ps;
+}
+
 template <class T>
 T* Breakable(SceneObject& parent, const std::string& name, const BlockDef& b, engine::Color colour, float depth) {
-  SceneObject* o = Piece(parent, name, {b.at.x, b.at.y, 0}, {b.size.x, b.size.y, depth}, colour,
-                         engine::kLayerBreakable, false);
+  const Vec3 size{b.size.x, b.size.y, depth};
+  SceneObject* o = Piece(parent, name, {b.at.x, b.at.y, 0}, size, colour, engine::kLayerBreakable, false);
   auto* part = o->AddComponent<T>();
   part->parts.colliders.push_back(o->template GetComponent<engine::Collider>());
   part->parts.renderers.push_back(o->template GetComponent<engine::Renderer>());
+  engine::Color light = colour;
+  light.a = 1;
+  part->parts.particleSystem = Debris(*o, size, light, Lerp(light, engine::Color(1, 1, 1, 1), 0.5f), 40);
   return part;
+}
+
+// A wooden chest that reads at a glance: a darker lid, two iron bands and a brass lock,
+// all hidden when it bursts into splinters.
+void DressChest(Game::Chests::WoodChest& chest, SceneObject& o) {
+  const engine::Color iron = engine::Color::FromHex(0x3a3d44), brass = engine::Color::FromHex(0xd9a934);
+  auto part = [&](const char* name, Vec3 at, Vec3 size, engine::Color colour) {
+    SceneObject* p = engine::CreateObject(name, &o);
+    p->transform().SetLocalPosition(at);
+    auto* look = p->AddComponent<engine::MeshRenderer>();
+    look->mesh = engine::Mesh::Box(size);
+    look->SetMaterial(engine::Material::Create(name, colour));
+    chest.parts.renderers.push_back(look);
+  };
+  part("Lid", {0, 0.36f, 0}, {1.26f, 0.22f, 0.96f}, engine::Color::FromHex(0x7a4f22));
+  for (float x : {-0.38f, 0.38f}) part("Band", {x, 0.02f, 0}, {0.1f, 0.94f, 0.94f}, iron);
+  part("Lock", {0, 0.18f, -0.48f}, {0.18f, 0.22f, 0.06f}, brass);
+  chest.parts.particleSystem =
+      Debris(o, {1.2f, 0.9f, 0.9f}, engine::Color::FromHex(0x9c6b30), engine::Color::FromHex(0x5e3d1c), 36);
 }
 
 }  // namespace
@@ -160,6 +207,7 @@ void RegisterStageTemplate(const StageDef& def) {
       auto* chest = o->AddComponent<Game::Chests::WoodChest>();
       chest->parts.colliders.push_back(o->GetComponent<engine::Collider>());
       chest->parts.renderers.push_back(o->GetComponent<engine::Renderer>());
+      DressChest(*chest, *o);
     }
     int g = 0;
     for (const BlockDef& b : def.glass)
@@ -176,6 +224,8 @@ void RegisterStageTemplate(const StageDef& def) {
 }
 
 std::vector<std::string> RegisterStageTemplates(const std::filesystem::path& dirIn) {
+  // Rooms place enemies of the catalogue: it comes first.
+  if (!engine::Templates::Has("Soldier")) RegisterEnemyTemplates();
   std::filesystem::path dir = dirIn.empty() ? engine::Content::File("stages") : dirIn;
   std::vector<std::filesystem::path> files;
   // A missing or unreadable folder is bad content, reported like any other.

@@ -117,12 +117,12 @@ DialogueScene BuildDialogueUI() {
   auto* tap = tapArea->AddComponent<Button>();
   tap->SetTransition(Transition::None);
 
-  // The skip button, top right, large enough for a thumb.
+  // The skip button, top right under the pause control, large enough for a thumb.
   SceneObject* skipObj = CreateWidget("SkipDialogue", panel);
   RectTransform& sr = EnsureRect(*skipObj);
   sr.SetAnchors({1, 1}, {1, 1});
   sr.SetPivot({1, 1});
-  sr.SetAnchoredPosition({-48, -48});
+  sr.SetAnchoredPosition({-36, -150});
   sr.SetSizeDelta({260, 120});
   auto* face = skipObj->AddComponent<ui::Image>();
   face->SetSprite(Art("button"));

@@ -35,6 +35,7 @@
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -88,7 +89,9 @@ class BossArrivalRun : public ::testing::Test {
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));
-    tw.Step();  // play starts before the first frame
+    tw.Step();
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
   }
@@ -126,7 +129,7 @@ TEST_F(BossArrivalRun, FirstStageEndsWithTheBossRidingAwayAndTheNinjaFollowing) 
   EXPECT_NEAR(boss->transform().forward().x, -1, 1e-4) << "facing the ninja's side";
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
   EXPECT_FALSE(enemy->NeedUpdateTarget);
-  EXPECT_EQ(enemy->weapon->transform().parent(), &enemy->RightFinger->transform())
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &enemy->RightFinger->transform())
       << "the weapon held down in hand";
   Vec3 cam = CameraControll::Singleton->GameCamera->transform().position();
   EXPECT_NEAR(cam.x,
@@ -171,7 +174,7 @@ TEST_F(BossArrivalRun, TheBazookaBossKeepsItsOwnPose) {
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->name(), "BossBazooka(Clone)");
   auto* enemy = boss->GetComponent<Game::Enemy::Enemy>();
-  EXPECT_EQ(enemy->weapon->transform().parent(), &boss->transform());
+  EXPECT_EQ(enemy->weapon->gameObject().transform().parent(), &boss->transform());
   EXPECT_FALSE(enemy->NeedUpdateTarget) << "it still does not track the ninja";
 }
 

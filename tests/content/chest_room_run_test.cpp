@@ -23,6 +23,7 @@
 #include "src/skins/skin_service.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -42,8 +43,11 @@ class ChestRoomRun : public ::testing::Test {
     tw.Step(6);
     ASSERT_NE(Game(), nullptr);
     ASSERT_NE(Level(), nullptr);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     tw.KeyDown(engine::Key::C);  // the developer's invulnerability: this run is about the chests
     tw.Step();
+    ASSERT_TRUE(Level()->CurrentStage);
   }
   void TearDown() override {
     ResetFlowHooks();

@@ -15,8 +15,8 @@
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/enemy.h"
-#include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
+#include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/kinds/enemy_ninja.h"
 #include "src/enemies/kinds/enemy_robot.h"
 #include "src/enemies/kinds/enemy_soldier_fly.h"
@@ -27,6 +27,7 @@
 #include "src/game/game_handler.h"
 #include "src/game/stage.h"
 #include "src/player/ragdoll.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 using Game::Enemy::Enemy;
@@ -47,6 +48,8 @@ class ShippedEnemies : public ::testing::Test {
     tw.world().AddSceneToBuild(def.name, [def](Scene&) { content::BuildLevelScene(def); });
     EXPECT_TRUE(tw.world().LoadSceneNow(tw.world().sceneCountInBuildSettings() - 1));
     tw.Step(3);
+    Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+    tw.Step();
     GameHandler* game = GameHandler::Singleton().Get();
     return game ? game->Level() : nullptr;
   }

@@ -18,6 +18,7 @@
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/game/stage.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -31,6 +32,8 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   StaticGameObserver::SaveProgress(levels + 1, 0);
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
   tw.Step(6);
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw.Step();
   auto* level = dynamic_cast<LevelRepeat*>(GameHandler::Singleton()->Level());
   ASSERT_NE(level, nullptr) << "the repeat level's controller";
   EXPECT_TRUE(SceneLoad::IsRepeatScene(tw.world().activeScene().name()));

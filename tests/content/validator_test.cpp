@@ -92,7 +92,7 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
        {"build.json: $.scenes[1]: level 2 where level 1 comes next"}},
       {"elevator zone outside its room",
        [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["end"] = {10.5, 0}; }); },
-       {"location_1.json: $.end: the elevator's zone reaches outside the room"}},
+       {"location_1.json: $.end: the end elevator's cabin needs 1.5 units to the right wall"}},
       {"elevator point outside its room",
        [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; }); },
        {"location_1.json: $.start: lies outside the room"}},
@@ -150,7 +150,7 @@ TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {
   std::string out;
   EXPECT_EQ(run(copy.dir(), out), 1) << out;
   EXPECT_NE(out.find("unknown stage template \"Location 98\""), std::string::npos) << out;
-  EXPECT_NE(out.find("location_1.json: $.end: the elevator's zone"), std::string::npos) << out;
+  EXPECT_NE(out.find("location_1.json: $.end: the end elevator's cabin"), std::string::npos) << out;
   std::string sound;
   EXPECT_EQ(run(kShipped, sound), 0) << sound;
 }

@@ -17,7 +17,8 @@ void ConnectBossArrivalHooks(LevelFlowHooks::Enemies& f, const engine::Object* o
   });
   f.WeaponOf.Connect(owner, [enemy](engine::SceneObject& o) -> engine::SceneObject* {
     Enemy* e = enemy(o);
-    return e && e->weapon ? &e->weapon->gameObject() : nullptr;
+    Weapon::Weapon* w = e ? e->weapon.Get() : nullptr;
+    return w ? &w->gameObject() : nullptr;
   });
   f.RightFingerOf.Connect(owner, [enemy](engine::SceneObject& o) -> engine::SceneObject* {
     Enemy* e = enemy(o);

@@ -231,12 +231,6 @@ void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d)
   Arm(root, d, d.length);
 }
 
-// The catalogue registered last: what Equip arms models with.
-WeaponCatalogue& Registered() {
-  static WeaponCatalogue catalogue;
-  return catalogue;
-}
-
 }  // namespace
 
 WeaponCatalogue ParseWeaponCatalogue(const ContentNode& root) {
@@ -250,7 +244,6 @@ WeaponCatalogue ParseWeaponCatalogue(const ContentNode& root) {
 }
 
 void RegisterWeaponTemplates(const WeaponCatalogue& catalogue) {
-  Registered() = catalogue;
   for (const auto& [name, def] : catalogue.shells)
     engine::Templates::Register(
         name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
@@ -272,15 +265,6 @@ Weapon* PlaceWeapon(std::string_view name, SceneObject* hand) {
   copy->transform().SetLocalPosition(Vec3(0));
   copy->transform().SetLocalRotation(engine::Identity());
   return copy->GetComponent<Weapon>();
-}
-
-Weapon* Equip(SceneObject& object, std::string_view name, float muzzleAt) {
-  auto it = Registered().weapons.find(name);
-  if (it == Registered().weapons.end()) {
-    engine::Log::Error("no weapon \"", name, "\" in the weapon catalogue");
-    return nullptr;
-  }
-  return Arm(object, it->second, muzzleAt);
 }
 
 }  // namespace Game::Enemy::Weapon

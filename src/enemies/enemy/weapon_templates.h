@@ -66,9 +66,5 @@ void RegisterShippedWeaponTemplates();
 
 // A copy of weapon template `name` in `hand`; null (logged) for an unknown template.
 Weapon* PlaceWeapon(std::string_view name, engine::SceneObject* hand);
-// Arms a weapon model of one's own (its barrel along its object's +z, the muzzle `muzzleAt`
-// along it) as the registered catalogue's weapon `name`: kind, firing pattern, sight and
-// beam. Null (logged) for an unknown name.
-Weapon* Equip(engine::SceneObject& object, std::string_view name, float muzzleAt);
 
 }  // namespace Game::Enemy::Weapon

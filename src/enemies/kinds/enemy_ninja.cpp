@@ -97,7 +97,7 @@ void EnemyNinja::StartThrow(engine::Transform* target) {
 }
 
 void EnemyNinja::SetHeldWeapon(bool held) {
-  if (Weapon::Weapon* w = weapon.Get()) w->gameObject().SetActive(held);
+  if (weapon) weapon->gameObject().SetActive(held);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(!held);
 }
 

@@ -31,6 +31,7 @@
 #include "src/narrative/dialogue.h"
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -73,6 +74,8 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   tw->world().AddSceneToBuild("LVL$Shot$1", [def](Scene&) { content::BuildLevelScene(def); });
   StaticGameObserver::SaveProgress(1, 0);
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().BuildIndexOf("LVL$Shot$1")));
+  tw->Step();
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
   tw->Step();
   BaseLevel* level = GameHandler::Singleton()->Level();
 

@@ -17,6 +17,7 @@
 #include "src/player/player.h"
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/end_elevator.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -56,6 +57,8 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   StaticGameObserver::SaveProgress(1, 1);
   ASSERT_TRUE(tw->world().LoadSceneNow(0));
   tw->Step(6);
+  Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
+  tw->Step();
   GameHandler* game = GameHandler::Singleton().Get();
   ASSERT_TRUE(game && game->Level() && game->Level()->CurrentStage);
   BaseLevel* level = game->Level();
