@@ -322,6 +322,11 @@ void Build(SceneObject& root, const EnemyDef& d) {
   enemy->Health = d.health;
   enemy->layDuration = d.layDuration;
   enemy->SpineDirToEnemy = d.SpineDirToEnemy;
+  enemy->attackIconTemplate = {"AttackIcon"};
+  enemy->posAttackIcon = d.posAttackIcon;
+  enemy->attackTarget.BeforeAttackDelay = d.BeforeAttackDelay;
+  enemy->attackTarget.AfterAttackDelay = d.AfterAttackDelay;
+  enemy->attackTarget.AttackPlayerIfNear = d.AttackPlayerIfNear;
 
   SceneObject* bloodObj = engine::CreateObject("Blood", &root);
   bloodObj->transform().SetLocalPosition({0, 1.2f, 0});

@@ -1,5 +1,7 @@
 #include "src/player/animation_controll.h"
 
+#include <cmath>
+
 #include "engine/core/math.h"
 #include "engine/scene/scene_object.h"
 
@@ -221,5 +223,8 @@ void Orientation::UpdateTarget(const engine::Vec3& target) {
   if (!e) return;
   const float yaw =
       engine::Sign(target.x - e->transform().position().x) > 0 ? kFacingYaw : -kFacingYaw;
-  e->transform().SetRotation(Euler(0, yaw, 0));
+  // Set only on a turn: every change of a transform makes the next physics query sync the
+  // world again, and enemies turn every frame.
+  const engine::Quat facing = Euler(0, yaw, 0);
+  if (std::fabs(glm::dot(e->transform().rotation(), facing)) < 1 - 1e-6f) e->transform().SetRotation(facing);
 }

@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/attack_target.h"
+
 #include <cmath>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/attack_icon.h"
-#include "src/enemies/enemy/attack_target.h"
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
 
@@ -15,9 +16,9 @@
 
 using namespace engine;
 using namespace fight;
-using Game::Enemy::AttackTarget;
-using enemy_test::MakeSoldier;
 using enemy_test::EnemySoldier;
+using enemy_test::MakeSoldier;
+using Game::Enemy::AttackTarget;
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST(AttackCycle, ShotsComeAtTheStartDelayPlusChargePlusWindUpAndRepeatAfterTheR
     log.Watch(e->attackTarget);
     e->attackTarget.StartAttack();
     Frames(f.tw, log, c.firstShot + 2 * c.period);
-    EXPECT_EQ(log.frames, (std::vector<int>{c.firstShot, c.firstShot + c.period, c.firstShot + 2 * c.period}));
+    EXPECT_EQ(log.frames,
+              (std::vector<int>{c.firstShot, c.firstShot + c.period, c.firstShot + 2 * c.period}));
     EXPECT_EQ(warnings, 3) << "the half-charge warning once per cycle";
   }
 }
@@ -103,7 +105,8 @@ TEST(AttackCycle, AHiddenNinjaIsChargedForAndShotTheFirstStepItIsSeenAgain) {
   e->attackTarget.StartAttack();
   Frames(f.tw, log, 100);
   EXPECT_TRUE(log.frames.empty());
-  EXPECT_GT(e->attackTarget.CurrentAttackDelay, e->attackTarget.speedAttack) << "the ring keeps filling";
+  EXPECT_GT(e->attackTarget.CurrentAttackDelay, e->attackTarget.speedAttack)
+      << "the ring keeps filling";
   wall->SetActive(false);
   Frames(f.tw, log, 1);
   EXPECT_EQ(log.frames, std::vector<int>{101});
@@ -201,4 +204,34 @@ TEST(AttackCycle, ABurstFreezesTheCycleUntilItsLastWaitIsOver) {
   Frames(f.tw, log, 2);
   EXPECT_FALSE(burst->IsFiring());
   EXPECT_EQ(fireFrames, (std::vector<int>{48, 64, 80}));
+}
+
+namespace {
+
+// A kind that throws by hand: it records the throws it was asked for.
+struct Thrower : EnemySoldier, Game::Enemy::IThrowingEnemy {
+  Signal<Transform*> ended;
+  std::vector<Transform*> throws;
+  Signal<Transform*>* ThrowEnded() override { return &ended; }
+  void StartThrow(Transform* target) override { throws.push_back(target); }
+};
+
+}  // namespace
+
+TEST(AttackCycle, AThrowingKindThrowsAtTheShotAndItsStarLeavesWhenTheThrowEnds) {
+  Fight f;
+  Thrower* e = MakeSoldier<Thrower>({-6, 0, 0});
+  f.tw.Step();
+  int fired = 0;
+  e->weapon->OnFire.Add([&](Ray) { ++fired; });
+  Quat rest = e->weapon->baseWeapon->transform().rotation();
+  e->attackTarget.StartAttack();
+  for (int i = 0; i < 48; ++i) f.tw.Step();
+  ASSERT_EQ(e->throws.size(), 1u) << "the shot starts the throw";
+  EXPECT_EQ(e->throws[0], &f.player().transform());
+  EXPECT_EQ(fired, 0) << "nothing leaves before the throw ends";
+  EXPECT_GT(std::fabs(glm::dot(e->weapon->baseWeapon->transform().rotation(), rest)), 1 - 1e-6f)
+      << "a thrower's weapon is not turned to aim";
+  e->ended(&f.player().transform());
+  EXPECT_EQ(fired, 1);
 }

@@ -7,6 +7,9 @@
 #include "engine/testing/test_world.h"
 
 #include "src/player/player_hooks.h"
+#if DR_HAS_GAME_AUDIO
+#include "src/audio/audio_manager_setup.h"
+#endif
 
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"
@@ -253,3 +256,19 @@ TEST(EnemyFight, TheNinjasLeapKillsARealSoldierAndEndsTheStagesFight) {
   tw.StepSeconds(3.2);
   EXPECT_FALSE(ref) << "removed 3 s after death";
 }
+
+#if DR_HAS_GAME_AUDIO
+TEST(EnemyDeathBuzz, TheAudioManagersVibrationBuzzesOncePerDeadEnemy) {
+  TestWorld tw;
+  ResetFlowHooks();
+  MakeRegistry();
+  BuildAudioManager(*CreateObject("AudioManager"));
+  EnemySoldier* a = MakeSoldier({-2, 0, 0});
+  EnemySoldier* b = MakeSoldier({2, 0, 0});
+  tw.Step();
+  a->TakeDamage(1);
+  EXPECT_EQ(tw.vibrations(), std::vector<int>{30});
+  b->TakeDamage(1);
+  EXPECT_EQ(tw.vibrations(), (std::vector<int>{30, 30}));
+}
+#endif

@@ -30,13 +30,12 @@ inline DifficultyRepository* UseDifficulty(DifficultyConfig config) {
   return d;
 }
 
-// A shell template: a small body with a ball collider, flying `speed` units per second.
+// A shell template: a body without a shape, flying `speed` units per second.
 template <class Kind = ShellPiston>
 void RegisterShell(const std::string& name, float speed = 10, float pushForce = 0) {
   engine::Templates::Register(name, [speed, pushForce](engine::SceneObject& root) {
     auto* body = root.AddComponent<engine::Rigidbody>();
     body->SetDetectCollisions(false);
-    root.AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
     root.SetLayer(engine::kLayerIgnoreRaycast);
     auto* shell = root.AddComponent<Kind>();
     shell->shellData.Phys = body;
@@ -57,7 +56,8 @@ struct Fight {
   StageFixture stage;
   enemy_test::EnemyControll* registry;
 
-  explicit Fight(DifficultyConfig config = {.AttackSpeed = 0.5f, .StartAttackDelay = {0.25f, 0.25f},
+  explicit Fight(DifficultyConfig config = {.AttackSpeed = 0.5f,
+                                            .StartAttackDelay = {0.25f, 0.25f},
                                             .AttackCancellationRadius = 3},
                  engine::Vec3 playerAt = {0, 1, 0})
       : tw({.frameTime = kFrame}), difficulty(UseDifficulty(config)), stage(playerAt) {

@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/shell.h"
+
 #include <cmath>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/beam_effect.h"
-#include "src/enemies/enemy/shell.h"
 #include "src/player/take_damag.h"
 
 #include "tests/enemies/fight_fixture.h"
@@ -65,7 +66,8 @@ TEST(Shells, ANinjaFlyingHeadOnIntoACloseShellKnocksItDownForGood) {
   f.tw.Step(2);  // it starts testing in the frame after it was made
   ASSERT_TRUE(shell->Reflected());
   EXPECT_TRUE(shell->shellData.Phys->useGravity()) << "it drops";
-  EXPECT_EQ(shell->shellData.Mask & Layers::Bit(kLayerPlayer), 0u) << "and can no longer find the ninja";
+  EXPECT_EQ(shell->shellData.Mask & Layers::Bit(kLayerPlayer), 0u)
+      << "and can no longer find the ninja";
   f.tw.Step(3);
   EXPECT_LT(shell->shellData.Phys->velocity().x, -10) << "knocked back opposite its flight";
   f.tw.StepSeconds(2);
@@ -178,7 +180,8 @@ TEST(PushUpPlayer, AHitEnemySendsANearNinjaAwayAfterItsTimeAndAlwaysBuzzes) {
     if (x < 3) {
       EXPECT_EQ(p.rigidbody->constraints(), kFreezeNone);
       Vec3 away = Normalized(p.transform().position() - e->transform().position());
-      EXPECT_GT(glm::dot(Normalized(p.rigidbody->velocity()), away), 0.9f) << "velocity reset, then pushed away";
+      EXPECT_GT(glm::dot(Normalized(p.rigidbody->velocity()), away), 0.9f)
+          << "velocity reset, then pushed away";
     } else {
       EXPECT_EQ(p.rigidbody->constraints(), kFreezeAll) << "too far: nothing";
     }

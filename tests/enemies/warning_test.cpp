@@ -104,7 +104,8 @@ TEST(WarningArrows, AnEnemyStraightAboveGetsAnArrowUpWithItsMarkerATenthInsideTh
   ASSERT_EQ(ui->Icons().size(), 1u);
   Transform& arrow = ui->Icons()[0]->transform();
   Camera* cam = Camera::main();
-  float hw = static_cast<float>(cam->pixelWidth() / 2), hh = static_cast<float>(cam->pixelHeight() / 2);
+  float hw = static_cast<float>(cam->pixelWidth() / 2),
+        hh = static_cast<float>(cam->pixelHeight() / 2);
   float D = std::sqrt(hw * hw + hh * hh);
   EXPECT_NEAR(arrow.GetChild(0)->localPosition().y, hh - 0.1f * D, 1e-2f);
   EXPECT_NEAR(arrow.up().y, 1, 1e-5f);
@@ -137,9 +138,8 @@ TEST(WarningArrows, OneArrowPerOffScreenAttackerAndTheListShrinksFromItsFront) {
 TEST(WarningArrows, ASecondOverlayDestroysItself) {
   Fight f;
   WarningAttackEnemyUI* first = MakeWarnings(f.stage.player);
-  engine::Ref<WarningAttackEnemyUI> second = MakeWarnings(f.stage.player);
+  Ref<WarningAttackEnemyUI> second = MakeWarnings(f.stage.player);
   f.tw.Step();
   EXPECT_EQ(WarningAttackEnemyUI::Instance(), first);
-  // Reaped at the end of the frame: the handle reads as null.
-  EXPECT_FALSE(second);
+  EXPECT_FALSE(second) << "gone with its object";
 }

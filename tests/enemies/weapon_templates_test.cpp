@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/weapon_templates.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,6 @@
 #include "src/enemies/enemy/shell.h"
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/enemies/enemy/weapon_templates.h"
 
 #include "tests/enemies/fight_fixture.h"
 
@@ -48,7 +49,8 @@ TEST(WeaponContent, EveryShippedWeaponShootsItsOwnWayAtTheNinja) {
     EXPECT_EQ(dynamic_cast<BurstShooter*>(pattern) != nullptr, def.shotsCount > 1);
     EXPECT_EQ(dynamic_cast<RaycastWeapon*>(w) != nullptr, def.kind == WeaponDef::Kind::Raycast);
     EXPECT_EQ(dynamic_cast<Laser*>(w) != nullptr, def.kind == WeaponDef::Kind::Laser);
-    EXPECT_EQ(w->gameObject().GetComponent<Game::Enemy::Laser>() != nullptr, def.laserSight.has_value());
+    EXPECT_EQ(w->gameObject().GetComponent<Game::Enemy::Laser>() != nullptr,
+              def.laserSight.has_value());
     f.tw.Step();
     w->SetDirection({1, 0, 0});
     int before = static_cast<int>(FindObjectsOfType<::Shell>().size());
@@ -67,8 +69,10 @@ TEST(WeaponContent, FaultsNameTheFieldThatIsWrong) {
     const char* path;
   } cases[] = {
       {R"({"shells": {"B": {"mask": ["Player", "Walls"]}}, "weapons": {}})", "shells.B.mask"},
-      {R"({"shells": {"B": {"mask": ["Map"], "velocity": 0}}, "weapons": {}})", "shells.B.velocity"},
-      {R"({"shells": {}, "weapons": {"G": {"kind": "piston", "shell": "Nope"}}})", "weapons.G.shell"},
+      {R"({"shells": {"B": {"mask": ["Map"], "velocity": 0}}, "weapons": {}})",
+       "shells.B.velocity"},
+      {R"({"shells": {}, "weapons": {"G": {"kind": "piston", "shell": "Nope"}}})",
+       "weapons.G.shell"},
       {R"({"shells": {}, "weapons": {"G": {"kind": "cannon"}}})", "weapons.G.kind"},
       {R"({"shells": {}, "weapons": {"G": {"kind": "raycast", "burst": {"shotsCount": 0, "delayBetweenShots": 1}}}})",
        "weapons.G.burst.shotsCount"},

@@ -1,3 +1,5 @@
+#include "src/enemies/enemy/weapon.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "src/enemies/enemy/laser_sight.h"
 #include "src/enemies/enemy/shell.h"
 #include "src/enemies/enemy/shooter.h"
-#include "src/enemies/enemy/weapon.h"
 #include "src/player/take_damag.h"
 
 #include "tests/enemies/fight_fixture.h"
@@ -108,7 +109,7 @@ TEST(EnemyWeapon, AShotAimsAtTheTargetFromTheMuzzleAndTellsItsListeners) {
 
 TEST(EnemyWeapon, ARayHitsThroughWallsAlongTheBarrelAndShowsTheBeamThere) {
   Fight f;
-  f.player().SetIsInvulnerable(true);  // only the ray's own effects are looked at
+  f.player().SetIsInvulnerable(true);   // only the ray's own effects are looked at
   room::Box({-2, 1, 0}, {0.5f, 4, 4});  // a wall between gun and ninja
   auto* gun = MakeGun<RaycastWeapon>({-6, 1, 0}, {1, 0, 0});
   gun->Distance = 10;
@@ -241,4 +242,27 @@ TEST(LaserSight, RunsToTheFirstThingOnTheBarrelAndBlinksOffAfterEachShot) {
   f.tw.StepSeconds(0.1);
   EXPECT_TRUE(sight->Shown());
   EXPECT_EQ(line->positionCount(), 2);
+}
+
+TEST(EnemyWeapon, ShellsFlyAmongTheirStagesObjectsAndLeaveWithIt) {
+  Fight f;
+  RegisterShell("Bullet", 10);
+  Piston* gun;
+  SceneObject* stage;
+  {
+    Construction c;
+    stage = CreateObject("Location 9(Clone)");
+    gun = MakeGun<Piston>({-5, 9, 0}, {1, 0, 0});
+    gun->gameObject().SetParent(stage);
+    gun->shellTemplate = {"Bullet"};
+  }
+  f.tw.Step();
+  Ref<Shell> shell = ShellGenerator::CreateShell(gun->shellTemplate, *gun);
+  ASSERT_TRUE(shell);
+  EXPECT_EQ(shell->gameObject().parent(), stage);
+  EXPECT_NEAR(shell->transform().position().x, -4.5f, 1e-5f)
+      << "placed in the world, then parented";
+  Destroy(stage);
+  f.tw.Step();
+  EXPECT_FALSE(shell);
 }

@@ -59,7 +59,8 @@ void RingFill::Rebuild() {
 
 void RingFill::Collect(const engine::Camera& camera, engine::DrawList& out) {
   // Rebuilt only when the fill has moved by a visible step.
-  if (builtAmount_ < 0 || std::fabs(builtAmount_ - fillAmount_) >= 0.5f / static_cast<float>(segments) ||
+  if (builtAmount_ < 0 ||
+      std::fabs(builtAmount_ - fillAmount_) >= 0.5f / static_cast<float>(segments) ||
       (fillAmount_ == 1 && builtAmount_ != 1) || (fillAmount_ == 0 && builtAmount_ != 0))
     Rebuild();
   if (fillAmount_ > 0) MeshRenderer::Collect(camera, out);
@@ -84,7 +85,8 @@ void AttackIcon::LateUpdate() {
   SetActiveIcon(at.IsAttack && !(shooter && shooter->IsFiring()) && ready);
   engine::SceneObject* icon = baseIcon.Get();
   if (ready && icon) {
-    if (engine::Camera* cam = engine::Camera::main()) {
+    if (!camera_) camera_ = engine::Camera::main();
+    if (engine::Camera* cam = camera_.Get()) {
       Vec3 from = cam->transform().position();
       Vec3 line = engine::Normalized(transform().position() - from);
       if (line != Vec3(0)) {

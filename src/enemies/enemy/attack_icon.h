@@ -7,6 +7,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 
+namespace engine {
+class Camera;
+}
 namespace Game::Enemy {
 class AttackTarget;
 class Enemy;
@@ -51,6 +54,8 @@ class AttackIcon : public engine::Component {
   // The cycle belongs to the enemy; the enemy's handle says whether it still exists.
   Game::Enemy::AttackTarget* attackTarget_ = nullptr;
   engine::Ref<Game::Enemy::Enemy> owner_;
+  // The game camera, found once rather than searched for every frame.
+  engine::Ref<engine::Camera> camera_;
 };
 
 // Registers the template "AttackIcon": a dark ring with the red charge ring over it.

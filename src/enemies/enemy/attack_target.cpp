@@ -35,8 +35,11 @@ IThrowingEnemy* Thrower(Enemy* e) { return dynamic_cast<IThrowingEnemy*>(e); }
 AttackTarget::AttackTarget() = default;
 AttackTarget::~AttackTarget() = default;
 
-IShooter* AttackTarget::Shooter() const { return dynamic_cast<IShooter*>(shooter.Get()); }
-void AttackTarget::SetShooter(IShooter* s) { shooter = dynamic_cast<engine::Component*>(s); }
+IShooter* AttackTarget::Shooter() const { return shooter ? shooterPtr : nullptr; }
+void AttackTarget::SetShooter(IShooter* s) {
+  shooter = dynamic_cast<engine::Component*>(s);
+  shooterPtr = shooter ? s : nullptr;
+}
 Weapon::Weapon* AttackTarget::GetWeapon() const { return weapon.Get(); }
 Enemy* AttackTarget::GetEnemy() const { return enemy.Get(); }
 
@@ -48,7 +51,9 @@ void AttackTarget::Init(Weapon::Weapon* w, Enemy* e, IShooter* s) {
   speedAttack = config.AttackSpeed;
   CurrentBeforeAttackDelay = BeforeAttackDelay;
   CurrentAfterAttackDelay = AfterAttackDelay;
-  if (IThrowingEnemy* thrower = Thrower(e)) {
+  IThrowingEnemy* thrower = Thrower(e);
+  throws = thrower != nullptr;
+  if (thrower) {
     // The star leaves when the throw ends, at the target the throw was aimed at.
     if (auto* ended = thrower->ThrowEnded()) {
       engine::Ref<engine::Component> pattern = shooter;
@@ -80,7 +85,7 @@ void AttackTarget::UpdateTarget(Player& target, float duration) {
     ::Ragdoll* rd = e->Ragdoll.Get();
     if (engine::SceneObject* spine = rd ? rd->Spine2IK.Get() : nullptr)
       if (toTarget != Vec3(0)) spine->transform().SetRotation(engine::LookRotation(toTarget));
-  } else if (!Thrower(e) && needSetWeaponDir) {
+  } else if (!throws && needSetWeaponDir) {
     w->SetDirection(toTarget);
   }
   // 2. The cycle runs only in a fight, and stands still while a burst is firing.

@@ -46,10 +46,10 @@ class AttackTarget {
   bool AttackPlayerIfNear = false;
   float CurrentAttackDelay = 0;
   float CurrentAfterAttackDelay = 0;
-  float AfterAttackDelay = 0;       // authored recovery after the shot
-  float StartAttackDelay = 0;       // wait before each charge; drawn at set-up
+  float AfterAttackDelay = 0;  // authored recovery after the shot
+  float StartAttackDelay = 0;  // wait before each charge; drawn at set-up
   float CurrentStartAttackDelay = 0;
-  float BeforeAttackDelay = 0;      // authored wind-up with the aim held
+  float BeforeAttackDelay = 0;  // authored wind-up with the aim held
   float CurrentBeforeAttackDelay = 0;
 
   AttackTarget();
@@ -81,8 +81,11 @@ class AttackTarget {
  private:
   engine::Ref<Enemy> enemy;
   engine::Ref<Weapon::Weapon> weapon;
-  // The pattern is a component on the weapon's object.
+  // The pattern is a component on the weapon's object; its handle says whether it lives.
   engine::Ref<engine::Component> shooter;
+  IShooter* shooterPtr = nullptr;
+  // The kind throws by hand (looked up once: the cycle runs every frame).
+  bool throws = false;
   bool halfAttack = false;
   bool needSetWeaponDir = true;
   bool attacked = false;

@@ -17,11 +17,13 @@ namespace Game::Enemy {
 using engine::Vec3;
 
 void BeamEffect::OnCreate() {
-  if (Weapon::RaycastWeapon* w = raycastWeapon.Get()) w->OnFire.Add(this, &BeamEffect::OnWeaponFire);
+  if (Weapon::RaycastWeapon* w = raycastWeapon.Get())
+    w->OnFire.Add(this, &BeamEffect::OnWeaponFire);
 }
 
 void BeamEffect::OnDestroy() {
-  if (Weapon::RaycastWeapon* w = raycastWeapon.Get()) w->OnFire.Remove(this, &BeamEffect::OnWeaponFire);
+  if (Weapon::RaycastWeapon* w = raycastWeapon.Get())
+    w->OnFire.Remove(this, &BeamEffect::OnWeaponFire);
 }
 
 void BeamEffect::OnWeaponFire(engine::Ray) { StartRoutine(BeamProcess()); }
@@ -36,8 +38,9 @@ engine::Routine BeamEffect::BeamProcess() {
   Vec3 direction = w->GetFireNormalize();
   static const engine::LayerMask mask = engine::Layers::GetMask({"Player", "Map", "Border"});
   engine::RaycastHit hit;
-  Vec3 end = engine::Physics::Raycast(origin, direction, hit, w->Distance, mask) ? hit.point
-                                                                                : origin + direction * w->Distance;
+  Vec3 end = engine::Physics::Raycast(origin, direction, hit, w->Distance, mask)
+                 ? hit.point
+                 : origin + direction * w->Distance;
   line->SetPosition(0, origin);
   line->SetPosition(1, end);
   co_await engine::Seconds{beamDuration};

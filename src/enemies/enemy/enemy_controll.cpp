@@ -53,6 +53,10 @@ void EnemyControll::OnCreate() {
   for (int ninja : {engine::kLayerPlayer, engine::kLayerPlayerRagdoll})
     for (int enemy : {engine::kLayerEnemy, engine::kLayerEnemyRagdoll, engine::kLayerEnemyDeadParts})
       engine::Physics::IgnoreLayerCollision(ninja, enemy);
+  // A standing enemy's bones follow its animation inside its own body: nothing comes of
+  // them touching that body or each other, and forty enemies would test it every step.
+  engine::Physics::IgnoreLayerCollision(engine::kLayerEnemy, engine::kLayerEnemyRagdoll);
+  engine::Physics::IgnoreLayerCollision(engine::kLayerEnemyRagdoll, engine::kLayerEnemyRagdoll);
 }
 
 void EnemyControll::OnDestroy() {

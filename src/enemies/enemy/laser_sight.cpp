@@ -33,8 +33,9 @@ void Laser::Update() {
   engine::Vec3 origin = w->GetPosFire();
   engine::Vec3 direction = w->GetFireNormalize();
   engine::RaycastHit hit;
-  engine::Vec3 end = engine::Physics::Raycast(origin, direction, hit, distance, mask) ? hit.point
-                                                                                     : origin + direction * distance;
+  engine::Vec3 end = engine::Physics::Raycast(origin, direction, hit, distance, mask)
+                         ? hit.point
+                         : origin + direction * distance;
   line->SetPosition(0, origin);
   line->SetPosition(1, end);
 }

@@ -54,15 +54,26 @@ void Shell::SetParamsRigidbody() {
 
 void Shell::StartFly(const Vec3& direction) {
   isChecked = true;
-  if (engine::Rigidbody* body = shellData.Phys.Get()) body->SetVelocity(direction * shellData.Velocity);
+  if (engine::Rigidbody* body = shellData.Phys.Get())
+    body->SetVelocity(direction * shellData.Velocity);
 }
 
 void Shell::DestroyShell() { engine::Destroy(&gameObject()); }
 
+const engine::SceneObject* Shell::Self() const {
+  // Only a shell on a layer it looks at could find itself; asking the world to leave an
+  // object out costs a search of its bodies, so it is asked only then.
+  return shellData.Mask & engine::Layers::Bit(gameObject().layer()) ? &gameObject() : nullptr;
+}
+
 void Shell::FaceVelocity() {
   engine::Rigidbody* body = shellData.Phys.Get();
   Vec3 v = body ? body->velocity() : Vec3(0);
-  if (engine::Normalized(v) != Vec3(0)) transform().SetRotation(engine::LookRotation(v, engine::Up()));
+  Vec3 dir = engine::Normalized(v);
+  // In straight flight the facing never changes: leave the transform alone, so the rays of
+  // the other shells in this step need no resync.
+  if (dir != Vec3(0) && glm::dot(transform().forward(), dir) < 1 - 1e-6f)
+    transform().SetRotation(engine::LookRotation(v, engine::Up()));
 }
 
 void Shell::StopTrail() {
@@ -76,7 +87,8 @@ bool Shell::TryDeflect(Player& player) {
   Vec3 s = engine::Normalized(body->velocity());
   engine::Rigidbody* playerBody = player.rigidbody.Get();
   Vec3 p = engine::Normalized(playerBody ? playerBody->velocity() : Vec3(0));
-  if (dist > player.ProjectileReflectionRadius || glm::dot(s, p) >= player.MinVelDotForReflection) return false;
+  if (dist > player.ProjectileReflectionRadius || glm::dot(s, p) >= player.MinVelDotForReflection)
+    return false;
   static const int attack = engine::Animator::StringToHash("Attack");
   if (engine::Animator* a = player.GetAnimator()) a->SetTrigger(attack);
   if (WeaponVFX* vfx = player.weaponVfx.Get()) vfx->ShowAnim();
@@ -115,9 +127,9 @@ void Shell::FixedUpdate() {
   Vec3 v = body->velocity();
   float length = engine::Magnitude(v) * engine::Time::fixedDeltaTime() * 2;
   engine::RaycastHit hit;
-  if (length > 0 && engine::Physics::Raycast(transform().position(), engine::Normalized(v), hit, length,
-                                             shellData.Mask, engine::QueryTriggerInteraction::UseGlobal,
-                                             &gameObject()))
+  if (length > 0 &&
+      engine::Physics::Raycast(transform().position(), engine::Normalized(v), hit, length,
+                               shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }
 
@@ -138,8 +150,9 @@ void LaserShell::FixedUpdate() {
   if (!streak || streak->positionCount() == 0) return;
   TryDeflect(*player);
   engine::RaycastHit hit;
-  if (engine::Physics::Linecast(streak->GetPosition(0), streak->GetPosition(streak->positionCount() - 1), hit,
-                                shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, &gameObject()))
+  if (engine::Physics::Linecast(streak->GetPosition(0),
+                                streak->GetPosition(streak->positionCount() - 1), hit,
+                                shellData.Mask, engine::QueryTriggerInteraction::UseGlobal, Self()))
     OnHit(hit);
 }
 

@@ -14,6 +14,7 @@
 
 namespace engine {
 class ParticleSystem;
+class SceneObject;
 class Rigidbody;
 class TrailRenderer;
 }  // namespace engine
@@ -52,6 +53,8 @@ class Shell : public engine::Component {
   // The ninja every shell tests against; null outside a level.
   static Player* TargetPlayer();
   void FaceVelocity();
+  // The object the hit test must leave out, if any.
+  const engine::SceneObject* Self() const;
   // A ninja flying head-on into the shell within its reflection radius knocks it down.
   // True when it did.
   bool TryDeflect(Player& player);

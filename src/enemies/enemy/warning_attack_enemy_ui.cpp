@@ -40,6 +40,11 @@ void WarningAttackEnemyUI::Start() {
     }
 }
 
+engine::Camera* WarningAttackEnemyUI::GameCamera() {
+  if (!camera_) camera_ = engine::Camera::main();
+  return camera_.Get();
+}
+
 void WarningAttackEnemyUI::OnLevelFinished(bool) { ActiveWithDelay(false, 0); }
 
 void WarningAttackEnemyUI::ActiveWithDelay(bool active, float delay) {
@@ -66,7 +71,7 @@ void WarningAttackEnemyUI::Update() {
     return;
   }
   Game::Enemy::EnemyControll* registry = Game::Enemy::EnemyControll::Singleton();
-  engine::Camera* cam = engine::Camera::main();
+  engine::Camera* cam = GameCamera();
   if (!registry || !cam) return;
   const float width = static_cast<float>(cam->pixelWidth());
   const float height = static_cast<float>(cam->pixelHeight());
@@ -82,7 +87,8 @@ void WarningAttackEnemyUI::Update() {
       copy->SetActive(true);
       icons.emplace_back(copy);
     }
-    if (engine::SceneObject* arrow = icons[static_cast<size_t>(i)].Get()) SetDirection(arrow->transform(), *e);
+    if (engine::SceneObject* arrow = icons[static_cast<size_t>(i)].Get())
+      SetDirection(arrow->transform(), *e);
   }
   // Arrows beyond the enemies warned about go from the front of the list.
   while (i < static_cast<int>(icons.size()) - 1) {
@@ -93,7 +99,7 @@ void WarningAttackEnemyUI::Update() {
 
 void WarningAttackEnemyUI::SetDirection(engine::Transform& arrow, Game::Enemy::Enemy& enemy) {
   Player* p = player.Get();
-  engine::Camera* cam = engine::Camera::main();
+  engine::Camera* cam = GameCamera();
   if (!p || !cam) return;
   Vec3 d = enemy.transform().position() - p->transform().position();
   Vec2 a = engine::Normalized(Vec2(std::fabs(d.x), std::fabs(d.y)));

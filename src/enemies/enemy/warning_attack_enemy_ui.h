@@ -12,6 +12,7 @@
 #include "engine/scene/templates.h"
 
 namespace engine {
+class Camera;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -47,6 +48,9 @@ class WarningAttackEnemyUI : public engine::Component {
  private:
   engine::Routine ActiveWithDelayProcess(bool active, float delay);
   void OnLevelFinished(bool);
+  // Found once, not searched for every frame.
+  engine::Camera* GameCamera();
+  engine::Ref<engine::Camera> camera_;
   static inline engine::Ref<WarningAttackEnemyUI> instance_;
   std::vector<engine::Ref<engine::SceneObject>> icons;
   bool active_ = false;

@@ -1,5 +1,6 @@
 #include "src/enemies/enemy/weapon.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/physics/collider.h"
@@ -36,7 +37,10 @@ Vec3 Weapon::GetPosFire() const {
 void Weapon::SetDirection(const Vec3& direction) {
   engine::SceneObject* b = baseWeapon.Get();
   if (!b || engine::Normalized(direction) == Vec3(0)) return;
-  b->transform().SetRotation(engine::LookRotation(direction, engine::Up()));
+  // Only a real turn touches the transform (each change makes the next ray resync).
+  engine::Quat aim = engine::LookRotation(direction, engine::Up());
+  if (std::fabs(glm::dot(b->transform().rotation(), aim)) < 1 - 1e-7f)
+    b->transform().SetRotation(aim);
 }
 
 void Weapon::SetRotation(const engine::Quat& rotation) {
@@ -61,7 +65,8 @@ void RaycastWeapon::Fire(engine::Transform* target) {
   CallFire();
   // The ray follows the barrel (held still through the wind-up), and walls do not stop it.
   engine::RaycastHit hit;
-  if (engine::Physics::Raycast(origin, GetFireNormalize(), hit, Distance, engine::Layers::Bit(engine::kLayerPlayer)))
+  if (engine::Physics::Raycast(origin, GetFireNormalize(), hit, Distance,
+                               engine::Layers::Bit(engine::kLayerPlayer)))
     ShotResolver::Resolver(hit, static_cast<float>(PushForce));
   OnFire(engine::Ray{origin, direction});
 }
@@ -98,7 +103,8 @@ engine::SceneObject* StageOf(engine::SceneObject& shooter) {
 
 }  // namespace
 
-Shell* ShellGenerator::CreateShell(const engine::Template& shellTemplate, Game::Enemy::Weapon::Weapon& weapon) {
+Shell* ShellGenerator::CreateShell(const engine::Template& shellTemplate,
+                                   Game::Enemy::Weapon::Weapon& weapon) {
   // A weapon without a shell (a ray weapon) makes none; an unknown name is logged below.
   if (shellTemplate.name.empty()) return nullptr;
   engine::Vec3 forward = weapon.GetFireNormalize();
@@ -110,11 +116,13 @@ Shell* ShellGenerator::CreateShell(const engine::Template& shellTemplate, Game::
     engine::Destroy(copy);
     return nullptr;
   }
-  if (engine::SceneObject* stage = StageOf(weapon.gameObject()); stage && stage != &weapon.gameObject())
+  if (engine::SceneObject* stage = StageOf(weapon.gameObject());
+      stage && stage != &weapon.gameObject())
     copy->SetParent(stage, true);
   shell->SetParamsRigidbody();
   shell->StartFly(forward);
-  if (copy->name().find("Shuriken") != std::string::npos) copy->transform().SetRotation(engine::Euler(0, -90, 0));
+  if (copy->name().find("Shuriken") != std::string::npos)
+    copy->transform().SetRotation(engine::Euler(0, -90, 0));
   return shell;
 }
 

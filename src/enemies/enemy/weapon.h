@@ -72,7 +72,8 @@ class ShellGenerator {
  public:
   // A copy of `shellTemplate` at the muzzle, facing and flying along the barrel; null when
   // the template is unknown or carries no shell. Throwing stars lie flat.
-  static Shell* CreateShell(const engine::Template& shellTemplate, Game::Enemy::Weapon::Weapon& weapon);
+  static Shell* CreateShell(const engine::Template& shellTemplate,
+                            Game::Enemy::Weapon::Weapon& weapon);
 };
 
 class ShotResolver {

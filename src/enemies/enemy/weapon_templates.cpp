@@ -81,7 +81,8 @@ WeaponDef ReadWeapon(const ContentNode& n, const WeaponCatalogue& cat) {
     n.Fail("kind", "a weapon is \"piston\", \"raycast\" or \"laser\"");
   if (d.kind != WeaponDef::Kind::Raycast) {
     d.shell = n.String("shell");
-    if (!cat.shells.count(d.shell)) n.Fail("shell", "no shell \"" + d.shell + "\" in the catalogue");
+    if (!cat.shells.count(d.shell))
+      n.Fail("shell", "no shell \"" + d.shell + "\" in the catalogue");
   }
   if (auto burst = n.Optional("burst")) {
     d.shotsCount = burst->Int("shotsCount");
@@ -115,13 +116,11 @@ std::shared_ptr<engine::Material> Glow(const std::string& name, Color c) {
 
 void BuildShell(SceneObject& root, const std::string& name, const ShellDef& d) {
   root.SetLayer(engine::kLayerIgnoreRaycast);
+  // A body without a shape: shells never touch anything, their ray finds what they hit,
+  // and they stay out of every other query.
   auto* body = root.AddComponent<engine::Rigidbody>();
-  // Shells never push anything: their ray finds what they hit.
   body->SetDetectCollisions(false);
   body->SetDrag(0);
-  auto* ball = root.AddComponent<engine::SphereCollider>();
-  ball->SetRadius(0.5f * std::max(d.size.x, d.size.y));
-  ball->SetIsTrigger(true);
   SceneObject* model = engine::CreateObject("Model", &root);
   auto* look = model->AddComponent<engine::MeshRenderer>();
   look->mesh = engine::Mesh::Box(d.size);
@@ -177,14 +176,10 @@ engine::LineRenderer* Line(SceneObject& parent, const char* name, Color c, float
   return line;
 }
 
-void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d) {
-  SceneObject* model = engine::CreateObject("Model", &root);
-  model->transform().SetLocalPosition({0, 0, d.length * 0.5f});
-  auto* look = model->AddComponent<engine::MeshRenderer>();
-  look->mesh = engine::Mesh::Box({0.12f, 0.16f, d.length});
-  look->SetMaterial(engine::Material::Create(name, d.colour));
+// The weapon's behaviour on `root`, whose +z is the barrel, its muzzle `muzzleAt` along it.
+Weapon* Arm(SceneObject& root, const WeaponDef& d, float muzzleAt) {
   SceneObject* muzzle = engine::CreateObject("FirePoint", &root);
-  muzzle->transform().SetLocalPosition({0, 0, d.length});
+  muzzle->transform().SetLocalPosition({0, 0, muzzleAt});
   Weapon* weapon = nullptr;
   switch (d.kind) {
     case WeaponDef::Kind::Piston:
@@ -224,6 +219,16 @@ void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d)
     sight->notShowAfterFireTime = d.laserSight->notShowAfterFireTime;
     sight->lineRenderer = Line(root, "LaserSight", d.laserSight->colour, 0.04f);
   }
+  return weapon;
+}
+
+void BuildWeapon(SceneObject& root, const std::string& name, const WeaponDef& d) {
+  SceneObject* model = engine::CreateObject("Model", &root);
+  model->transform().SetLocalPosition({0, 0, d.length * 0.5f});
+  auto* look = model->AddComponent<engine::MeshRenderer>();
+  look->mesh = engine::Mesh::Box({0.12f, 0.16f, d.length});
+  look->SetMaterial(engine::Material::Create(name, d.colour));
+  Arm(root, d, d.length);
 }
 
 }  // namespace
@@ -233,19 +238,23 @@ WeaponCatalogue ParseWeaponCatalogue(const ContentNode& root) {
   ContentNode shells = root.Child("shells");
   for (const std::string& name : shells.Keys()) cat.shells[name] = ReadShell(shells.Child(name));
   ContentNode weapons = root.Child("weapons");
-  for (const std::string& name : weapons.Keys()) cat.weapons[name] = ReadWeapon(weapons.Child(name), cat);
+  for (const std::string& name : weapons.Keys())
+    cat.weapons[name] = ReadWeapon(weapons.Child(name), cat);
   return cat;
 }
 
 void RegisterWeaponTemplates(const WeaponCatalogue& catalogue) {
   for (const auto& [name, def] : catalogue.shells)
-    engine::Templates::Register(name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
+    engine::Templates::Register(
+        name, [name = name, def = def](SceneObject& root) { BuildShell(root, name, def); });
   for (const auto& [name, def] : catalogue.weapons)
-    engine::Templates::Register(name, [name = name, def = def](SceneObject& root) { BuildWeapon(root, name, def); });
+    engine::Templates::Register(
+        name, [name = name, def = def](SceneObject& root) { BuildWeapon(root, name, def); });
 }
 
 void RegisterShippedWeaponTemplates() {
-  engine::ContentDocument doc = engine::ContentDocument::Load(engine::Content::File("weapons.json"));
+  engine::ContentDocument doc =
+      engine::ContentDocument::Load(engine::Content::File("weapons.json"));
   RegisterWeaponTemplates(ParseWeaponCatalogue(doc.Root()));
   RegisterAttackIconTemplate();
 }

@@ -34,7 +34,7 @@ struct ShellDef {
 
 struct WeaponDef {
   enum class Kind { Piston, Raycast, Laser } kind = Kind::Piston;
-  std::string shell;  // a shell of the catalogue; none for a ray weapon
+  std::string shell;   // a shell of the catalogue; none for a ray weapon
   int shotsCount = 1;  // more than one: a burst
   float delayBetweenShots = 0.2f;
   float distance = 20;  // ray weapons

@@ -28,6 +28,7 @@ namespace Anim {
 class ShurikenIK;
 }
 
+// It throws by hand: its attack cycle starts the throw, and the star leaves at its end.
 class EnemyNinja : public Enemy, public IThrowingEnemy {
  public:
   // The launch impulse is the offset to the point times this (the body's mass sets the
