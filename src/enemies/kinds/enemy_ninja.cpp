@@ -98,15 +98,6 @@ void EnemyNinja::CallKill() {
   if (pointReachedSequence) StopRoutine(pointReachedSequence);
 }
 
-engine::Signal<engine::Transform*>* EnemyNinja::ThrowEnded() {
-  Anim::ShurikenIK* hand = ShurikenIk.Get();
-  return hand ? &hand->OnAttackAnimEnd : nullptr;
-}
-
-void EnemyNinja::StartThrow(engine::Transform* target) {
-  if (Anim::ShurikenIK* hand = ShurikenIk.Get()) hand->Attack(target);
-}
-
 void EnemyNinja::SetHeldWeapon(bool held) {
   if (Weapon::Weapon* w = weapon.Get()) w->gameObject().SetActive(held);
   if (SceneObject* loose = weaponForRagdoll.Get()) loose->SetActive(!held);
