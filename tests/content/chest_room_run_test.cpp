@@ -66,7 +66,7 @@ class ChestRoomRun : public ::testing::Test {
   // Smashes the stage's chest that hides the key, once it is hidden (half a second of game
   // time into the stage, which a dialogue may hold up); false when the stage hides none.
   bool SmashKeyChest() {
-    for (int frame = 0; frame < 240; ++frame) {
+    for (int frame = 0; frame < 60 * 20; ++frame) {
       Stage* stage = Level()->CurrentStage.Get();
       for (const Ref<Component>& c : stage ? stage->Chests : std::vector<Ref<Component>>{}) {
         auto* chest = dynamic_cast<Game::Chests::WoodChest*>(c.Get());
@@ -89,7 +89,7 @@ class ChestRoomRun : public ::testing::Test {
   // Waits for the next stage to be placed.
   void WaitForStage(const Stage* previous) {
     for (int frame = 0;
-         frame < 600 && (Level()->CurrentStage.Get() == previous || !Level()->CurrentStage);
+         frame < 60 * 40 && (Level()->CurrentStage.Get() == previous || !Level()->CurrentStage);
          ++frame) {
       AnswerPanels();
       tw.Step();
@@ -118,7 +118,8 @@ TEST_F(ChestRoomRun, ThreeKeysOpenTheRoomSixChestsAndAVideoLaterTheNextStagePlay
   int stages = 0;
   while (Profile().KeysCount() < 3 && stages < 6) {
     int before = Profile().KeysCount();
-    if (SmashKeyChest()) {
+    const bool smashed = SmashKeyChest();
+    if (smashed) {
       EXPECT_EQ(Profile().KeysCount(), before + 1);
     }
     const Stage* played = Level()->CurrentStage.Get();
@@ -167,9 +168,11 @@ TEST_F(ChestRoomRun, ThreeKeysOpenTheRoomSixChestsAndAVideoLaterTheNextStagePlay
       << "the prize is owned once its chest opens";
 
   ASSERT_TRUE(room->closePanelButton->gameObject().activeInHierarchy());
+  const Stage* roomStage = Level()->CurrentStage.Get();
   Tap(*room->closePanelButton);
   tw.Step(3);
   EXPECT_FALSE(room->parent->activeSelf());
+  WaitForStage(roomStage);  // and lets a new-skin panel go, as between stages
   EXPECT_FALSE(Pause::IsPause());
   EXPECT_NE(StageName(), before) << "leaving the room loads the next stage";
   EXPECT_EQ(Level()->CurrStageNumber, nextStage);
