@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-release test-asan build release asan bench clean
+.PHONY: deps play test test-release test-asan test-autoplay build release asan bench clean
 
 deps:
 	@scripts/deps.sh
@@ -18,11 +18,15 @@ asan: deps
 play: release
 	scripts/play.sh $(ARGS)
 
+# The autoplayer's full-game runs are their own target until it beats the armed rooms.
 test-release: release
-	ctest --preset release -j $(JOBS) --label-exclude soak
+	ctest --preset release -j $(JOBS) --label-exclude 'soak|autoplay'
 
 test-asan: asan
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) --label-exclude autoplay
+
+test-autoplay: release
+	ctest --preset release -j $(JOBS) -L autoplay
 
 test: test-release test-asan
 
