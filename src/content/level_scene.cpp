@@ -142,9 +142,9 @@ void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef
 void BuildChestRoomAndProgressBar() {
   if (!chestRoomSettings || !levelProgressSettings) LoadChestRoomAndProgressBar({});
   Game::UI::BuildChestRoom(*chestRoomSettings);
-  // The bar stands on the menu panel and shows with it.
-  Game::UI::MenuUI* menu = Game::UI::MenuUI::Instance();
-  Game::UI::BuildLevelProgressUI(*levelProgressSettings, menu ? menu->MenuPanel.Get() : nullptr);
+  // The bar stands on the menu panel and shows with it. The menu's component wakes only
+  // once the whole scene is built, so the panel is found by its name.
+  Game::UI::BuildLevelProgressUI(*levelProgressSettings, Game::UI::FindObjectNamed("MenuPanel"));
 }
 
 }  // namespace
