@@ -18,15 +18,17 @@ asan: deps
 play: release
 	scripts/play.sh $(ARGS)
 
-# The autoplayer's full-game runs are their own target until it beats the armed rooms.
+# The autoplayer's full-game runs and its soak are their own targets until it beats the
+# armed rooms (the soak checks that every run gets somewhere).
 test-release: release
 	ctest --preset release -j $(JOBS) --label-exclude 'soak|autoplay'
 
 test-asan: asan
-	ctest --preset asan -j $(JOBS) --label-exclude autoplay
+	ctest --preset asan -j $(JOBS) --label-exclude 'soak|autoplay'
 
-test-autoplay: release
+test-autoplay: release asan
 	ctest --preset release -j $(JOBS) -L autoplay
+	ctest --preset asan -j $(JOBS) -L soak
 
 test: test-release test-asan
 
