@@ -26,6 +26,7 @@
 #include "src/ui/new_skin_ui.h"
 #include "src/ui/skin_cells.h"
 #include "src/ui/skin_shop_ui.h"
+#include "src/ui/widget_kit.h"
 
 namespace Skins {
 
@@ -78,14 +79,7 @@ ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int 
                    Vec2 box, Color colour = {1, 1, 1, 1}) {
   SceneObject* o = CreateWidget(std::move(name), parent);
   Place(o, {0.5f, 0.5f}, position, box);
-  auto* t = o->AddComponent<ui::Text>();
-  t->SetText(std::move(text));
-  t->SetFontSize(size);
-  t->SetAlignment(TextAnchor::MiddleCenter);
-  t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
-  t->SetColor(colour);
-  t->SetRaycastTarget(false);
-  return t;
+  return Game::UI::Kit::Label(o, std::move(text), size, colour);
 }
 
 // A pressable pill with a label (and an icon left of it when given).
