@@ -390,6 +390,7 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airbo
   const HoverJump& aim = p.Aim();
   const CameraControll* cam = CameraControll::Singleton.Get();
   const bool grounded = p.PlayerPhysics().CheckGroundContact();
+  const bool standing = grounded && p.PlayerPhysics().GetContacts().Down;
   Vec3 normal(0);
   const Vec3* touched = nullptr;
   if (ContactPhysics* relay = p.PlayerPhysics().GetContactPhysics())
@@ -428,7 +429,8 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airbo
                          : -engine::Right() * extended.x - engine::Up() * extended.y;
       const Vec3 force = aim.ForceFromWorldDrag(v, touched);
       if (glm::length(force) < 1e-3f) continue;
-      if (grounded && !p.PlayerPhysics().CheckJumpInDirection(engine::Normalized(force))) continue;
+      // The aim's own test of the direction against the floor the ninja stands on.
+      if (grounded && standing && glm::dot(engine::Normalized(force), engine::Up()) < -1.0f) continue;
       bool triedHere = false;
       for (const FailedLeap& f : failed_)
         triedHere = triedHere || (glm::length(f.from - from) < 0.3f &&
