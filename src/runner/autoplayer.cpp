@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -51,7 +49,7 @@ constexpr int kFlightSteps = 55;
 // between looks at the panels.
 constexpr int64_t kLeapCooldown = 8;
 constexpr int64_t kFirstJudgement = 14;
-constexpr int64_t kJudgeEvery = 8;
+constexpr int64_t kJudgeEvery = 12;
 constexpr int64_t kPanelLookEvery = 6;
 constexpr int64_t kTapCooldown = 24;
 // Leaps spent on one goal (other than the exit and the boss) before it is left alone.
@@ -221,23 +219,23 @@ bool Autoplayer::ChooseGoal(Player& p, Goal& goal) {
   if (stage_.Get() != stage) EnterStage(*stage, p.transform().position().z);
   const Vec3 at = p.transform().position();
   float best = std::numeric_limits<float>::max();
-  auto consider = [&](uint64_t key, Vec3 pos, float r) {
+  auto consider = [&](uint64_t key, Vec3 pos) {
     if (std::find(givenUp_.begin(), givenUp_.end(), key) != givenUp_.end()) return;
     const float d = glm::length(pos - at);
     if (d < best) {
       best = d;
-      goal = {pos, r, key};
+      goal = {.at = pos, .id = key};
     }
   };
   // Enemies first: a room is safe only once they are down.
-  for (const Target& e : room_.enemies) consider(e.id, e.centre, 1.0f);
+  for (const Target& e : room_.enemies) consider(e.id, e.centre);
   if (best < std::numeric_limits<float>::max()) return true;
   // Then a heart when hurt, then the chests: one of them may hold a key.
-  for (const Target& h : room_.hearts) consider(h.id, h.centre, 0.8f);
+  for (const Target& h : room_.hearts) consider(h.id, h.centre);
   if (best < std::numeric_limits<float>::max()) return true;
-  for (const Target& c : room_.chests) consider(c.id, c.centre, 1.0f);
+  for (const Target& c : room_.chests) consider(c.id, c.centre);
   if (best < std::numeric_limits<float>::max()) return true;
-  goal = {stage->endElevator->transform().position(), Stage::kCompletionDistance - 0.6f, kExitId};
+  goal = {.at = stage->endElevator->transform().position(), .id = kExitId};
   for (const auto& ev : stage->stageEvents)
     if (auto* end = dynamic_cast<EndElevator*>(ev.Get())) {
       // The cabin boards a ninja that touches something inside its zone.
@@ -278,8 +276,7 @@ void Autoplayer::ReadRoom(Player& p) {
     }
     room_.threats.push_back(t);
   }
-  BaseLevel* lv = level;
-  if (Stage* stage = lv ? lv->CurrentStage.Get() : nullptr)
+  if (Stage* stage = level ? level->CurrentStage.Get() : nullptr)
     for (const auto& r : stage->Chests) {
       auto* c = dynamic_cast<Game::Chests::WoodChest*>(r.Get());
       if (!c || c->IsBroken() || c->IsOpened || !c->gameObject().activeInHierarchy()) continue;
@@ -494,23 +491,19 @@ void Autoplayer::Queue(int64_t frame) {
                        p->gameObject().activeInHierarchy();
   // Panels are looked for every few frames, and only while the ninja is not in play (a
   // panel pauses the game or takes the ninja out of the player's hands).
-  if (!playing || frame - lastPanelLook_ >= 4 * kPanelLookEvery) {
+  if (!playing || frame - lastPanelLook_ >= 10 * kPanelLookEvery) {
     if (frame - lastPanelLook_ >= kPanelLookEvery) {
       lastPanelLook_ = frame;
       if (AnswerPanels(frame)) return;
     }
   }
-  if (std::getenv("DR_AP_DEBUG") && frame % 300 == 0 && p)
-    std::fprintf(stderr, "f%ld dead %d pause %d ctl %d active %d goal?\n", (long)frame, p->IsDead(), Pause::IsPause(),
-                 p->StateController().PlayerControll(), p->gameObject().activeInHierarchy());
   if (!playing) return;
   const int64_t since = frame - lastLeapFrame_;
+  if (since < kLeapCooldown) return;
   const bool resting =
       p->PlayerPhysics().CheckContact() || glm::length(p->PlayerPhysics().GetVelocity()) < 0.5f;
   bool airborne = false;
-  if (resting) {
-    if (since < kLeapCooldown) return;
-  } else {
+  if (!resting) {
     if (since < kFirstJudgement || frame - lastJudged_ < kJudgeEvery) return;
     airborne = true;
   }
@@ -526,7 +519,7 @@ void Autoplayer::Queue(int64_t frame) {
   // A leap that left the ninja where it was is not tried again from here.
   if (resting && leaps_ > 0 && glm::length(at - lastLeapFrom_) < 0.2f)
     failed_.push_back({lastLeapFrom_, plan_.velocity});
-  if (fieldId_ != goal.id || field_.empty() || glm::length(Flat(goal.at) - fieldAt_) > 1.0f) {
+  if (fieldId_ != goal.id || field_.empty() || glm::length(Flat(goal.at) - fieldAt_) > 1.5f) {
     fieldId_ = goal.id;
     fieldAt_ = Flat(goal.at);
     field_ = grid_.DistancesFrom(fieldAt_);
@@ -545,9 +538,6 @@ void Autoplayer::Queue(int64_t frame) {
     givenUp_.push_back(goal.id);
   }
   plan_ = *plan;
-  if (std::getenv("DR_AP_DEBUG"))
-    std::fprintf(stderr, "f%ld at %.2f %.2f goal %lu (%.2f %.2f) v %.1f %.1f score %.2f air %d\n", (long)frame, at.x, at.y,
-                 (unsigned long)goal.id, goal.at.x, goal.at.y, plan->velocity.x, plan->velocity.y, plan->score, airborne);
   lastLeapFrom_ = at;
   Input::QueuePointer(engine::InputPointerAction::Down, plan_.press);
   step_ = Step::Aiming;

@@ -56,7 +56,6 @@ class Autoplayer {
   enum class Step { Idle, Aiming, Tapped };
   struct Goal {
     engine::Vec3 at{0};
-    float reach = 1;
     uint64_t id = 0;
     // The exit: the end elevator's entry zone (world x range, centre line and half height).
     engine::Vec2 zoneX{0};

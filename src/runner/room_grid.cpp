@@ -44,7 +44,7 @@ bool RoomGrid::BodyFree(Vec2 p) const {
 
 bool RoomGrid::LineClear(Vec2 a, Vec2 b) const {
   const float len = glm::length(b - a);
-  const int steps = std::max(1, static_cast<int>(len / (0.5f * kCell)));
+  const int steps = std::max(1, static_cast<int>(len / kCell));
   for (int i = 1; i < steps; ++i) {
     const int c = Cell(a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)));
     if (c >= 0 && solid_[static_cast<size_t>(c)]) return false;
