@@ -5,9 +5,13 @@
 
 #include "engine/scene/world.h"
 #include "src/content/level_scene.h"
+#include "engine/platform/input.h"
+#include "engine/ui/input_field.h"
 #include "src/game/base_level.h"
+#include "src/game/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/scene_load.h"
 #include "src/game/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_info_ui.h"
@@ -31,6 +35,7 @@ class ScriptedRunTest : public ::testing::Test {
     content::LoadGameContent(tw->world());
   }
   void TearDown() override {
+    Game::UI::SetDeveloperDisplays(false);
     tw.reset();
     ResetFlowHooks();
     Pause::OffPause();
@@ -62,6 +67,12 @@ class ScriptedRunTest : public ::testing::Test {
     return g ? g->Level() : nullptr;
   }
   ::Player* ThePlayer() const { return GameHandler::Singleton()->Player.Get(); }
+  // Taps the field and types `text` into it, as the keyboard does.
+  void Type(const char* field, const char* text) {
+    Tap(field);
+    engine::Input::QueueText(text);
+    tw->Step();
+  }
 
   std::unique_ptr<engine::TestWorld> tw;
 };
@@ -72,6 +83,7 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_FALSE(Level()->CurrentStage);
   EXPECT_FALSE(Shown("PauseButton"));
   EXPECT_FALSE(FindObjectNamed("FPS")) << "developer displays only with --dev";
+  EXPECT_FALSE(FindObjectNamed("DeveloperPanels"));
   tw->StepSeconds(2.0);  // past the loading screen
   EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.4")
       << "the start screen shows the stage Play opens";
@@ -170,6 +182,54 @@ TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevD
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
   tw->Step();
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
+}
+
+// With --dev, the panels in the lower right corner jump to a stage and a level and set the
+// difficulty by its shown number; typed text reaches them through the fields.
+TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty) {
+  Game::UI::SetDeveloperDisplays(true);
+  Launch(1, 2);
+  tw->StepSeconds(2.0);
+  ASSERT_TRUE(Shown("DeveloperPanels"));
+  Tap("Play");
+  ASSERT_TRUE(Level()->CurrentStage);
+
+  DifficultyRepository* difficulty = DifficultyRepository::Instance().Get();
+  ASSERT_TRUE(difficulty);
+  ASSERT_GE(difficulty->DifficultyConfigs.size(), 3u);
+  Type("difficultyInputField", "3");
+  Tap("set");
+  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2) << "the field takes the number the panel shows";
+  Tap("difficultyInputField");
+  engine::Input::QueueKey(engine::Key::Backspace);
+  tw->Step();
+  Tap("set");
+  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2) << "an emptied field changes nothing";
+
+  Type("stageInput", "5x");
+  EXPECT_EQ(FindObjectNamed("stageInput")->GetComponent<engine::ui::InputField>()->text(), "5");
+  Tap("goStage");
+  EXPECT_EQ(Level()->CurrStageNumber, 5);
+  tw->Step();
+  ASSERT_TRUE(Level()->CurrentStage);
+  EXPECT_EQ(Level()->CurrentStage->gameObject().name(), Level()->GetStages()[5].name + "(Clone)");
+  EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.6");
+  EXPECT_EQ(FindObjectNamed("CurrConfig")->GetComponentInChildren<engine::ui::Text>()->text(), "3")
+      << "the new stage shows the difficulty set before it";
+  EXPECT_EQ(engine::FindObjectsOfType<Stage>().size(), 1u) << "the stage left behind is unloaded";
+
+  // A jump to a level saves it at its first stage and opens its scene.
+  Type("levelInput", "2");
+  Tap("goLevel");
+  tw->Step(3);
+  const std::optional<::Level> second = SceneLoad::FindLevel(2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(tw->world().activeScene().name(), second->FullName);
+  int savedLevel = 0, savedStage = -1;
+  StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
+  EXPECT_EQ(savedLevel, 2);
+  EXPECT_EQ(savedStage, 0);
+  EXPECT_TRUE(Shown("DeveloperPanels")) << "every level scene of a --dev run has them";
 }
 
 }  // namespace
