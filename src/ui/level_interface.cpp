@@ -299,14 +299,18 @@ Button* BuildMenu(MenuUI*& menuOut) {
 void BuildSettings() {
   SceneObject* canvas = AddCanvas("Settings", kSettings);
   auto* settings = canvas->AddComponent<SettingsUI>();
-  SceneObject* gear = Widget("settingsButton", canvas, {1, 1}, {-144, -24}, {96, 96});
+  // The gear is shown on the start screen only, where the level progress bar fills the top
+  // band; it stands in the right corner just below that band, across from the shop buttons.
+  SceneObject* gear = Widget("settingsButton", canvas, {1, 1}, {-40, -276}, {112, 112});
   settings->settingsButton = AddButton(gear, Art("gear"));
   settings->settingsButtonImage = gear->GetComponent<Image>();
   settings->settingsButtonImage->SetPreserveAspect(true);
   settings->settingsButtonImage->SetAlpha(0);
   settings->settingsButton->SetInteractable(false);
 
-  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-36, -132}, {420, 150});
+  // The switches stand in a column under the gear, clear of the title and the Play control
+  // on a 4:3 screen too.
+  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
   settings->settingsPanel = panel;
   AddImage(panel, Art("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Art("button");
@@ -319,7 +323,7 @@ void BuildSettings() {
                   {"musicButton", "icon_music", &settings->musicButton},
                   {"vibroButton", "icon_vibration", &settings->vibroButton}};
   for (int i = 0; i < 3; ++i) {
-    SceneObject* o = Widget(switches[i].name, panel, {0, 0.5f}, {24.0f + 128.0f * i, 0}, {116, 104});
+    SceneObject* o = Widget(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
     *switches[i].field = AddButton(o, settings->buttonSprite, kAccent, true);
     SceneObject* icon = Widget("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     AddImage(icon, Art(switches[i].icon))->SetPreserveAspect(true);

@@ -232,5 +232,64 @@ TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty)
   EXPECT_TRUE(Shown("DeveloperPanels")) << "every level scene of a --dev run has them";
 }
 
+// The displays of play keep to three groups along the top edge (left corner, centre, right
+// corner) that never meet, and the developer displays keep to the bottom corners, on a
+// 16:9 screen, a 19.5:9 phone and a 4:3 tablet: the rest of the room stays in view.
+TEST_F(ScriptedRunTest, DisplaysOfPlayKeepToTheTopBandInGroupsThatNeverMeetOnEveryAspect) {
+  using engine::ui::Rect;
+  Game::UI::SetDeveloperDisplays(true);
+  for (auto [w, h] : {std::pair{1440, 1080}, std::pair{1920, 1080}, std::pair{2340, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    Launch(1, 0);
+    ASSERT_TRUE(Game::UI::StartPlayFromMenu());
+    tw->Step(2);
+    for (const char* shown : {"KeysPanel", "BossBar"}) FindObjectNamed(shown)->SetActive(true);
+    tw->Step();
+
+    auto rectOf = [](SceneObject* o) { return o->GetComponent<engine::ui::RectTransform>()->screenRect(); };
+    auto rectsOf = [&](std::initializer_list<const char*> names) {
+      std::vector<std::pair<std::string, Rect>> out;
+      for (const char* n : names) {
+        SceneObject* o = FindObjectNamed(n);
+        EXPECT_TRUE(o && o->activeInHierarchy()) << n;
+        if (o) out.emplace_back(n, rectOf(o));
+      }
+      return out;
+    };
+    std::vector<std::vector<std::pair<std::string, Rect>>> groups = {
+        rectsOf({"Health", "Coins", "KeysPanel"}),
+        rectsOf({"LevelName", "CurrLvlAndStage", "CurrConfig", "BossBar"}),
+        rectsOf({"PauseButton"}),
+        rectsOf({"FPS", "ErrorLog"}),
+        rectsOf({"DeveloperPanels"}),
+    };
+    int icons = 0;
+    for (const auto& c : FindObjectNamed("IconStage")->children())
+      if (c->activeSelf() && !c->IsDestroyed()) groups[1].emplace_back("icon " + std::to_string(icons++), rectOf(c.get()));
+    EXPECT_EQ(icons, 7);
+
+    const float band = 0.26f * static_cast<float>(h);  // the top quarter, a little over
+    for (size_t g = 0; g < groups.size(); ++g) {
+      for (const auto& [name, r] : groups[g]) {
+        EXPECT_GE(r.x, 0) << name;
+        EXPECT_GE(r.y, 0) << name;
+        EXPECT_LE(r.x + r.width, static_cast<float>(w) + 0.5f) << name;
+        EXPECT_LE(r.y + r.height, static_cast<float>(h) + 0.5f) << name;
+        if (g < 3) {
+          EXPECT_GE(r.y, static_cast<float>(h) - band) << name << " reaches into the room";
+        }
+      }
+      for (size_t k = g + 1; k < groups.size(); ++k)
+        for (const auto& [a, ra] : groups[g])
+          for (const auto& [b, rb] : groups[k]) {
+            const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x || ra.y + ra.height <= rb.y ||
+                               rb.y + rb.height <= ra.y;
+            EXPECT_TRUE(apart) << a << " meets " << b;
+          }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace panels
