@@ -306,7 +306,7 @@ void BuildSettings() {
   settings->settingsButtonImage = gear->GetComponent<Image>();
   settings->settingsButtonImage->SetPreserveAspect(true);
   settings->settingsButtonImage->SetAlpha(0);
-  settings->settingsButton->SetInteractable(false);
+  settings->SetSettingsButtonInteractable(false);
 
   // The switches stand in a column under the gear, clear of the title and the Play control
   // on a 4:3 screen too.

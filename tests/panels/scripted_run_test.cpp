@@ -6,6 +6,7 @@
 #include "engine/scene/world.h"
 #include "src/content/level_scene.h"
 #include "engine/platform/input.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "src/game/base_level.h"
 #include "src/game/difficulty.h"
@@ -93,6 +94,10 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_FALSE(Pause::IsPause());
   EXPECT_FALSE(Shown("MenuPanel"));
   EXPECT_TRUE(Shown("PauseButton"));
+  tw->StepSeconds(1.0);
+  EXPECT_FALSE(engine::ui::EventSystem::IsPointerOverGameObject(
+      FindObjectNamed("settingsButton")->GetComponent<engine::ui::RectTransform>()->screenRect().center()))
+      << "the gear, faded out for play, leaves its spot to the aim";
 
   // Seven icons for the eight stages; the last waits with the boss unless a skin is due.
   SceneObject* icons = FindObjectNamed("IconStage");
