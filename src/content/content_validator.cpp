@@ -93,7 +93,8 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
   stand(root + ".start", def.start, "the start elevator");
   stand(root + ".end", def.end, "the end elevator");
   stand(root + ".boss", def.boss, "the boss's place");
-  if (def.narrativeBoss) stand(root + ".narrativeBoss", *def.narrativeBoss, "the boss's dialogue place");
+  // Unless authored, the boss talks a little short of the end elevator.
+  stand(root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), def.NarrativePlace(), "the boss's dialogue place");
   for (size_t i = 0; i < def.chests.size(); ++i)
     stand(root + ".chests[" + std::to_string(i) + "]", def.chests[i], "the chest");
   for (size_t i = 0; i < def.enemies.size(); ++i) {
