@@ -141,26 +141,40 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   const auto script = tmp.path / "leap.jsonl";
   {
     std::ofstream out(script);
-    // Play (when the menu asks), settle, then press, drag flat to the right and let go:
-    // one low leap along the floor.
-    out << "{\"frame\":30,\"tap\":\"Play\"}\n"
-           "{\"frame\":120,\"pointer\":\"down\",\"x\":960,\"y\":700}\n"
-           "{\"frame\":121,\"pointer\":\"move\",\"x\":1200,\"y\":720}\n"
-           "{\"frame\":124,\"pointer\":\"up\",\"x\":1200,\"y\":720}\n";
+    // Play, ride through the first room (its boss keeps the ninja in the game's hands), then
+    // in the second room: a flat leap left to the wall, and from the wall a long drag up
+    // and to the right, whose preview line meets the soldier on the low ledge.
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n"
+           "{\"frame\":960,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":961,\"pointer\":\"move\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":962,\"pointer\":\"up\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":1000,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":1001,\"pointer\":\"move\",\"x\":1150,\"y\":650}\n"
+           "{\"frame\":1002,\"pointer\":\"up\",\"x\":1150,\"y\":650}\n";
   }
   const auto still = tmp.path / "still.jsonl";
   const auto leapt = tmp.path / "leapt.jsonl";
-  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "400",
-                       "--trace", still.string()});
-  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "400",
+  const auto onlyPlay = tmp.path / "play.jsonl";
+  {
+    std::ofstream out(onlyPlay);
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n";
+  }
+  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
+                       "--input", onlyPlay.string(), "--trace", still.string()});
+  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
                        "--input", script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  // Left alone the ninja smashes nothing; the leap along the first room's floor goes
-  // through the chest that stands in its way.
-  EXPECT_TRUE(Events(ReadTrace(still), "chest_opened").empty());
-  const auto opened = Events(ReadTrace(leapt), "chest_opened");
-  ASSERT_FALSE(opened.empty());
-  EXPECT_EQ(opened.front()["name"], "WoodChest");
-  EXPECT_GT(opened.front()["frame"].get<int>(), 124);
+  // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
+  // the ledge's chest and its soldier.
+  const auto stillTrace = ReadTrace(still);
+  ASSERT_EQ(Events(stillTrace, "stage_loaded").size(), 2u);
+  EXPECT_TRUE(Events(stillTrace, "enemy_dead").empty());
+  const auto dead = Events(ReadTrace(leapt), "enemy_dead");
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
+  EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
+  bool ledgeChest = false;
+  for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
+  EXPECT_TRUE(ledgeChest);
 }

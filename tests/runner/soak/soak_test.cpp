@@ -21,7 +21,7 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRuns = 3;
-constexpr int kFramesPerRun = 2500;
+constexpr int kFramesPerRun = 4000;
 #else
 constexpr int kRuns = 6;
 constexpr int kFramesPerRun = 15000;
@@ -50,6 +50,7 @@ bool FinitePositions(const engine::SceneObject& o, std::string& bad) {
 }  // namespace
 
 TEST(Soak, AutoplayedRunsKeepEveryInvariantOnEveryFrame) {
+  std::string scene;
   for (int run = 0; run < kRuns; ++run) {
     runtest::TempFolder data("dr-soak-" + std::to_string(run));
     Runner::RunOptions o;
@@ -59,8 +60,7 @@ TEST(Soak, AutoplayedRunsKeepEveryInvariantOnEveryFrame) {
     o.dataDir = data.path.string();
     // Every other run lets the rewarded videos pay, so both failure paths are walked.
     o.simulateAds = run % 2 ? "succeed" : "none";
-    std::string scene;
-    {
+    if (run == 0) {
       Runner::GameSession probe(o);
       scene = SoakScene(probe.runtime().world());
     }
