@@ -500,6 +500,9 @@ void Autoplayer::Queue(int64_t frame) {
       if (AnswerPanels(frame)) return;
     }
   }
+  if (std::getenv("DR_AP_DEBUG") && frame % 300 == 0 && p)
+    std::fprintf(stderr, "f%ld dead %d pause %d ctl %d active %d goal?\n", (long)frame, p->IsDead(), Pause::IsPause(),
+                 p->StateController().PlayerControll(), p->gameObject().activeInHierarchy());
   if (!playing) return;
   const int64_t since = frame - lastLeapFrame_;
   const bool resting =

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,4 +178,40 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   bool ledgeChest = false;
   for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
   EXPECT_TRUE(ledgeChest);
+}
+
+TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhereverItsExitStands) {
+  // The first stage of a level is the boss's arrival: the game walks the ninja onto the
+  // end elevator and lifts it away. The repeat level draws that room from its lists, so it
+  // may be one whose exit stands on a ledge.
+  auto exitHeight = [](const std::string& templ) {
+    for (const auto& f : std::filesystem::directory_iterator("content/stages")) {
+      const ordered_json room = ordered_json::parse(ReadText(f.path()));
+      if (room["name"] == templ) return room["end"][1].get<float>();
+    }
+    return -1.0f;
+  };
+  TempFolder tmp("dr-repeat-first");
+  const auto play = tmp.path / "play.jsonl";
+  {
+    std::ofstream out(play);
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n";
+  }
+  bool ledge = false;
+  for (int seed : {100, 101, 102, 103}) {
+    const auto trace = tmp.path / ("t" + std::to_string(seed) + ".jsonl");
+    auto r = RunProgram({"--headless", "--scene", "REP_Endless", "--seed", std::to_string(seed), "--data-dir",
+                         (tmp.path / std::to_string(seed)).string(), "--input", play.string(), "--max-frames", "1500",
+                         "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto lines = ReadTrace(trace);
+    const auto loaded = Events(lines, "stage_loaded");
+    ASSERT_FALSE(loaded.empty()) << "seed " << seed;
+    const std::string room = loaded.front()["template"];
+    ledge = ledge || exitHeight(room) > 0;
+    const auto done = Events(lines, "stage_complete");
+    ASSERT_FALSE(done.empty()) << room << " (seed " << seed << ") never ended";
+    EXPECT_EQ(done.front()["stage"], 0);
+  }
+  EXPECT_TRUE(ledge) << "no seed drew a room whose exit stands on a ledge";
 }
