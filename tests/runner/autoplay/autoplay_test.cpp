@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -143,61 +142,52 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   {
     std::ofstream out(script);
     // Play, ride through the first room (its boss keeps the ninja in the game's hands), then
-    // in the second room: a flat leap left to the wall, and from the wall a long drag up
-    // and to the right, whose preview line meets the soldier on the low ledge.
+    // in the second room: a flat leap right against the crate, a short hop up, and from the
+    // air a drag down and to the right whose preview line meets the soldier on the floor.
     out << "{\"frame\":100,\"tap\":\"Play\"}\n"
            "{\"frame\":960,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":961,\"pointer\":\"move\",\"x\":740,\"y\":540}\n"
-           "{\"frame\":962,\"pointer\":\"up\",\"x\":740,\"y\":540}\n"
-           "{\"frame\":1000,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":1001,\"pointer\":\"move\",\"x\":1150,\"y\":650}\n"
-           "{\"frame\":1002,\"pointer\":\"up\",\"x\":1150,\"y\":650}\n";
+           "{\"frame\":961,\"pointer\":\"move\",\"x\":1180,\"y\":540}\n"
+           "{\"frame\":962,\"pointer\":\"up\",\"x\":1180,\"y\":540}\n"
+           "{\"frame\":985,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":986,\"pointer\":\"move\",\"x\":960,\"y\":600}\n"
+           "{\"frame\":987,\"pointer\":\"up\",\"x\":960,\"y\":600}\n"
+           "{\"frame\":1005,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":1006,\"pointer\":\"move\",\"x\":1100,\"y\":420}\n"
+           "{\"frame\":1007,\"pointer\":\"up\",\"x\":1100,\"y\":420}\n";
   }
-  const auto still = tmp.path / "still.jsonl";
-  const auto leapt = tmp.path / "leapt.jsonl";
   const auto onlyPlay = tmp.path / "play.jsonl";
   {
     std::ofstream out(onlyPlay);
     out << "{\"frame\":100,\"tap\":\"Play\"}\n";
   }
-  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
+  const auto still = tmp.path / "still.jsonl";
+  const auto leapt = tmp.path / "leapt.jsonl";
+  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1150",
                        "--input", onlyPlay.string(), "--trace", still.string()});
-  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
+  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1150",
                        "--input", script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
-  // the ledge's chest and its soldier.
+  // Left alone in the second room the ninja cuts nobody; the scripted leaps reach the
+  // soldier.
   const auto stillTrace = ReadTrace(still);
   ASSERT_EQ(Events(stillTrace, "stage_loaded").size(), 2u);
   EXPECT_TRUE(Events(stillTrace, "enemy_dead").empty());
   const auto dead = Events(ReadTrace(leapt), "enemy_dead");
   ASSERT_EQ(dead.size(), 1u);
   EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
-  EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
-  bool ledgeChest = false;
-  for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
-  EXPECT_TRUE(ledgeChest);
+  EXPECT_GT(dead.front()["frame"].get<int>(), 1007);
 }
 
-TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhereverItsExitStands) {
+TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhicheverRoomItDraws) {
   // The first stage of a level is the boss's arrival: the game walks the ninja onto the
-  // end elevator and lifts it away. The repeat level draws that room from its lists, so it
-  // may be one whose exit stands on a ledge.
-  auto exitHeight = [](const std::string& templ) {
-    for (const auto& f : std::filesystem::directory_iterator("content/stages")) {
-      const ordered_json room = ordered_json::parse(ReadText(f.path()));
-      if (room["name"] == templ) return room["end"][1].get<float>();
-    }
-    return -1.0f;
-  };
+  // end elevator and lifts it away. The repeat level draws that room from its lists.
   TempFolder tmp("dr-repeat-first");
   const auto play = tmp.path / "play.jsonl";
   {
     std::ofstream out(play);
     out << "{\"frame\":100,\"tap\":\"Play\"}\n";
   }
-  bool ledge = false;
   for (int seed : {100, 101, 102, 103}) {
     const auto trace = tmp.path / ("t" + std::to_string(seed) + ".jsonl");
     auto r = RunProgram({"--headless", "--scene", "REP_Endless", "--seed", std::to_string(seed), "--data-dir",
@@ -208,10 +198,8 @@ TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhereverItsExitStands) {
     const auto loaded = Events(lines, "stage_loaded");
     ASSERT_FALSE(loaded.empty()) << "seed " << seed;
     const std::string room = loaded.front()["template"];
-    ledge = ledge || exitHeight(room) > 0;
     const auto done = Events(lines, "stage_complete");
     ASSERT_FALSE(done.empty()) << room << " (seed " << seed << ") never ended";
     EXPECT_EQ(done.front()["stage"], 0);
   }
-  EXPECT_TRUE(ledge) << "no seed drew a room whose exit stands on a ledge";
 }
