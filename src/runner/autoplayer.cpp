@@ -56,6 +56,7 @@ constexpr int64_t kTapCooldown = 24;
 constexpr int kLeapsPerEnemy = 10;
 constexpr int kLeapsPerChest = 4;
 constexpr uint64_t kExitId = 1;
+constexpr uint64_t kPointId = 2;
 // The ninja's cut: the attack volume around its position (a vertical capsule), a little
 // smaller than the real one so that a predicted graze is not counted as a hit.
 constexpr float kCutRadius = 0.8f;
@@ -308,9 +309,22 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
   for (int s = 1; s <= kFlightSteps; ++s) {
     const Vec3 next = pos + vel * kFlightStep + g * (0.5f * kFlightStep * kFlightStep);
     if (!grid_.BodyFree(Flat(next))) {
+      // Towards a point, up to the wall in finer steps: the flight ends where the body
+      // meets it, which may be within reach of the point.
+      constexpr int kFine = 4;
+      constexpr float dt = kFlightStep / kFine;
+      for (int k = 0; goal.id == kPointId && k < kFine; ++k) {
+        const Vec3 n = pos + vel * dt + g * (0.5f * dt * dt);
+        if (!grid_.BodyFree(Flat(n))) break;
+        if (goal.id == kPointId && arrival < 0 && SegmentDistance(pos, n, goal.at) < goal.reach) arrival = t + dt;
+        pos = n;
+        vel += g * dt;
+        t += dt;
+      }
       stopped = true;
       break;
     }
+    const Vec3 prev = pos;
     vel += g * kFlightStep;
     pos = next;
     t = kFlightStep * static_cast<float>(s);
@@ -336,6 +350,7 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
     }
     for (const Target& h : room_.hearts)
       if (h.id == goal.id && arrival < 0 && CutDistance(pos, h.centre, h.extents) < 0.5f) arrival = t;
+    if (goal.id == kPointId && arrival < 0 && SegmentDistance(prev, pos, goal.at) < goal.reach) arrival = t;
     if (goal.id == kExitId && arrival < 0 && pos.x > goal.zoneX.x && pos.x < goal.zoneX.y &&
         std::abs(pos.y - goal.zoneY) < goal.zoneHalf)
       arrival = t;
@@ -358,7 +373,9 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
       const float along = glm::dot(off, th.barrel);
       if (along > 0 && glm::length(Flat(off - th.barrel * along)) < kRayHitRadius) danger += 12;
     }
-    if (arrival >= 0) break;
+    // A point is reached on the way; an object goal ends the flight's judgement (the next
+    // one, in the air, takes over).
+    if (arrival >= 0 && goal.id != kPointId) break;
   }
   // Where the flight ends: enemies whose shot comes soon and who see that place.
   const float tEnd = t;
@@ -377,13 +394,27 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
     const float travel = grid_.empty() ? RoomGrid::kUnreachable : grid_.At(field_, Flat(pos));
     progress = travel < RoomGrid::kUnreachable ? travel : 50.0f + glm::length(pos - goal.at);
   }
-  const float flight = out.reaches ? arrival : tEnd;
+  // Towards a point, the flight after arriving counts too: a leap that comes to rest
+  // soon after is the better one.
+  const float flight = out.reaches ? arrival + (goal.id == kPointId ? 0.5f * (tEnd - arrival) : 0.0f) : tEnd;
   out.score = progress + 2.0f * flight + 3.0f * danger - 8.0f * static_cast<float>(kills) -
               1.5f * static_cast<float>(cuts) - (out.reaches ? 4.0f : 0.0f) + (stopped && tEnd < 0.1f ? 6.0f : 0.0f);
   return out;
 }
 
-std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airborne) {
+std::optional<LeapPlan> Autoplayer::PlanLeap(Player& p, Vec3 from, Vec3 target, float reach) {
+  BaseLevel* level = CurrentLevel();
+  if (Stage* stage = level ? level->CurrentStage.Get() : nullptr; stage && stage_.Get() != stage)
+    EnterStage(*stage, from.z);
+  ReadRoom(p);
+  const Goal goal{.at = target, .id = kPointId, .reach = reach};
+  fieldId_ = kPointId;
+  fieldAt_ = Flat(target);
+  field_ = grid_.DistancesFrom(fieldAt_);
+  return Plan(p, from, goal, false, true);
+}
+
+std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal, bool airborne, bool fine) {
   const HoverJump& aim = p.Aim();
   const CameraControll* cam = CameraControll::Singleton.Get();
   const bool grounded = p.PlayerPhysics().CheckGroundContact();
@@ -395,7 +426,6 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airbo
       normal = relay->Collision->contacts.front().normal;
       touched = &normal;
     }
-  const Vec3 from = p.transform().position();
   const Vec3 g = engine::Physics::gravity();
   const Vec2 press{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
   const engine::LayerMask chordMask = engine::Layers::Bit(engine::kLayerEnemy) |
@@ -416,10 +446,14 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airbo
                   1.5f;
     best = coast;
   }
-  for (int i = 0; i < kAngles; ++i) {
-    const float angle = (static_cast<float>(i) + offset) * (2.0f * engine::kPi / kAngles);
+  // A single planned leap at a point may look at a finer fan than play does.
+  const int angles = fine ? 3 * kAngles : kAngles;
+  const std::vector<float> lengths = fine ? std::vector<float>{1, 30, 60, 90, 120, 150, 185, 220}
+                                          : std::vector<float>(std::begin(kDragLengths), std::end(kDragLengths));
+  for (int i = 0; i < angles; ++i) {
+    const float angle = (static_cast<float>(i) + offset) * (2.0f * engine::kPi / static_cast<float>(angles));
     const Vec2 dir{std::cos(angle), std::sin(angle)};
-    for (float length : kDragLengths) {
+    for (float length : lengths) {
       const Vec2 drag = dir * length;  // press point minus pointer
       const Vec2 extended = drag + dir * aim.MinForce();
       const Vec3 v = cam ? cam->TransformFromCameraToWorld(extended)
@@ -459,6 +493,7 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, const Goal& goal, bool airbo
         plan.release = press - drag;
         plan.velocity = force;
         plan.score = score;
+        plan.reaches = fs.reaches;
         best = plan;
       }
     }
@@ -524,7 +559,7 @@ void Autoplayer::Queue(int64_t frame) {
     fieldAt_ = Flat(goal.at);
     field_ = grid_.DistancesFrom(fieldAt_);
   }
-  std::optional<LeapPlan> plan = Plan(*p, goal, airborne);
+  std::optional<LeapPlan> plan = Plan(*p, at, goal, airborne);
   if (!plan || plan->coast) return;
   if (++goalLeaps_ > (goal.id == kExitId ? 1 << 20 : kLeapsPerEnemy)) {
     // A chest or an enemy that resists too long is left alone (never the boss).

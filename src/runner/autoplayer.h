@@ -39,7 +39,8 @@ struct LeapPlan {
   engine::Vec2 release{0};
   engine::Vec3 velocity{0};
   float score = 0;
-  bool coast = false;  // keep the flight going: no leap
+  bool reaches = false;  // the predicted flight arrives at the goal
+  bool coast = false;    // keep the flight going: no leap
 };
 
 class Autoplayer {
@@ -49,6 +50,10 @@ class Autoplayer {
   // Queues this frame's input (call before running the frame).
   void Queue(int64_t frame);
 
+  // The leap the autoplayer would make from `from` towards the point `target`, arriving
+  // within `reach` of it; none when no drag gives a flight.
+  std::optional<LeapPlan> PlanLeap(Player& player, engine::Vec3 from, engine::Vec3 target, float reach);
+
   int leaps() const { return leaps_; }
   int taps() const { return taps_; }
 
@@ -57,6 +62,7 @@ class Autoplayer {
   struct Goal {
     engine::Vec3 at{0};
     uint64_t id = 0;
+    float reach = 1;  // a point goal: how near the flight must pass
     // The exit: the end elevator's entry zone (world x range, centre line and half height).
     engine::Vec2 zoneX{0};
     float zoneY = 0, zoneHalf = 0;
@@ -96,7 +102,7 @@ class Autoplayer {
   void EnterStage(Stage& stage, float z);
   bool ChooseGoal(Player& player, Goal& goal);
   void ReadRoom(Player& player);
-  std::optional<LeapPlan> Plan(Player& player, const Goal& goal, bool airborne);
+  std::optional<LeapPlan> Plan(Player& player, engine::Vec3 from, const Goal& goal, bool airborne, bool fine = false);
   FlightScore ScoreFlight(engine::Vec3 from, engine::Vec3 velocity, uint64_t assistedOn, bool assisted,
                           const Goal& goal) const;
 
