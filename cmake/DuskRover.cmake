@@ -58,21 +58,22 @@ endfunction()
 function(dr_test_suite name)
   cmake_parse_arguments(ARG "GL" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  add_executable(${name} ${_srcs})
+  add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp TARGET_DIRECTORY ${name}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_definitions(${name} PRIVATE DR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}" DR_TEST_GL_SUITE=$<BOOL:${ARG_GL}>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_testing GTest::gtest GTest::gtest_main GTest::gmock)
   dr_warnings(${name})
   set(_labels unit)
   if(ARG_LABELS)
     set(_labels ${ARG_LABELS})
   endif()
-  set(_env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DR_SOURCE_DIR=${CMAKE_SOURCE_DIR};DR_BINARY_DIR=${CMAKE_BINARY_DIR}")
-  if(ARG_GL)
-    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-  endif()
+  # The suites' environment (drivers, source and build folders, the GL suites' sanitizer
+  # options) comes from cmake/test_environment.cpp.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     PROPERTIES LABELS "${_labels}"
-               ENVIRONMENT "${_env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
