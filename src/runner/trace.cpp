@@ -74,9 +74,9 @@ TraceLine& TraceLine::String(std::string_view key, std::string_view value) {
   return *this;
 }
 
-TraceLine& TraceLine::Raw(std::string_view key, std::string_view json) {
+TraceLine& TraceLine::Raw(std::string_view key, std::string_view encoded) {
   Key(key);
-  text_ += json;
+  text_ += encoded;
   return *this;
 }
 

@@ -22,8 +22,8 @@ class TraceLine {
   TraceLine& Number(std::string_view key, double value);
   TraceLine& Bool(std::string_view key, bool value);
   TraceLine& String(std::string_view key, std::string_view value);
-  // `json` must already be one JSON value (an object, an array...).
-  TraceLine& Raw(std::string_view key, std::string_view json);
+  // `encoded` must already be one JSON value (an object, an array...).
+  TraceLine& Raw(std::string_view key, std::string_view encoded);
 
  private:
   void Key(std::string_view key);
