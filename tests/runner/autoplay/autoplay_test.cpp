@@ -160,10 +160,20 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
     std::ofstream out(onlyPlay);
     out << "{\"frame\":100,\"tap\":\"Play\"}\n";
   }
+  // The script is drawn for the stair room with its soldier on the low ledge: the game's
+  // content with that room second in the first level.
+  const auto content = tmp.path / "content";
+  std::filesystem::copy("content", content, std::filesystem::copy_options::recursive);
+  {
+    const auto level = content / ordered_json::parse(ReadText(content / "build.json"))["scenes"][1].get<std::string>();
+    ordered_json scene = ordered_json::parse(ReadText(level));
+    scene["stages"][1] = "Location 2";
+    std::ofstream(level) << scene.dump(2);
+  }
   auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
-                       "--input", onlyPlay.string(), "--trace", still.string()});
+                       "--content-dir", content.string(), "--input", onlyPlay.string(), "--trace", still.string()});
   auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
-                       "--input", script.string(), "--trace", leapt.string()});
+                       "--content-dir", content.string(), "--input", script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
   // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
