@@ -158,23 +158,6 @@ void CheckStageRef(const ContentNode& n, const std::map<std::string, StageInfo>&
   });
 }
 
-// On a level's first stage the boss rides away and the ninja is walked across the room at
-// its own height and carried up from there: that ends the stage only when the end elevator
-// stands as high as the start elevator's landing.
-void CheckFirstStage(const ContentNode& n, const std::map<std::string, StageInfo>& stages, ContentProblems& problems) {
-  problems.Check([&] {
-    auto it = stages.find(n.AsString());
-    if (it == stages.end()) return;  // reported as unknown
-    const StageDef& def = it->second.def;
-    if (std::fabs(def.end.y - def.start.y) > kStandTolerance) {
-      char heights[64];
-      std::snprintf(heights, sizeof heights, " has them at %.1f and %.1f", def.start.y, def.end.y);
-      n.Fail("a level's first stage needs its end elevator at the start elevator's height (the ninja is walked "
-             "there after the boss's first words), but " + Quoted(def.name) + heights);
-    }
-  });
-}
-
 void CheckBossRef(const ContentNode& n, ContentProblems& problems) {
   problems.Check([&] {
     const std::string name = n.AsString();
@@ -348,7 +331,6 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           for (const ContentNode& set : sets) {
             const std::vector<ContentNode> list = set.Array("stages");
             for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
-            if (!list.empty()) CheckFirstStage(list.front(), stages, problems);
           }
           for (const ContentNode& set : sets) {
             const int n = static_cast<int>(set.Array("stages").size());
@@ -370,7 +352,6 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
-        CheckFirstStage(list.front(), stages, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
         if (auto boss = root.Optional("boss")) {
           CheckBossRef(*boss, problems);

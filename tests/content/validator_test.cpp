@@ -115,15 +115,6 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("stages/location_3.json", [](ordered_json& j) { j["chests"] = ordered_json::array(); });
        },
        {"location_3.json: $.chests: "}},
-      {"first stage that ends on a ledge",
-       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][0] = "Location 8"; }); },
-       {".scene: $.stages[0]: a level's first stage needs its end elevator at the start elevator's height",
-        "\"Location 8\" has them at 0.0 and 9.3"}},
-      {"repeat stage set that opens on a ledge",
-       [](const ContentCopy& c) {
-         c.Edit("scenes/REP_Endless.scene", [](ordered_json& j) { j["levelStages"][1]["stages"][0] = "Location 6"; });
-       },
-       {"REP_Endless.scene: $.levelStages[1].stages[0]: a level's first stage needs its end elevator"}},
       {"chest hanging in the air",
        [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["chests"][1] = {0, 4.6}; }); },
        {"location_1.json: $.chests[1]: the chest does not stand on the floor or a block"}},

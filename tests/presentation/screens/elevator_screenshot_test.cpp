@@ -41,7 +41,7 @@ int Count(const Image& frame, Color want) {
   return n;
 }
 
-// The shipped second room of the first level: the ninja rides in, the exit arrow points up
+// The shipped fourth room of the first level: the ninja rides in, the exit arrow points up
 // to the end elevator on its ledge, and the elevator takes the ninja away.
 TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   std::optional<TestWorld> tw;
@@ -65,7 +65,7 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
     return rm->CaptureLastFrame();
   };
   content::LoadGameContent(tw->world());
-  StaticGameObserver::SaveProgress(1, 1);
+  StaticGameObserver::SaveProgress(1, 3);
   ASSERT_TRUE(tw->world().LoadSceneNow(0));
   tw->Step(6);
   Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
@@ -74,7 +74,7 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   ASSERT_TRUE(game && game->Level() && game->Level()->CurrentStage);
   BaseLevel* level = game->Level();
   Player* player = game->Player.Get();
-  ASSERT_EQ(level->CurrStageNumber, 1);
+  ASSERT_EQ(level->CurrStageNumber, 3);
 
   Save(play(30), "elevator_ride_in.png");
   Image start = play(90);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,41 +143,51 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   {
     std::ofstream out(script);
     // Play, ride through the first room (its boss keeps the ninja in the game's hands), then
-    // in the second room: a flat leap right against the crate, a short hop up, and from the
-    // air a drag down and to the right whose preview line meets the soldier on the floor.
+    // in the second room: a flat leap left to the wall, and from the wall a long drag up
+    // and to the right, whose preview line meets the soldier on the low ledge.
     out << "{\"frame\":100,\"tap\":\"Play\"}\n"
            "{\"frame\":960,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":961,\"pointer\":\"move\",\"x\":1180,\"y\":540}\n"
-           "{\"frame\":962,\"pointer\":\"up\",\"x\":1180,\"y\":540}\n"
-           "{\"frame\":985,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":986,\"pointer\":\"move\",\"x\":960,\"y\":600}\n"
-           "{\"frame\":987,\"pointer\":\"up\",\"x\":960,\"y\":600}\n"
-           "{\"frame\":1005,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
-           "{\"frame\":1006,\"pointer\":\"move\",\"x\":1100,\"y\":420}\n"
-           "{\"frame\":1007,\"pointer\":\"up\",\"x\":1100,\"y\":420}\n";
+           "{\"frame\":961,\"pointer\":\"move\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":962,\"pointer\":\"up\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":1000,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":1001,\"pointer\":\"move\",\"x\":1150,\"y\":650}\n"
+           "{\"frame\":1002,\"pointer\":\"up\",\"x\":1150,\"y\":650}\n";
   }
+  const auto still = tmp.path / "still.jsonl";
+  const auto leapt = tmp.path / "leapt.jsonl";
   const auto onlyPlay = tmp.path / "play.jsonl";
   {
     std::ofstream out(onlyPlay);
     out << "{\"frame\":100,\"tap\":\"Play\"}\n";
   }
-  const auto still = tmp.path / "still.jsonl";
-  const auto leapt = tmp.path / "leapt.jsonl";
-  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1150",
-                       "--input", onlyPlay.string(), "--trace", still.string()});
-  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1150",
-                       "--input", script.string(), "--trace", leapt.string()});
+  // The script is drawn for the stair room with its soldier on the low ledge: the game's
+  // content with that room second in the first level.
+  const auto content = tmp.path / "content";
+  std::filesystem::copy("content", content, std::filesystem::copy_options::recursive);
+  {
+    const auto level = content / ordered_json::parse(ReadText(content / "build.json"))["scenes"][1].get<std::string>();
+    ordered_json scene = ordered_json::parse(ReadText(level));
+    scene["stages"][1] = "Location 2";
+    std::ofstream(level) << scene.dump(2);
+  }
+  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
+                       "--content-dir", content.string(), "--input", onlyPlay.string(), "--trace", still.string()});
+  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
+                       "--content-dir", content.string(), "--input", script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  // Left alone in the second room the ninja cuts nobody; the scripted leaps reach the
-  // soldier.
+  // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
+  // the ledge's chest and its soldier.
   const auto stillTrace = ReadTrace(still);
   ASSERT_EQ(Events(stillTrace, "stage_loaded").size(), 2u);
   EXPECT_TRUE(Events(stillTrace, "enemy_dead").empty());
   const auto dead = Events(ReadTrace(leapt), "enemy_dead");
   ASSERT_EQ(dead.size(), 1u);
   EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
-  EXPECT_GT(dead.front()["frame"].get<int>(), 1007);
+  EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
+  bool ledgeChest = false;
+  for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
+  EXPECT_TRUE(ledgeChest);
 }
 
 TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhicheverRoomItDraws) {
