@@ -356,6 +356,12 @@ void PhysicsWorld::Impl::Sync() {
     b.kinematicTarget = pose;
     b.body->updateInertiaTensor();
     if (b.inWorld) world.updateSingleAabb(b.body.get());
+    // A moving body's cached contact points would outlive the jump: carried up through a
+    // floor, it would go on touching the floor's underside by its old points. Kinematic
+    // bodies are moved by code every step and keep theirs for the bodies resting on them.
+    if (b.inWorld && !b.rb->isKinematic() && b.body->getBroadphaseHandle())
+      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
+                                                                             world.getDispatcher());
   }
   SyncJoints();
   syncedTransforms = Transform::globalVersion();

@@ -234,3 +234,28 @@ TEST(Aim, TargetDeathEndsTheAssistedLeapAndTheNextPressFreesTheTarget) {
   EXPECT_EQ(p.JumpEnemyTarget(), nullptr);
   EXPECT_FALSE(p.InvulnerableToBullets);
 }
+
+TEST(Aim, AfterARideUpThroughTheFloorAnUpwardDragStillLeapsUpward) {
+  // The start elevator carries the held ninja up through the floor: it first meets the
+  // floor's underside, then stands on top of it without the touch ever ending.
+  TestWorld tw;
+  StageFixture f({0, -2.5f, 0});
+  Player& p = *f.player;
+  PlayerStateController& sc = p.StateController();
+  sc.BeginControll();
+  for (float y = -2.5f; y < 1.0f; y += 0.1f) {
+    sc.SetPosition({0, y, 0});
+    tw.Step();
+  }
+  sc.SetPosition({0, 1.0f, 0});
+  tw.Step(3);
+  sc.EndControll();
+  tw.Step(5);
+  ASSERT_TRUE(p.contactPhysics->Collision.has_value());
+  EXPECT_GT(p.contactPhysics->Collision->contacts.front().normal.y, 0.9f) << "the floor it stands on";
+  tw.PointerDown({900, 500});
+  tw.Step();
+  tw.PointerMove({900, 700});
+  tw.Step();
+  EXPECT_GT(p.Aim().GetTrajectory().y, 0.0f) << "an upward aim keeps its upward part";
+}
