@@ -117,8 +117,8 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
+SCREEN_SPACE out vec2 vUv;
+SCREEN_SPACE out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -130,7 +130,7 @@ const char* kSkyVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec4 vColor;
+SCREEN_SPACE out vec4 vColor;
 void main() {
   vColor = aColor;
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 1.0, 1.0);
@@ -138,14 +138,14 @@ void main() {
 )";
 
 const char* kSkyFs = R"(
-in vec4 vColor;
+SCREEN_SPACE in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb, 1.0); }
 )";
 
 const char* kUiFs = R"(
-in vec2 vUv;
-in vec4 vColor;
+SCREEN_SPACE in vec2 vUv;
+SCREEN_SPACE in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
@@ -168,8 +168,11 @@ GLuint CompileShader(GLenum type, const std::string& src) {
 }
 
 GLuint LinkProgram(bool gles, const char* vs, const char* fs, const std::string& defines = {}) {
-  std::string prefix =
-      (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
+  // Screen-space draws (sky, interface) have w = 1 everywhere: where the language allows,
+  // their values are interpolated without the per-pixel perspective divide.
+  std::string prefix = (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define SCREEN_SPACE\n"
+                             : "#version 330 core\n#define SCREEN_SPACE noperspective\n") +
+                       defines;
   GLuint v = CompileShader(GL_VERTEX_SHADER, prefix + vs);
   GLuint f = CompileShader(GL_FRAGMENT_SHADER, prefix + fs);
   GLuint p = glCreateProgram();
