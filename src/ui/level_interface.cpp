@@ -1,5 +1,6 @@
 #include "src/ui/level_interface.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -9,12 +10,16 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animator.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
+#include "src/game/base_level.h"
+#include "src/game/difficulty.h"
+#include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
 #include "src/ui/dev_displays.h"
@@ -32,6 +37,7 @@ using engine::SceneObject;
 using engine::Vec2;
 using engine::ui::Button;
 using engine::ui::Image;
+using engine::ui::InputField;
 using engine::ui::RectTransform;
 using engine::ui::SpritePtr;
 using engine::ui::Text;
@@ -293,14 +299,18 @@ Button* BuildMenu(MenuUI*& menuOut) {
 void BuildSettings() {
   SceneObject* canvas = AddCanvas("Settings", kSettings);
   auto* settings = canvas->AddComponent<SettingsUI>();
-  SceneObject* gear = Widget("settingsButton", canvas, {1, 1}, {-144, -24}, {96, 96});
+  // The gear is shown on the start screen only, where the level progress bar fills the top
+  // band; it stands in the right corner just below that band, across from the shop buttons.
+  SceneObject* gear = Widget("settingsButton", canvas, {1, 1}, {-40, -276}, {112, 112});
   settings->settingsButton = AddButton(gear, Art("gear"));
   settings->settingsButtonImage = gear->GetComponent<Image>();
   settings->settingsButtonImage->SetPreserveAspect(true);
   settings->settingsButtonImage->SetAlpha(0);
-  settings->settingsButton->SetInteractable(false);
+  settings->SetSettingsButtonInteractable(false);
 
-  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-36, -132}, {420, 150});
+  // The switches stand in a column under the gear, clear of the title and the Play control
+  // on a 4:3 screen too.
+  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
   settings->settingsPanel = panel;
   AddImage(panel, Art("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Art("button");
@@ -313,7 +323,7 @@ void BuildSettings() {
                   {"musicButton", "icon_music", &settings->musicButton},
                   {"vibroButton", "icon_vibration", &settings->vibroButton}};
   for (int i = 0; i < 3; ++i) {
-    SceneObject* o = Widget(switches[i].name, panel, {0, 0.5f}, {24.0f + 128.0f * i, 0}, {116, 104});
+    SceneObject* o = Widget(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
     *switches[i].field = AddButton(o, settings->buttonSprite, kAccent, true);
     SceneObject* icon = Widget("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     AddImage(icon, Art(switches[i].icon))->SetPreserveAspect(true);
@@ -356,13 +366,84 @@ void BuildLoadingScreen() {
   loading->LoadingScreenDuration = 1.5f;
 }
 
+// A one-line numeric field: a framed box, the typed text and a grey hint while it is empty.
+InputField* AddNumberField(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, std::string hint) {
+  SceneObject* o = Widget(name, parent, {0, 0.5f}, pos, size);
+  AddImage(o, Art("button_frame"), kInk, true)->SetRaycastTarget(true);
+  auto* field = o->AddComponent<InputField>();
+  field->SetContentType(engine::ui::ContentType::IntegerNumber);
+  field->SetCharacterLimit(4);
+  SceneObject* shown = Stretched("Text", o);
+  field->textComponent = AddText(shown, "", 30);
+  SceneObject* placeholder = Stretched("Placeholder", o);
+  field->placeholder = AddText(placeholder, std::move(hint), 24, TextAnchor::MiddleCenter,
+                               Color::FromHex(0xffffff, 0.45f));
+  return field;
+}
+
+// One row of a developer panel: a caption, a number field and the button that applies it.
+struct DevRow {
+  InputField* field;
+  Button* button;
+};
+DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* fieldName, std::string hint,
+                 const char* buttonName, const char* buttonText) {
+  const std::string rowName = std::string(fieldName) + "Row";
+  SceneObject* row = Widget(rowName.c_str(), panel, {0, 1}, {16, y}, {388, 64});
+  AddText(Widget("Caption", row, {0, 0.5f}, {0, 0}, {132, 64}), caption, 26, TextAnchor::MiddleLeft);
+  InputField* field = AddNumberField(fieldName, row, {136, 0}, {136, 56}, std::move(hint));
+  SceneObject* go = Widget(buttonName, row, {0, 0.5f}, {284, 0}, {104, 56});
+  Button* button = AddButton(go, Art("button"), kAccent, true);
+  AddText(Stretched("Text", go), buttonText, 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  return {field, button};
+}
+
+// The two developer panels in the lower right corner: jump to a level or a stage, and set
+// the difficulty by the number the level panel shows. The fields' texts are mirrored into
+// the panels' inputs as they are typed, so a press reads what the field shows.
+void BuildDeveloperPanels(SceneObject* canvas) {
+  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 236});
+  AddImage(panel, Art("panel"), Color::FromHex(0x1b1930, 0.8f), true)->SetRaycastTarget(true);
+
+  SceneObject* levelPanel = Stretched("ChangedLevel", panel);
+  auto* changed = levelPanel->AddComponent<ChangedLevel>();
+  const int levels = static_cast<int>(SceneLoad::GetListLevels().size());
+  DevRow level = AddDevRow(levelPanel, -14, "Level", "levelInput", "1-" + std::to_string(std::max(levels, 1)),
+                           "goLevel", "Go");
+  DevRow stage = AddDevRow(levelPanel, -86, "Stage", "stageInput",
+                           "0-" + std::to_string(BaseLevel::StageCountOnLevel - 1), "goStage", "Go");
+  changed->goLevel = level.button;
+  changed->goStage = stage.button;
+  engine::Ref<ChangedLevel> changedRef(changed);
+  level.field->onValueChanged.Add([changedRef](std::string s) {
+    if (ChangedLevel* c = changedRef.Get()) c->levelInput = std::move(s);
+  });
+  stage.field->onValueChanged.Add([changedRef](std::string s) {
+    if (ChangedLevel* c = changedRef.Get()) c->stageInput = std::move(s);
+  });
+
+  SceneObject* difficultyPanel = Stretched("ChangeDifficulty", panel);
+  auto* difficulty = difficultyPanel->AddComponent<ChangeDifficulty>();
+  const DifficultyRepository* repo = DifficultyRepository::Instance().Get();
+  const int configs = repo ? static_cast<int>(repo->DifficultyConfigs.size()) : 1;
+  DevRow set = AddDevRow(difficultyPanel, -158, "Difficulty", "difficultyInputField",
+                         "1-" + std::to_string(std::max(configs, 1)), "set", "Set");
+  difficulty->set = set.button;
+  engine::Ref<ChangeDifficulty> difficultyRef(difficulty);
+  set.field->onValueChanged.Add([difficultyRef](std::string s) {
+    if (ChangeDifficulty* d = difficultyRef.Get()) d->difficultyInputField = std::move(s);
+  });
+}
+
 void BuildDeveloperDisplays() {
   SceneObject* canvas = AddCanvas("Developer", kDev);
   SceneObject* fps = Widget("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = AddText(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
-  SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {1100, 320});
+  // Left of the developer panels even on a 4:3 screen (1440 units wide).
+  SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
   errors->text = AddText(log, "", 24, TextAnchor::LowerLeft, Color::FromHex(0xff8080));
+  BuildDeveloperPanels(canvas);
 }
 
 }  // namespace

@@ -2,15 +2,20 @@
 // Builds a level scene's interface: the heads-up display (hearts, coins, keys panel, level
 // name, stage icons, level.stage counter with the difficulty, banners, boss bar, pause
 // control), the start screen and pause menu, the settings gear and panel, the failure
-// panel, the loading screen and, with --dev, the developer displays. Every control's
-// object is named after the field that holds it ("Play", "PauseButton", "settingsButton",
-// "soundsButton", "musicButton", "vibroButton", "ClosePanelButton", "SkipLevelButton",
-// "ContinueButton"), so scripted runs can press them by name.
+// panel, the loading screen and, with --dev, the developer displays and panels. Every
+// control's object is named after the field that holds it ("Play", "PauseButton",
+// "settingsButton", "soundsButton", "musicButton", "vibroButton", "ClosePanelButton",
+// "SkipLevelButton", "ContinueButton"; with --dev "levelInput"/"goLevel",
+// "stageInput"/"goStage" and "difficultyInputField"/"set"), so scripted runs can press
+// them by name.
 //
 // Layout: the canvas keeps the full 1080 units of height and gives the width the screen's
-// aspect allows (1440 units at 4:3, 2340 at 19.5:9). The displays sit in a band along the
-// top edge, in three groups anchored to the left corner, the centre and the right corner,
-// each narrow enough that the groups never meet at 4:3; the rest of the room stays clear.
+// aspect allows (1440 units at 4:3, 2340 at 19.5:9). The displays of play sit in a band
+// along the top edge, in three groups anchored to the left corner, the centre and the
+// right corner, each narrow enough that the groups never meet at 4:3; the rest of the room
+// stays clear. The settings gear, shown on the start screen only, stands below the level
+// progress bar with its switches in a column under it. The developer displays keep to the
+// bottom corners: error log and frame counter on the left, the panels on the right.
 
 class Player;
 namespace engine {
@@ -19,8 +24,9 @@ class SceneObject;
 
 namespace Game::UI {
 
-// The developer displays (error log, frame counter) are placed only when this is on; the
-// desktop game turns it on with --dev.
+// The developer displays (error log, frame counter) and the developer panels (jump to a
+// level or a stage, set the difficulty) are placed only when this is on; the desktop game
+// turns it on with --dev.
 bool DeveloperDisplays();
 void SetDeveloperDisplays(bool on);
 

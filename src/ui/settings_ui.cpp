@@ -95,6 +95,8 @@ void SettingsUI::OnClickSettingsButton() {
 
 void SettingsUI::SetSettingsButtonInteractable(bool interactable) {
   if (settingsButton) settingsButton->SetInteractable(interactable);
+  // A gear put away for play must not swallow the presses that aim the leap.
+  if (settingsButtonImage) settingsButtonImage->SetRaycastTarget(interactable);
 }
 
 void SettingsUI::SetSettingsPanelActive(bool active) {

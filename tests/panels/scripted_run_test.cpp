@@ -5,9 +5,14 @@
 
 #include "engine/scene/world.h"
 #include "src/content/level_scene.h"
+#include "engine/platform/input.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
 #include "src/game/base_level.h"
+#include "src/game/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/scene_load.h"
 #include "src/game/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_info_ui.h"
@@ -31,6 +36,7 @@ class ScriptedRunTest : public ::testing::Test {
     content::LoadGameContent(tw->world());
   }
   void TearDown() override {
+    Game::UI::SetDeveloperDisplays(false);
     tw.reset();
     ResetFlowHooks();
     Pause::OffPause();
@@ -62,6 +68,12 @@ class ScriptedRunTest : public ::testing::Test {
     return g ? g->Level() : nullptr;
   }
   ::Player* ThePlayer() const { return GameHandler::Singleton()->Player.Get(); }
+  // Taps the field and types `text` into it, as the keyboard does.
+  void Type(const char* field, const char* text) {
+    Tap(field);
+    engine::Input::QueueText(text);
+    tw->Step();
+  }
 
   std::unique_ptr<engine::TestWorld> tw;
 };
@@ -72,6 +84,7 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_FALSE(Level()->CurrentStage);
   EXPECT_FALSE(Shown("PauseButton"));
   EXPECT_FALSE(FindObjectNamed("FPS")) << "developer displays only with --dev";
+  EXPECT_FALSE(FindObjectNamed("DeveloperPanels"));
   tw->StepSeconds(2.0);  // past the loading screen
   EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.4")
       << "the start screen shows the stage Play opens";
@@ -81,6 +94,10 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_FALSE(Pause::IsPause());
   EXPECT_FALSE(Shown("MenuPanel"));
   EXPECT_TRUE(Shown("PauseButton"));
+  tw->StepSeconds(1.0);
+  EXPECT_FALSE(engine::ui::EventSystem::IsPointerOverGameObject(
+      FindObjectNamed("settingsButton")->GetComponent<engine::ui::RectTransform>()->screenRect().center()))
+      << "the gear, faded out for play, leaves its spot to the aim";
 
   // Seven icons for the eight stages; the last waits with the boss unless a skin is due.
   SceneObject* icons = FindObjectNamed("IconStage");
@@ -170,6 +187,113 @@ TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevD
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
   tw->Step();
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
+}
+
+// With --dev, the panels in the lower right corner jump to a stage and a level and set the
+// difficulty by its shown number; typed text reaches them through the fields.
+TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty) {
+  Game::UI::SetDeveloperDisplays(true);
+  Launch(1, 2);
+  tw->StepSeconds(2.0);
+  ASSERT_TRUE(Shown("DeveloperPanels"));
+  Tap("Play");
+  ASSERT_TRUE(Level()->CurrentStage);
+
+  DifficultyRepository* difficulty = DifficultyRepository::Instance().Get();
+  ASSERT_TRUE(difficulty);
+  ASSERT_GE(difficulty->DifficultyConfigs.size(), 3u);
+  Type("difficultyInputField", "3");
+  Tap("set");
+  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2) << "the field takes the number the panel shows";
+  Tap("difficultyInputField");
+  engine::Input::QueueKey(engine::Key::Backspace);
+  tw->Step();
+  Tap("set");
+  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2) << "an emptied field changes nothing";
+
+  Type("stageInput", "5x");
+  EXPECT_EQ(FindObjectNamed("stageInput")->GetComponent<engine::ui::InputField>()->text(), "5");
+  Tap("goStage");
+  EXPECT_EQ(Level()->CurrStageNumber, 5);
+  tw->Step();
+  ASSERT_TRUE(Level()->CurrentStage);
+  EXPECT_EQ(Level()->CurrentStage->gameObject().name(), Level()->GetStages()[5].name + "(Clone)");
+  EXPECT_EQ(FindObjectNamed("CurrLvlAndStage")->GetComponent<engine::ui::Text>()->text(), "1.6");
+  EXPECT_EQ(FindObjectNamed("CurrConfig")->GetComponentInChildren<engine::ui::Text>()->text(), "3")
+      << "the new stage shows the difficulty set before it";
+  EXPECT_EQ(engine::FindObjectsOfType<Stage>().size(), 1u) << "the stage left behind is unloaded";
+
+  // A jump to a level saves it at its first stage and opens its scene.
+  Type("levelInput", "2");
+  Tap("goLevel");
+  tw->Step(3);
+  const std::optional<::Level> second = SceneLoad::FindLevel(2);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(tw->world().activeScene().name(), second->FullName);
+  int savedLevel = 0, savedStage = -1;
+  StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
+  EXPECT_EQ(savedLevel, 2);
+  EXPECT_EQ(savedStage, 0);
+  EXPECT_TRUE(Shown("DeveloperPanels")) << "every level scene of a --dev run has them";
+}
+
+// The displays of play keep to three groups along the top edge (left corner, centre, right
+// corner) that never meet, and the developer displays keep to the bottom corners, on a
+// 16:9 screen, a 19.5:9 phone and a 4:3 tablet: the rest of the room stays in view.
+TEST_F(ScriptedRunTest, DisplaysOfPlayKeepToTheTopBandInGroupsThatNeverMeetOnEveryAspect) {
+  using engine::ui::Rect;
+  Game::UI::SetDeveloperDisplays(true);
+  for (auto [w, h] : {std::pair{1440, 1080}, std::pair{1920, 1080}, std::pair{2340, 1080}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    Launch(1, 0);
+    ASSERT_TRUE(Game::UI::StartPlayFromMenu());
+    tw->Step(2);
+    for (const char* shown : {"KeysPanel", "BossBar"}) FindObjectNamed(shown)->SetActive(true);
+    tw->Step();
+
+    auto rectOf = [](SceneObject* o) { return o->GetComponent<engine::ui::RectTransform>()->screenRect(); };
+    auto rectsOf = [&](std::initializer_list<const char*> names) {
+      std::vector<std::pair<std::string, Rect>> out;
+      for (const char* n : names) {
+        SceneObject* o = FindObjectNamed(n);
+        EXPECT_TRUE(o && o->activeInHierarchy()) << n;
+        if (o) out.emplace_back(n, rectOf(o));
+      }
+      return out;
+    };
+    std::vector<std::vector<std::pair<std::string, Rect>>> groups = {
+        rectsOf({"Health", "Coins", "KeysPanel"}),
+        rectsOf({"LevelName", "CurrLvlAndStage", "CurrConfig", "BossBar"}),
+        rectsOf({"PauseButton"}),
+        rectsOf({"FPS", "ErrorLog"}),
+        rectsOf({"DeveloperPanels"}),
+    };
+    int icons = 0;
+    for (const auto& c : FindObjectNamed("IconStage")->children())
+      if (c->activeSelf() && !c->IsDestroyed()) groups[1].emplace_back("icon " + std::to_string(icons++), rectOf(c.get()));
+    EXPECT_EQ(icons, 7);
+
+    const float band = 0.26f * static_cast<float>(h);  // the top quarter, a little over
+    for (size_t g = 0; g < groups.size(); ++g) {
+      for (const auto& [name, r] : groups[g]) {
+        EXPECT_GE(r.x, 0) << name;
+        EXPECT_GE(r.y, 0) << name;
+        EXPECT_LE(r.x + r.width, static_cast<float>(w) + 0.5f) << name;
+        EXPECT_LE(r.y + r.height, static_cast<float>(h) + 0.5f) << name;
+        if (g < 3) {
+          EXPECT_GE(r.y, static_cast<float>(h) - band) << name << " reaches into the room";
+        }
+      }
+      for (size_t k = g + 1; k < groups.size(); ++k)
+        for (const auto& [a, ra] : groups[g])
+          for (const auto& [b, rb] : groups[k]) {
+            const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x || ra.y + ra.height <= rb.y ||
+                               rb.y + rb.height <= ra.y;
+            EXPECT_TRUE(apart) << a << " meets " << b;
+          }
+    }
+  }
 }
 
 }  // namespace

@@ -113,6 +113,9 @@ class EventPump {
         if (MapKey(e.key.keysym.sym, k)) Input::QueueKey(k, e.type == SDL_KEYDOWN);
         break;
       }
+      case SDL_TEXTINPUT:  // typed characters, for text fields (SDL starts text input on desktops)
+        Input::QueueText(e.text.text);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

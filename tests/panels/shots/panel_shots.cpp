@@ -1,6 +1,7 @@
 // Renders the interface offscreen at a given size and writes one PNG per screen: the start
-// screen, its settings panel, the heads-up display during play and the failure panel.
-// usage: dr_panel_shots OUT_DIR WIDTH HEIGHT   (SDL_VIDEODRIVER=offscreen)
+// screen, its settings panel, the heads-up display during play and the failure panel. With
+// --dev it takes the heads-up display of a developer run instead (hud_dev_WxH.png).
+// usage: dr_panel_shots OUT_DIR WIDTH HEIGHT [--dev]   (SDL_VIDEODRIVER=offscreen)
 
 #include <cstdio>
 #include <filesystem>
@@ -53,10 +54,12 @@ struct Shooter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: dr_panel_shots OUT_DIR WIDTH HEIGHT\n");
+  const bool dev = argc == 5 && std::string(argv[4]) == "--dev";
+  if (argc != 4 && !dev) {
+    std::fprintf(stderr, "usage: dr_panel_shots OUT_DIR WIDTH HEIGHT [--dev]\n");
     return 2;
   }
+  Game::UI::SetDeveloperDisplays(dev);
   const int width = std::stoi(argv[2]), height = std::stoi(argv[3]);
   std::filesystem::path data = engine::MakeTempDir("dr-shots");
   engine::RuntimeConfig cfg;
@@ -83,23 +86,29 @@ int main(int argc, char** argv) {
     content::LoadGameContent(runtime.world());
     runtime.world().LoadSceneNow(0);
     s.Seconds(2.0);  // the loading screen of the run's first scene
-    bool ok = s.Shot("start");
-    ok = ok && s.Press("settingsButton");
-    s.Seconds(0.2);
-    ok = ok && s.Shot("settings");
-    ok = ok && s.Press("settingsButton") && s.Press("Play");
-    s.Seconds(4.0);
-    ok = ok && s.Shot("hud");
-    GameHandler* game = GameHandler::Singleton().Get();
-    ::Player* player = game ? game->Player.Get() : nullptr;
-    if (ok && player) {
-      player->StopInvulnerability();
-      player->SetHealth(1);
-      player->TakeDamage(1);
-      s.Seconds(4.5);  // the failure panel after 2 s, its close control 2 s later
-      ok = s.Shot("failure");
+    if (dev) {
+      bool ok = s.Press("Play");
+      s.Seconds(4.0);
+      rc = ok && s.Shot("hud_dev") ? 0 : 1;
+    } else {
+      bool ok = s.Shot("start");
+      ok = ok && s.Press("settingsButton");
+      s.Seconds(0.2);
+      ok = ok && s.Shot("settings");
+      ok = ok && s.Press("settingsButton") && s.Press("Play");
+      s.Seconds(4.0);
+      ok = ok && s.Shot("hud");
+      GameHandler* game = GameHandler::Singleton().Get();
+      ::Player* player = game ? game->Player.Get() : nullptr;
+      if (ok && player) {
+        player->StopInvulnerability();
+        player->SetHealth(1);
+        player->TakeDamage(1);
+        s.Seconds(4.5);  // the failure panel after 2 s, its close control 2 s later
+        ok = s.Shot("failure");
+      }
+      rc = ok && player ? 0 : 1;
     }
-    rc = ok && player ? 0 : 1;
   }
   std::filesystem::remove_all(data);
   return rc;
