@@ -304,6 +304,7 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
+  softwareRasteriser_ = name_.find("llvmpipe") != std::string::npos || name_.find("softpipe") != std::string::npos;
 
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
   sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
@@ -774,6 +775,10 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   for (const Batch& b : solidBatches) DrawBatch(b, view, false);
+  // A software rasteriser starts on what it has been handed only at a flush; handing over
+  // the sky and the solids here lets its threads fill them while this thread still sets up
+  // outlines and blended draws. (Tiled phone GPUs would pay for a mid-frame flush.)
+  if (softwareRasteriser_) glFlush();
   for (const Batch& b : solidBatches)
     if (b.item->material->outline() > 0) DrawBatch(b, view, true);
   for (const Batch& b : transparentBatches) DrawBatch(b, view, false);

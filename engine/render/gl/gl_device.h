@@ -100,6 +100,7 @@ class GraphicsDevice {
   GraphicsSurface& surface_;
   std::string name_;
   bool gles_ = false;
+  bool softwareRasteriser_ = false;  // Mesa's llvmpipe or softpipe
   Program meshPrograms_[kVariants];
   Program ui_;
   Program sky_;
