@@ -18,13 +18,13 @@ asan: deps
 play: release
 	scripts/play.sh $(ARGS)
 
-# The autoplayer's full-game runs and its soak are their own targets until it beats the
-# armed rooms (the soak checks that every run gets somewhere).
+# The autoplayer's full-game runs belong to the release pass, its soak to the sanitizer
+# pass; `make test-autoplay` runs just those two.
 test-release: release
-	ctest --preset release -j $(JOBS) --label-exclude 'soak|autoplay'
+	ctest --preset release -j $(JOBS) --label-exclude soak
 
 test-asan: asan
-	ctest --preset asan -j $(JOBS) --label-exclude 'soak|autoplay'
+	ctest --preset asan -j $(JOBS) --label-exclude autoplay
 
 test-autoplay: release asan
 	ctest --preset release -j $(JOBS) -L autoplay

@@ -1,5 +1,22 @@
 # Helpers shared by every target of ours. Third-party code never sees these flags.
 
+# Build speed (CI machines have 2 cores). Every target compiles its sources in batches
+# (unity builds): the headers are parsed once per batch rather than once per file. So the
+# sources of one target share a translation unit: names in anonymous namespaces must not
+# repeat between files of a target. -DCMAKE_UNITY_BUILD=OFF builds file by file.
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+# lld links the test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld DR_HAVE_LLD)
+if(DR_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 function(dr_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Wpedantic
@@ -9,6 +26,11 @@ function(dr_warnings target)
     -Wno-restrict)
   # Sanitizer instrumentation makes GCC 12 see uninitialised members inside std::function
   # and std::regex that are not there.
+  # In a batch a source is an included file, and GCC reports a type of its anonymous
+  # namespace used by another type of it as if a header had done so.
+  if(CMAKE_UNITY_BUILD)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
@@ -36,21 +58,22 @@ endfunction()
 function(dr_test_suite name)
   cmake_parse_arguments(ARG "GL" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-  add_executable(${name} ${_srcs})
+  add_executable(${name} ${_srcs} ${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/test_environment.cpp TARGET_DIRECTORY ${name}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_definitions(${name} PRIVATE DR_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DR_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}" DR_TEST_GL_SUITE=$<BOOL:${ARG_GL}>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} engine_testing GTest::gtest GTest::gtest_main GTest::gmock)
   dr_warnings(${name})
   set(_labels unit)
   if(ARG_LABELS)
     set(_labels ${ARG_LABELS})
   endif()
-  set(_env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;DR_SOURCE_DIR=${CMAKE_SOURCE_DIR};DR_BINARY_DIR=${CMAKE_BINARY_DIR}")
-  if(ARG_GL)
-    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
-  endif()
+  # The suites' environment (drivers, source and build folders, the GL suites' sanitizer
+  # options) comes from cmake/test_environment.cpp.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     PROPERTIES LABELS "${_labels}"
-               ENVIRONMENT "${_env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

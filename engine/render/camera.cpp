@@ -20,11 +20,29 @@ Camera* Camera::main() {
   return first;
 }
 
+namespace {
+// Cameras that are enabled on active objects, in the order they became so: the renderer
+// asks for them every frame, and a search of the scene would cost more than the hooks.
+std::vector<Ref<Camera>>& LiveCameras() {
+  static std::vector<Ref<Camera>> cameras;
+  return cameras;
+}
+}  // namespace
+
+void Camera::OnEnable() {
+  auto& live = LiveCameras();
+  if (std::find(live.begin(), live.end(), Ref<Camera>(this)) == live.end()) live.emplace_back(this);
+}
+
+void Camera::OnDisable() { std::erase(LiveCameras(), Ref<Camera>(this)); }
+
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
   if (!World::HasCurrent()) return out;
-  for (Camera* c : World::Current().FindObjectsOfType<Camera>())
-    if (c->isActiveAndEnabled()) out.push_back(c);
+  auto& live = LiveCameras();
+  std::erase_if(live, [](const Ref<Camera>& r) { return !r; });
+  for (const Ref<Camera>& r : live)
+    if (Camera* c = r.Get(); c->isActiveAndEnabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }

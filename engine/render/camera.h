@@ -93,6 +93,9 @@ class Camera : public Component {
   void RaisePreRender();
   void RaisePostRender();
 
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   Mat4 projection_{1};
   Mat4 view_{1};

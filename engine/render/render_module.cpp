@@ -74,7 +74,7 @@ void RenderModule::RaiseHooksOnly() {
 
 void RenderModule::RenderFrame() {
   stats_ = {};
-  if (!device_ || !World::HasCurrent()) {
+  if (!device_ || !draw_ || !World::HasCurrent()) {
     if (World::HasCurrent()) RaiseHooksOnly();
     Graphics::ClearQueue();
     return;
@@ -134,10 +134,11 @@ bool RenderModule::Screenshot(const std::filesystem::path& png) {
     Log::Error("cannot take a screenshot without a graphics device: " + png.string());
     return false;
   }
-  bool keep = capture_;
-  capture_ = true;
+  bool keepCapture = capture_, keepDraw = draw_;
+  capture_ = draw_ = true;
   RenderFrame();
-  capture_ = keep;
+  capture_ = keepCapture;
+  draw_ = keepDraw;
   return lastFrame_.WritePng(png);
 }
 

@@ -62,6 +62,10 @@ class RenderModule : public Module {
   Image CaptureLastFrame() const { return lastFrame_; }
   // Keep a copy of every frame for CaptureLastFrame (off by default: it costs a read-back).
   void SetCaptureFrames(bool on) { capture_ = on; }
+  // Off: frames raise the camera hooks only, as a null renderer does, and draw nothing
+  // (Screenshot still draws). Software GL spends most of a screenshot test drawing frames
+  // nobody looks at while the scene plays towards the moment the picture shows.
+  void SetDrawFrames(bool on) { draw_ = on; }
   // Renders a frame and writes it as PNG; false (with a log line) on failure.
   bool Screenshot(const std::filesystem::path& png);
   const RenderStats& stats() const { return stats_; }
@@ -78,6 +82,7 @@ class RenderModule : public Module {
   Image lastFrame_;
   RenderStats stats_;
   bool capture_ = false;
+  bool draw_ = true;
 };
 
 }  // namespace engine

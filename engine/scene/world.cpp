@@ -199,6 +199,7 @@ void World::RefreshLive(Component* c) {
   bool should = c->created_ && c->enabled_ && !c->IsDestroyed() && c->gameObject().activeInHierarchy();
   if (should && !c->live_) {
     c->live_ = true;
+    if (!c->started_) startPending_ = true;
     c->OnEnable();
   } else if (!should && c->live_) {
     c->live_ = false;
@@ -243,6 +244,10 @@ void World::RunFixedUpdate() {
 }
 
 void World::RunStart() {
+  // Most frames start nothing: the pass runs only after a component came to life. One
+  // that comes to life during the pass starts in the next frame, as the snapshot says.
+  if (!startPending_) return;
+  startPending_ = false;
   for (Component* c : SnapshotComponents()) {
     if (c->started_ || !c->live_ || c->IsDestroyed()) continue;
     c->started_ = true;

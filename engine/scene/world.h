@@ -140,6 +140,8 @@ class World {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Component*> components_;
+  // A component came to life that has not started yet.
+  bool startPending_ = false;
   std::vector<Component*> pendingAwake_;
   std::vector<Object*> marked_;
   std::vector<DelayedDestroy> delayed_;

@@ -74,7 +74,8 @@ void ApplyLayout() {
       if (t.localScale() != Vec3(s, s, 1)) t.SetLocalScale({s, s, 1});
     }
     for (const auto& ch : c->gameObject().children())
-      if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
+      if (ch->activeSelf())
+        if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
   }
 }
 

@@ -162,9 +162,12 @@ void RectTransform::SyncTransforms(const WidgetFrame& parent) {
   Vec2 p = PivotPositionIn(parent.rect);
   Vec3 cur = transform().localPosition();
   if (cur.x != p.x || cur.y != p.y) transform().SetLocalPosition({p.x, p.y, cur.z});
+  // Hidden widgets are placed when they are shown: every layout pass skips them, and a
+  // game's hidden panels outnumber its visible widgets many times over.
   WidgetFrame own = FrameIn(parent);
   for (const auto& ch : gameObject().children())
-    if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms(own);
+    if (ch->activeSelf())
+      if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms(own);
 }
 
 }  // namespace engine::ui

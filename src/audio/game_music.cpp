@@ -11,20 +11,20 @@ using namespace engine::synth;
 
 namespace game_sounds {
 namespace {
-constexpr float kSr = static_cast<float>(GameSounds::kSampleRate);
+constexpr float kMusicRate = static_cast<float>(GameSounds::kSampleRate);
 constexpr float kBpm = 100.0f;
 constexpr float kBeat = 60.0f / kBpm;
 constexpr int kBars = 8;
 
-int Frame(float seconds) { return static_cast<int>(std::lround(seconds * kSr)); }
+int Frame(float seconds) { return static_cast<int>(std::lround(seconds * kMusicRate)); }
 
 // One note: `fn(t)` for every sample, faded out over its last fifth so that a tail cut at
 // the note's length never clicks.
 template <class Fn>
 std::vector<float> Voice(float seconds, Fn fn) {
-  std::vector<float> out = Silence(seconds, kSr);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = fn(static_cast<float>(i) / kSr);
-  FadeEdges(out, 1, kSr, 0, seconds * 0.2f);
+  std::vector<float> out = Silence(seconds, kMusicRate);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = fn(static_cast<float>(i) / kMusicRate);
+  FadeEdges(out, 1, kMusicRate, 0, seconds * 0.2f);
   return out;
 }
 
@@ -34,7 +34,7 @@ std::vector<float> Voice(float seconds, Fn fn) {
 struct Phase {
   float p = 0;
   float Sin(float freq) {
-    p += freq / kSr;
+    p += freq / kMusicRate;
     p -= std::floor(p);
     return std::sin(kTau * p);
   }
@@ -42,7 +42,7 @@ struct Phase {
 
 std::vector<float> Mallet(float freq, float decay) {
   Phase a, b;
-  const float k1 = std::exp(-1.0f / (decay * kSr)), k2 = std::exp(-1.0f / (decay * 0.2f * kSr));
+  const float k1 = std::exp(-1.0f / (decay * kMusicRate)), k2 = std::exp(-1.0f / (decay * 0.2f * kMusicRate));
   float e1 = 1, e2 = 1;
   return Voice(decay * 3.5f, [&](float t) {
     float y = std::min(1.0f, t / 0.001f) * (a.Sin(freq) * e1 + 0.3f * b.Sin(4.0f * freq) * e2);
@@ -65,9 +65,9 @@ std::vector<float> Bell(float freq, float decay) {
 }
 
 std::vector<float> PluckNote(float freq, float sustain, float brightness, uint32_t seed, float seconds) {
-  Pluck p(freq, kSr, brightness, sustain, seed);
+  Pluck p(freq, kMusicRate, brightness, sustain, seed);
   std::vector<float> s = Voice(seconds, [&](float) { return p.Next(); });
-  FadeEdges(s, 1, kSr, 0, 0.05f);
+  FadeEdges(s, 1, kMusicRate, 0, 0.05f);
   return s;
 }
 
@@ -75,13 +75,13 @@ std::vector<float> PluckNote(float freq, float sustain, float brightness, uint32
 std::vector<float> PadNote(float freq, float length, float detuneCents, float phase) {
   Osc a(Osc::Wave::Saw, phase), b(Osc::Wave::Saw, phase * 0.7f + 0.3f);
   Svf lp;
-  lp.Set(1400, 0.15f, kSr);
+  lp.Set(1400, 0.15f, kMusicRate);
   const float ratio = std::pow(2.0f, detuneCents / 1200.0f);
   constexpr float kAttack = 0.25f, kRelease = 0.35f;
   return Voice(length + kRelease, [&](float t) {
     float env = std::min(1.0f, t / kAttack);
     if (t > length) env *= std::max(0.0f, 1.0f - (t - length) / kRelease);
-    return lp.Low(a.Next(freq * ratio, kSr) + 0.6f * b.Next(freq / ratio * 2.0f, kSr)) * env;
+    return lp.Low(a.Next(freq * ratio, kMusicRate) + 0.6f * b.Next(freq / ratio * 2.0f, kMusicRate)) * env;
   });
 }
 
@@ -89,10 +89,10 @@ std::vector<float> Bass(float freq, float length) {
   Osc saw(Osc::Wave::Saw);
   Svf lp;
   return Voice(length + 0.05f, [&](float t) {
-    lp.Set(250.0f + 1400.0f * std::exp(-t / 0.08f), 0.3f, kSr);
+    lp.Set(250.0f + 1400.0f * std::exp(-t / 0.08f), 0.3f, kMusicRate);
     float env = AttackDecay(t, 0.003f, 0.18f);
     if (t > length) env *= std::max(0.0f, 1.0f - (t - length) / 0.05f);
-    return lp.Low(saw.Next(freq, kSr)) * env;
+    return lp.Low(saw.Next(freq, kMusicRate)) * env;
   });
 }
 
@@ -100,7 +100,7 @@ std::vector<float> Kick() {
   float phase = 0;
   Noise n(5);
   return Voice(0.5f, [&](float t) {
-    phase += ExpSweep(t, 130, 48, 0.08f) / kSr;
+    phase += ExpSweep(t, 130, 48, 0.08f) / kMusicRate;
     return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.16f) + n.White() * AttackDecay(t, 0.0002f, 0.003f) * 0.2f;
   });
 }
@@ -108,7 +108,7 @@ std::vector<float> Kick() {
 std::vector<float> Snare(uint32_t seed) {
   Noise n(seed);
   Svf band;
-  band.Set(1800, 0.3f, kSr);
+  band.Set(1800, 0.3f, kMusicRate);
   return Voice(0.35f, [&](float t) {
     return band.Band(n.White()) * AttackDecay(t, 0.001f, 0.09f) * 1.6f + std::sin(kTau * 190 * t) * AttackDecay(t, 0.001f, 0.06f) * 0.3f;
   });
@@ -117,7 +117,7 @@ std::vector<float> Snare(uint32_t seed) {
 std::vector<float> Hat(uint32_t seed, bool open) {
   Noise n(seed);
   Svf hp;
-  hp.Set(7500, 0.2f, kSr);
+  hp.Set(7500, 0.2f, kMusicRate);
   const float decay = open ? 0.05f : 0.018f;
   return Voice(decay * 6, [&](float t) { return hp.High(n.White()) * AttackDecay(t, 0.0005f, decay); });
 }
@@ -126,9 +126,9 @@ std::vector<float> Taiko(float freq) {
   float phase = 0;
   Noise n(9);
   OnePole lp;
-  lp.Set(500, kSr);
+  lp.Set(500, kMusicRate);
   return Voice(0.9f, [&](float t) {
-    phase += ExpSweep(t, freq * 1.35f, freq, 0.06f) / kSr;
+    phase += ExpSweep(t, freq * 1.35f, freq, 0.06f) / kMusicRate;
     return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.25f) + lp.Low(n.White()) * AttackDecay(t, 0.001f, 0.04f) * 0.6f;
   });
 }
@@ -161,13 +161,13 @@ void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at,
 struct Mix {
   std::vector<float> dry, send;
   bool loop;
-  Mix(float seconds, bool looping) : dry(Silence(seconds, kSr, 2)), send(Silence(seconds, kSr, 2)), loop(looping) {}
+  Mix(float seconds, bool looping) : dry(Silence(seconds, kMusicRate, 2)), send(Silence(seconds, kMusicRate, 2)), loop(looping) {}
   void Add(const std::vector<float>& note, float at, float gain, float pan, float reverb) {
     AddWrapped(dry, note, Frame(at), gain, pan, loop);
     if (reverb > 0) AddWrapped(send, note, Frame(at), gain * reverb, pan, loop);
   }
   std::vector<float> Render(float roomSize, float wet) {
-    Reverb room(kSr, roomSize, 0.45f);
+    Reverb room(kMusicRate, roomSize, 0.45f);
     const size_t frames = dry.size() / 2;
     float l, r;
     if (loop)
@@ -206,7 +206,7 @@ std::vector<float> Win() {
   for (int i = 0; i < 4; ++i) mix.Add(Bell(Midi(sparkle[i]), 0.25f), 0.45f + 0.05f * static_cast<float>(i), 0.08f, 0.6f - 0.4f * static_cast<float>(i), 0.8f);
   mix.Add(Taiko(70), 0.38f, 0.35f, 0, 0.3f);
   auto s = mix.Render(0.6f, 0.35f);
-  FadeEdges(s, 2, kSr, 0, 0.3f);
+  FadeEdges(s, 2, kMusicRate, 0, 0.3f);
   Master(s, 0.85f);
   return s;
 }
@@ -224,15 +224,15 @@ std::vector<float> Lose() {
   Svf lp;
   auto sag = Voice(1.25f, [&](float t) {
     float f = Midi(64.0f - std::min(1.0f, t / 0.9f)) * (1.0f + 0.004f * std::sin(kTau * 5.0f * t) * std::min(1.0f, t / 0.4f));
-    lp.Set(600.0f + 900.0f * std::exp(-t / 0.3f), 0.2f, kSr);
+    lp.Set(600.0f + 900.0f * std::exp(-t / 0.3f), 0.2f, kMusicRate);
     float env = std::min(1.0f, t / 0.04f) * std::exp(-t / 0.5f);
-    return lp.Low(a.Next(f, kSr) + b.Next(f * 1.006f, kSr)) * env;
+    return lp.Low(a.Next(f, kMusicRate) + b.Next(f * 1.006f, kMusicRate)) * env;
   });
   mix.Add(sag, 0.93f, 0.35f, 0, 0.6f);
   mix.Add(PadNote(Midi(40), 1.5f, 5, 0.2f), 0.9f, 0.25f, 0, 0.3f);
   mix.Add(Taiko(48), 0.93f, 0.5f, 0, 0.4f);
   auto s = mix.Render(0.7f, 0.35f);
-  FadeEdges(s, 2, kSr, 0, 0.3f);
+  FadeEdges(s, 2, kMusicRate, 0, 0.3f);
   Master(s, 0.85f);
   return s;
 }
@@ -260,7 +260,7 @@ std::vector<float> Music() {
   const auto kick = Kick();
 
   Mix mix(loop, true);
-  std::vector<float> lead = Silence(loop, kSr);
+  std::vector<float> lead = Silence(loop, kMusicRate);
   for (int b = 0; b < kBars; ++b) {
     const float tb = static_cast<float>(b) * bar;
     const uint32_t seed = static_cast<uint32_t>(b) * 100;
@@ -301,7 +301,7 @@ std::vector<float> Music() {
   }
   // The lead: left of centre, with an echo answering on the right. The echo runs round
   // the loop twice so its start hears the end.
-  Delay echoLine(kBeat * 0.75f, kSr, 0.3f);
+  Delay echoLine(kBeat * 0.75f, kMusicRate, 0.3f);
   std::vector<float> echo(frames);
   for (int pass = 0; pass < 2; ++pass)
     for (size_t i = 0; i < frames; ++i) echo[i] = echoLine.Process(lead[i]);

@@ -5,18 +5,22 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
+#include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/weapon_templates.h"
 #include "src/game/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/presentation/camera_controll.h"
+#include "src/skins/skin_repository.h"
+#include "src/ui/level_progress_builder.h"
 
 namespace content {
 
@@ -32,13 +36,87 @@ constexpr float kElevatorHeight = 2.8f;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// How far a standing thing may float over (or sink into) the surface it stands on.
+constexpr float kStandTolerance = 0.06f;
+
 struct StageInfo {
   std::string file;
   StageDef def;
 };
 
+// The enemy kinds by template name, for what must stand on a surface and what flies.
+std::map<std::string, EnemyKind> EnemyKinds(const std::filesystem::path& dir) {
+  std::map<std::string, EnemyKind> kinds;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".json") continue;
+    try {
+      const EnemyDef def = ParseEnemy(ContentDocument::Load(it->path()).Root());
+      kinds[def.name] = def.kind;
+    } catch (const engine::ContentError&) {
+      // Reported where the enemies are registered.
+    }
+  }
+  return kinds;
+}
+
+// True when `p` stands on the floor or on top of one of the room's blocks.
+bool OnSurface(const StageDef& def, engine::Vec2 p) {
+  if (std::fabs(p.y) <= kStandTolerance) return true;
+  for (const BlockDef& b : def.blocks) {
+    const float top = b.at.y + b.size.y / 2;
+    if (std::fabs(p.y - top) <= kStandTolerance && p.x >= b.at.x - b.size.x / 2 - kStandTolerance &&
+        p.x <= b.at.x + b.size.x / 2 + kStandTolerance)
+      return true;
+  }
+  return false;
+}
+
+// True when `p` lies inside a solid block.
+bool InsideBlock(const StageDef& def, engine::Vec2 p) {
+  for (const BlockDef& b : def.blocks)
+    if (std::fabs(p.x - b.at.x) < b.size.x / 2 - kStandTolerance &&
+        std::fabs(p.y - b.at.y) < b.size.y / 2 - kStandTolerance)
+      return true;
+  return false;
+}
+
+// Chests, elevators, the boss's places and every enemy but a flying one stand on the floor
+// or on a block: a thing hanging in the air reads as a mistake, and a walking enemy or a
+// boss placed in mid-air falls before it is seen.
+void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyKind>& kinds,
+                   ContentProblems& problems) {
+  const std::string root = doc.Root().path();
+  auto stand = [&](const std::string& path, engine::Vec2 p, const char* what) {
+    if (!OnSurface(def, p)) problems.Add(doc.file(), path, std::string(what) + " does not stand on the floor or a block");
+  };
+  stand(root + ".start", def.start, "the start elevator");
+  stand(root + ".end", def.end, "the end elevator");
+  stand(root + ".boss", def.boss, "the boss's place");
+  // Unless authored, the boss talks a little short of the end elevator.
+  stand(root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), def.NarrativePlace(), "the boss's dialogue place");
+  for (size_t i = 0; i < def.chests.size(); ++i)
+    stand(root + ".chests[" + std::to_string(i) + "]", def.chests[i], "the chest");
+  for (size_t i = 0; i < def.enemies.size(); ++i) {
+    const EnemyMarker& m = def.enemies[i];
+    const std::string path = root + ".enemies[" + std::to_string(i) + "]";
+    auto kind = kinds.find(m.name);
+    if (kind != kinds.end() && kind->second == EnemyKind::Fly) {
+      for (size_t k = 0; k < m.points.size(); ++k)
+        if (InsideBlock(def, m.points[k]))
+          problems.Add(doc.file(), path + ".points[" + std::to_string(k) + "]", "the flight point lies inside a block");
+      if (m.points.empty()) problems.Add(doc.file(), path + ".points", "a flying enemy needs its flight points");
+      continue;
+    }
+    stand(path + ".at", m.at, "the enemy");
+    for (size_t k = 0; k < m.points.size(); ++k)
+      stand(path + ".points[" + std::to_string(k) + "]", m.points[k], "the patrol point");
+  }
+}
+
 // Stage templates by name; problems of each file are recorded.
 std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, const CameraView& camera,
+                                             const std::map<std::string, EnemyKind>& kinds,
                                              ContentProblems& problems) {
   std::map<std::string, StageInfo> stages;
   std::error_code ec;
@@ -66,6 +144,7 @@ std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, c
                       view);
         problems.Add(doc.file(), root.path() + ".size", buf);
       }
+      CheckStanding(doc, def, kinds, problems);
       stages[def.name] = {doc.file(), def};
     });
   }
@@ -86,6 +165,109 @@ void CheckBossRef(const ContentNode& n, ContentProblems& problems) {
   });
 }
 
+bool HasArt(const std::filesystem::path& dir, const std::string& sprite) {
+  std::error_code ec;
+  return !sprite.empty() && (std::filesystem::exists(dir / "art" / (sprite + ".svg"), ec) ||
+                             std::filesystem::exists(dir / "art" / (sprite + ".png"), ec));
+}
+
+// Every boss has exactly one icon on the level progress bar, and every icon its picture.
+void CheckBossIcons(const std::filesystem::path& dir, const std::map<std::string, std::string>& bosses,
+                    ContentProblems& problems) {
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "level_progress.json");
+    const ContentNode root = doc.Root();
+    Game::UI::ParseLevelProgressSettings(root);  // one icon per boss at most, and two at least
+    std::map<std::string, int> icons;
+    const std::vector<ContentNode> list = root.Array("bossIcons");
+    for (const ContentNode& icon : list) {
+      const std::string boss = icon.String("boss");
+      ++icons[boss];
+      if (!engine::Templates::Has(boss))
+        problems.Add(doc.file(), icon.path() + ".boss", "unknown boss template " + Quoted(boss));
+      const std::string sprite = icon.String("sprite");
+      if (!HasArt(dir, sprite))
+        problems.Add(doc.file(), icon.path() + ".sprite", "no picture " + Quoted(sprite) + " in art/");
+    }
+    for (const auto& [boss, where] : bosses)
+      if (!icons.count(boss) && engine::Templates::Has(boss))  // an unknown one is reported where named
+        problems.Add(doc.file(), root.path() + ".bossIcons",
+                     "the boss " + Quoted(boss) + " (" + where + ") has no icon");
+  });
+}
+
+// The skins catalogue: what the loader insists on, every picture the panels show, and an
+// unlock order the progress towards the next skin can count along.
+void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelStageCounts, int repeatStageCount,
+                ContentProblems& problems) {
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "skins.json");
+    const ContentNode root = doc.Root();
+    const Skins::SkinCatalogue cat = Skins::LoadSkinCatalogue(root);
+    std::map<int, std::string> ids;
+    std::map<std::string, bool> isHero;
+    for (const char* group : {"heroes", "weapons"}) {
+      const bool hero = std::string(group) == "heroes";
+      for (const ContentNode& n : root.Array(group)) {
+        const std::string name = n.String("name");
+        isHero[name] = hero;
+        const int id = n.Int("id");
+        if (ids.count(id))
+          problems.Add(doc.file(), n.path() + ".id",
+                       "id " + std::to_string(id) + " is also " + Quoted(ids[id]) + "'s");
+        ids.emplace(id, name);
+        std::vector<std::pair<std::string, std::string>> art{{"sprite", n.String("sprite", "skin_" + name)},
+                                                              {"lockedSprite", n.String("lockedSprite", "skin_" + name + "_locked")}};
+        if (hero) art.push_back({"icon", n.String("icon", "portrait_" + name)});
+        for (const auto& [field, sprite] : art)
+          if (!HasArt(dir, sprite))
+            problems.Add(doc.file(), n.path() + "." + field, "no picture " + Quoted(sprite) + " in art/");
+      }
+    }
+    bool defaultHero = false, defaultWeapon = false;
+    for (const std::string& d : cat.defaultSkins) (isHero[d] ? defaultHero : defaultWeapon) = true;
+    if (!defaultHero || !defaultWeapon)
+      problems.Add(doc.file(), root.path() + ".defaultSkins", "the defaults need a hero skin and a weapon skin to wear");
+    // The new-skin panel shows after the stages up to SkinStage2, so every stage number
+    // that hands a skin out is one a level reaches: 1 .. SkinStage2, within the level.
+    int shortest = repeatStageCount;
+    for (int n : levelStageCounts) shortest = shortest > 0 ? std::min(shortest, n) : n;
+    if (cat.SkinStage1 < 1) problems.Add(doc.file(), root.path() + ".skinStage1", "a stage number starts at 1");
+    if (shortest > 0 && cat.SkinStage2 > shortest)
+      problems.Add(doc.file(), root.path() + ".skinStage2",
+                   "stage " + std::to_string(cat.SkinStage2) + " is past the shortest level's " +
+                       std::to_string(shortest) + " stages");
+    const std::vector<ContentNode> order = root.Array("unlockOrder");
+    std::set<std::string> listed;
+    std::set<std::string> defaults(cat.defaultSkins.begin(), cat.defaultSkins.end());
+    for (size_t i = 0; i < order.size() && i < cat.skinsOpenInfo.size(); ++i) {
+      const auto& e = cat.skinsOpenInfo[i];
+      const std::string path = order[i].path();
+      if (e.Level < 1) problems.Add(doc.file(), path + ".level", "a level number starts at 1");
+      if (e.Stage < 1 || e.Stage > cat.SkinStage2)
+        problems.Add(doc.file(), path + ".stage",
+                     "stage " + std::to_string(e.Stage) + " lies outside 1 .. skinStage2 (" +
+                         std::to_string(cat.SkinStage2) + ")");
+      const int count = e.Level >= 1 && e.Level <= static_cast<int>(levelStageCounts.size())
+                            ? levelStageCounts[static_cast<size_t>(e.Level - 1)]
+                            : repeatStageCount;
+      if (count > 0 && e.Stage > count)
+        problems.Add(doc.file(), path + ".stage",
+                     "level " + std::to_string(e.Level) + " has only " + std::to_string(count) + " stages");
+      // Progress counts from the level's earlier entry to its next: they must climb.
+      if (i > 0) {
+        const auto& prev = cat.skinsOpenInfo[i - 1];
+        if (e.Level < prev.Level || (e.Level == prev.Level && e.Stage <= prev.Stage))
+          problems.Add(doc.file(), path, "the unlock order runs by level, then stage");
+      }
+      if (!listed.insert(e.skin).second)
+        problems.Add(doc.file(), path + ".skin", Quoted(e.skin) + " is in the unlock order twice");
+      if (defaults.count(e.skin))
+        problems.Add(doc.file(), path + ".skin", Quoted(e.skin) + " is a default skin, owned from the start");
+    }
+  });
+}
+
 }  // namespace
 
 float CameraView::HalfHeight() const { return std::tan(fieldOfView * 0.5f * engine::kDeg2Rad) * std::fabs(distance); }
@@ -103,14 +285,30 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     namespace W = Game::Enemy::Weapon;
     W::RegisterWeaponTemplates(W::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
   });
-  problems.Check([&] { RegisterEnemyTemplates(dir / "enemies"); });
-  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, problems);
+  std::vector<std::string> enemyNames;
+  problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
+  const std::map<std::string, StageInfo> stages =
+      CheckStages(dir / "stages", camera, EnemyKinds(dir / "enemies"), problems);
+  problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
+  // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
+  std::map<std::string, std::string> bosses;
+  for (const std::string& name : enemyNames)
+    if (name.rfind("Boss", 0) == 0) bosses.emplace(name, "enemies/");
+  std::vector<int> levelStageCounts;
+  int repeatStageCount = 0;
 
   std::optional<Narrative::DialogueData> dialogue;
   problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
-    if (ParseDifficultyConfigs(doc.Root()).empty()) doc.Root().Fail("DifficultyConfigs", "no difficulty configuration");
+    const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());
+    if (configs.empty()) doc.Root().Fail("DifficultyConfigs", "no difficulty configuration");
+    // A won stage moves one configuration up: each is at least as hard as the one before.
+    for (size_t i = 1; i < configs.size(); ++i)
+      if (configs[i].AttackSpeed < configs[i - 1].AttackSpeed ||
+          configs[i].StartAttackDelay.x > configs[i - 1].StartAttackDelay.x)
+        problems.Add(doc.file(), "$.DifficultyConfigs[" + std::to_string(i) + "]",
+                     "easier than the configuration before it (they run from gentle to hard)");
   });
 
   problems.Check([&] {
@@ -130,10 +328,19 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         if (SceneLoad::IsRepeatScene(name)) {
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
-          for (const ContentNode& set : sets)
-            for (const ContentNode& s : set.Array("stages")) CheckStageRef(s, stages, problems);
+          for (const ContentNode& set : sets) {
+            const std::vector<ContentNode> list = set.Array("stages");
+            for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+          }
+          for (const ContentNode& set : sets) {
+            const int n = static_cast<int>(set.Array("stages").size());
+            repeatStageCount = repeatStageCount > 0 ? std::min(repeatStageCount, n) : n;
+          }
           if (root.Array("bosses").size() < 2) root.Fail("bosses", "the repeat scene needs at least two bosses");
-          for (const ContentNode& b : root.Array("bosses")) CheckBossRef(b, problems);
+          for (const ContentNode& b : root.Array("bosses")) {
+            CheckBossRef(b, problems);
+            problems.Check([&] { bosses[b.AsString()] = name; });
+          }
           return;
         }
         std::optional<Level> level = SceneLoad::ParseLevel(name);
@@ -145,7 +352,11 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
-        if (auto boss = root.Optional("boss")) CheckBossRef(*boss, problems);
+        levelStageCounts.push_back(static_cast<int>(list.size()));
+        if (auto boss = root.Optional("boss")) {
+          CheckBossRef(*boss, problems);
+          problems.Check([&] { bosses[boss->AsString()] = name; });
+        }
         if (dialogue) {
           const int last = static_cast<int>(list.size()) - 1;
           for (int stage : {0, last})
@@ -158,6 +369,8 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
       });
     }
   });
+  CheckBossIcons(dir, bosses, problems);
+  CheckSkins(dir, levelStageCounts, repeatStageCount, problems);
   return problems.lines();
 }
 

@@ -305,6 +305,7 @@ void LoadGameContent(engine::World& world) {
   Game::Enemy::Weapon::RegisterShippedWeaponTemplates();
   RegisterEnemyTemplates();
   LoadColorSchemes();
+  LoadExitArrow();
   Narrative::RegisterReplicaTemplates();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));

@@ -1,5 +1,8 @@
 #include "src/content/presentation_scene.h"
 
+#include <optional>
+
+#include "engine/platform/content.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -24,7 +27,7 @@ namespace {
 
 // The arrow circles the middle of the screen, where the camera keeps the ninja, at the
 // end of an invisible arm that turns towards the exit.
-void BuildExitArrow() {
+void BuildExitArrow(const ExitArrowDef& def) {
   engine::Construction c;
   SceneObject* canvasObj = engine::CreateObject("ExitArrowCanvas");
   auto* canvas = canvasObj->AddComponent<engine::ui::Canvas>();
@@ -37,12 +40,12 @@ void BuildExitArrow() {
   SceneObject* pic = engine::ui::CreateWidget("ArrowSprite", arm);
   auto& picRect = engine::ui::EnsureRect(*pic);
   picRect.SetAnchors(Vec2(0.5f), Vec2(0.5f));
-  picRect.SetAnchoredPosition({190, 0});
-  picRect.SetSizeDelta({150, 150});
+  picRect.SetAnchoredPosition({def.radius, 0});
+  picRect.SetSizeDelta({def.StartSize, def.StartSize});
   auto* img = pic->AddComponent<engine::ui::Image>();
   img->SetSprite(engine::ui::SpriteLibrary::Default().Find("arrow"));
   img->SetPreserveAspect(true);
-  img->SetColor(engine::Color::FromHex(0xffd25a));
+  img->SetColor(def.colour);
   img->SetRaycastTarget(false);
   img->SetEnabled(false);
   auto* arrow = canvasObj->AddComponent<ArrowToElevator>();
@@ -51,6 +54,28 @@ void BuildExitArrow() {
 }
 
 }  // namespace
+
+ExitArrowDef ParseExitArrow(const engine::ContentNode& root) {
+  ExitArrowDef d;
+  d.StartSize = root.Float("StartSize", d.StartSize);
+  if (d.StartSize < StageArrowToElevator::kMinSize)
+    root.Fail("StartSize", "the arrow grows from 80 to StartSize, so StartSize is at least 80");
+  d.radius = root.Float("radius", d.radius);
+  if (d.radius < 0) root.Fail("radius", "must not be negative");
+  d.colour = root.Colour("colour", d.colour);
+  return d;
+}
+
+namespace {
+// Read with the rest of the content, so a bad file stops the game before any scene runs.
+std::optional<ExitArrowDef> loadedArrow;
+}  // namespace
+
+ExitArrowDef LoadShippedExitArrow() {
+  return ParseExitArrow(engine::ContentDocument::Load(engine::Content::File("exit_arrow.json")).Root());
+}
+
+void LoadExitArrow() { loadedArrow = LoadShippedExitArrow(); }
 
 void BuildLevelPresentation(const LevelSceneDef& def, Player& player) {
   StageColorSchemes::ConnectHook();
@@ -62,7 +87,7 @@ void BuildLevelPresentation(const LevelSceneDef& def, Player& player) {
   for (const std::string& name : StageColorSchemes::Names())
     player.colorSchemesDustPoof.push_back({name, {DustPoofTemplateName(name)}});
   player.InstantiateDustPoof();
-  BuildExitArrow();
+  BuildExitArrow(loadedArrow ? *loadedArrow : LoadShippedExitArrow());
 }
 
 }  // namespace content

@@ -194,7 +194,7 @@ void RegisterStageTemplate(const StageDef& def) {
       return engine::Ref<SceneObject>(o);
     };
     stage->BossPlace = marker("BossPlace", def.boss);
-    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.narrativeBoss.value_or(def.end - Vec2(3.2f, 0)));
+    stage->NarrativeBossPlace = marker("NarrativeBossPlace", def.NarrativePlace());
     BuildStageElevators(root, *stage, def);
     DressStage(root, *stage, def);
 

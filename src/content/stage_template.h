@@ -39,6 +39,7 @@ struct StageDef {
   engine::Vec2 boss{6, 0};
   // Where the boss meets the ninja before riding off: short of the end elevator by default.
   std::optional<engine::Vec2> narrativeBoss;
+  engine::Vec2 NarrativePlace() const { return narrativeBoss.value_or(end - engine::Vec2(3.2f, 0)); }
   std::vector<engine::Vec2> chests;
   std::vector<BlockDef> glass;
   std::vector<BlockDef> doors;

@@ -285,8 +285,15 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
       co_await NextFrame{};
       if (gone()) co_return;
     }
+    // The ninja boards where the end elevator carries its rider: on a room whose exit
+    // stands on a ledge, the walk along the floor ends below the cabin, and a ride from
+    // there would never reach the stage's end point.
     Vec3 at = p->transform().position();
-    control.SetPosition({P.x, at.y, at.z});
+    Vec3 board{P.x, at.y, at.z};
+    for (const Ref<StageEvent>& e : stage->stageEvents)
+      if (auto* end = dynamic_cast<EndElevator*>(e.Get()); end && platform)
+        board = platform->transform().TransformPoint(end->playerPosOnElevator);
+    control.SetPosition(board);
     control.PlayerStay();
     co_await lift(platformOnly, kLiftHeight, p);
   }

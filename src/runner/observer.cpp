@@ -32,7 +32,7 @@ T* As(const engine::Ref<engine::Component>& r) {
   return dynamic_cast<T*>(r.Get());
 }
 
-uint64_t Key(const engine::Object* o) {
+uint64_t HandleKey(const engine::Object* o) {
   const engine::Handle h = o->handle();
   return (uint64_t{h.generation} << 32) | h.index;
 }
@@ -199,7 +199,7 @@ void GameObserver::WatchEnemies() {
     if (auto* e = boss->GetComponent<Game::Enemy::Enemy>()) list.emplace_back(e);
   for (const auto& r : list) {
     auto* e = As<Game::Enemy::Enemy>(r);
-    if (!e || !enemies_.insert(Key(e)).second) continue;
+    if (!e || !enemies_.insert(HandleKey(e)).second) continue;
     std::weak_ptr<GameObserver*> self = self_;
     std::string name = e->gameObject().name();
     e->OnDie.Add([self, name] {
@@ -211,7 +211,7 @@ void GameObserver::WatchEnemies() {
 
 void GameObserver::WatchChests() {
   for (auto* chest : engine::FindObjectsOfType<Game::Chests::Chest>(true)) {
-    if (!chests_.insert(Key(chest)).second) continue;
+    if (!chests_.insert(HandleKey(chest)).second) continue;
     std::weak_ptr<GameObserver*> self = self_;
     chest->OnOpened.Add([self](Game::Chests::Chest* c, Game::Chests::ChestItem* item) {
       auto s = self.lock();

@@ -74,9 +74,9 @@ TraceLine& TraceLine::String(std::string_view key, std::string_view value) {
   return *this;
 }
 
-TraceLine& TraceLine::Raw(std::string_view key, std::string_view json) {
+TraceLine& TraceLine::Raw(std::string_view key, std::string_view encoded) {
   Key(key);
-  text_ += json;
+  text_ += encoded;
   return *this;
 }
 
@@ -89,7 +89,13 @@ TraceLine Trace::Event(std::string_view name) {
   return TraceLine([this](std::string line) { Write(std::move(line)); }, frame_, name);
 }
 
+void Trace::Close() {
+  closed_ = true;
+  if (out_.is_open()) out_.close();
+}
+
 void Trace::Write(std::string line) {
+  if (closed_) return;
   if (listener_) listener_(line);
   if (!out_.is_open()) return;
   out_ << line << '\n';

@@ -22,8 +22,8 @@ class TraceLine {
   TraceLine& Number(std::string_view key, double value);
   TraceLine& Bool(std::string_view key, bool value);
   TraceLine& String(std::string_view key, std::string_view value);
-  // `json` must already be one JSON value (an object, an array...).
-  TraceLine& Raw(std::string_view key, std::string_view json);
+  // `encoded` must already be one JSON value (an object, an array...).
+  TraceLine& Raw(std::string_view key, std::string_view encoded);
 
  private:
   void Key(std::string_view key);
@@ -46,6 +46,9 @@ class Trace {
   void SetFrame(int64_t frame) { frame_ = frame; }
   int64_t frame() const { return frame_; }
   TraceLine Event(std::string_view name);
+  // Ends the account: lines after it (the teardown's own notifications) are dropped, so
+  // the summary stays the last line.
+  void Close();
   // Every line written, also when there is no file (tests read them here).
   void SetListener(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
 
@@ -53,6 +56,7 @@ class Trace {
   void Write(std::string line);
   std::ofstream out_;
   int64_t frame_ = 0;
+  bool closed_ = false;
   std::function<void(const std::string&)> listener_;
 };
 

@@ -15,7 +15,7 @@
 namespace Game::UI {
 
 namespace {
-BaseLevel* CurrentLevel() {
+BaseLevel* MenuLevel() {
   GameHandler* game = GameHandler::Singleton().Get();
   return game ? game->Level() : nullptr;
 }
@@ -49,7 +49,7 @@ void MenuUI::ShowStartScreen() {
 
 void MenuUI::Play() {
   LevelFlowHooks& h = FlowHooks();
-  BaseLevel* level = CurrentLevel();
+  BaseLevel* level = MenuLevel();
   if (level && !level->CurrentStage) level->StartGame();
   if (MenuPanel) MenuPanel->SetActive(false);
   Pause::OffPause();
@@ -62,7 +62,7 @@ void MenuUI::Play() {
 
 void MenuUI::OpenMenu() {
   LevelFlowHooks& h = FlowHooks();
-  if (BaseLevel* level = CurrentLevel()) h.menu.UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
+  if (BaseLevel* level = MenuLevel()) h.menu.UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
   if (MenuPanel) MenuPanel->SetActive(true);
   Pause::SetPause();
   ShowStartScreen();

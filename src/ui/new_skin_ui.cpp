@@ -36,12 +36,12 @@ SkinRepository* Repo() { return SkinRepository::Instance.Get(); }
 
 GameHandler* Game() { return GameHandler::Singleton().Get(); }
 
-BaseLevel* CurrentLevel() {
+BaseLevel* OfferLevel() {
   GameHandler* gh = Game();
   return gh ? gh->Level() : nullptr;
 }
 
-ISkinService* Service() {
+ISkinService* OfferService() {
   GameHandler* gh = Game();
   return gh ? gh->SkinService.get() : nullptr;
 }
@@ -93,12 +93,12 @@ void NewSkinUI::OnDestroy() {
 }
 
 int NewSkinUI::Level() const {
-  BaseLevel* level = CurrentLevel();
+  BaseLevel* level = OfferLevel();
   return level ? level->GetNumLevel() : 0;
 }
 
 int NewSkinUI::StageNumber() const {
-  BaseLevel* level = CurrentLevel();
+  BaseLevel* level = OfferLevel();
   return level ? level->CurrStageNumber : 0;
 }
 
@@ -140,7 +140,7 @@ void NewSkinUI::SetActive(bool active) {
   }
   if (!active) {
     ResumePlay();
-    if (BaseLevel* level = CurrentLevel()) level->LoadNextStage(0);
+    if (BaseLevel* level = OfferLevel()) level->LoadNextStage(0);
   }
   int n = 0;
   SkinRepository* repo = Repo();
@@ -266,7 +266,7 @@ void NewSkinUI::KeepItRewardAction() {
   ResetSkippedSkinsIfNewCycle(true);
   currentSkin->Available = true;
   if (SkinRepository* repo = Repo()) repo->AddOrUpdateSkinData(*currentSkin);
-  ISkinService* service = Service();
+  ISkinService* service = OfferService();
   if (service) service->AddSkinInProfile(currentSkin);
 
   auto* weapon = dynamic_cast<WeaponSkin*>(currentSkin);

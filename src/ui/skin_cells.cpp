@@ -24,7 +24,7 @@ using namespace engine;
 
 namespace {
 
-ISkinService* Service() {
+ISkinService* CellService() {
   GameHandler* gh = GameHandler::Singleton().Get();
   return gh ? gh->SkinService.get() : nullptr;
 }
@@ -42,7 +42,7 @@ void Show(const Ref<ui::Button>& button, bool on) {
 
 void SkinCellUI::Subscribe() {
   if (!serviceSubscribed)
-    if (ISkinService* service = Service()) {
+    if (ISkinService* service = CellService()) {
       service->OnSkinAdded().Add(this, &SkinCellUI::OnSkinAdded);
       serviceSubscribed = true;
     }
@@ -73,7 +73,7 @@ void SkinCellUI::Start() {
 }
 
 void SkinCellUI::OnDestroy() {
-  if (ISkinService* service = Service(); service && serviceSubscribed)
+  if (ISkinService* service = CellService(); service && serviceSubscribed)
     service->OnSkinAdded().Remove(this, &SkinCellUI::OnSkinAdded);
   if (::PlayerProfile* profile = Profile(); profile && coinsSubscribed)
     profile->OnSoftCoinsChanged.Remove(this, &SkinCellUI::OnSoftCoinsChanged);
@@ -144,7 +144,7 @@ void SkinCellUI::SkinForAdsRewardAction() {
 void SkinCellUI::OnClickBuyButton() {
   Skins::Skin* s = skin();
   ::PlayerProfile* profile = Profile();
-  ISkinService* service = Service();
+  ISkinService* service = CellService();
   if (!s || !profile || profile->SoftCoins() < s->Price) return;
   if (service && service->IsSkinInProfile(s)) return;
   profile->SoftCoins(profile->SoftCoins() - s->Price);
@@ -161,7 +161,7 @@ void SkinCellUI::OnUnlockForAds() {
   if (SkinRepository* repo = SkinRepository::Instance.Get()) repo->AddOrUpdateSkinData(*s);
   MakeCurrent();
   AfterSkinRewardUI* reward = AfterSkinRewardUI::Instance.Get();
-  if (ISkinService* service = Service(); service && reward) {
+  if (ISkinService* service = CellService(); service && reward) {
     reward->ApplyHeroSkin(service->CurrentCharacterSkin());
     reward->ApplyWeaponSkin(service->CurrentWeaponSkin());
   }
@@ -186,7 +186,7 @@ void SkinCellUI::OnPanelHidden() {
 Skins::Skin* HeroSkinUI::skin() const { return CharacterSkin; }
 
 void HeroSkinUI::MakeCurrent() {
-  if (ISkinService* service = Service()) service->CurrentCharacterSkin(CharacterSkin);
+  if (ISkinService* service = CellService()) service->CurrentCharacterSkin(CharacterSkin);
 }
 
 void HeroSkinUI::CloseShop() {
@@ -204,7 +204,7 @@ void WeaponSkinUI::SetSelected(bool selected) {
 }
 
 void WeaponSkinUI::MakeCurrent() {
-  if (ISkinService* service = Service()) service->CurrentWeaponSkin(WeaponSkin);
+  if (ISkinService* service = CellService()) service->CurrentWeaponSkin(WeaponSkin);
 }
 
 void WeaponSkinUI::CloseShop() {

@@ -26,7 +26,7 @@ const int SkinShopUI::heroOutline = Material::PropertyToID("_Outline");
 
 namespace {
 
-ISkinService* Service() {
+ISkinService* ShopService() {
   GameHandler* gh = GameHandler::Singleton().Get();
   return gh ? gh->SkinService.get() : nullptr;
 }
@@ -109,7 +109,7 @@ void SkinShopUI::Start() {
   heroShopMaterial =
       std::make_shared<Material>(heroMaterial ? *heroMaterial : Material("mat_player_shop"));
   heroShopMaterial->SetFloat(heroOutline, heroMatOutline);
-  if (ISkinService* service = Service()) {
+  if (ISkinService* service = ShopService()) {
     currentCharacterSkin = service->CurrentCharacterSkin();
     currentWeaponSkin = service->CurrentWeaponSkin();
   }
@@ -181,7 +181,7 @@ void SkinShopUI::OnClickHeroSkinButton(HeroSkinUI* cell) {
   if (!cell || !cell->CharacterSkin || !cell->CharacterSkin->Available) return;
   ApplyCharacterSkin(cell->CharacterSkin);
   if (::Player* player = ThePlayer()) player->ApplySkin(cell->CharacterSkin);
-  if (ISkinService* service = Service()) service->CurrentCharacterSkin(cell->CharacterSkin);
+  if (ISkinService* service = ShopService()) service->CurrentCharacterSkin(cell->CharacterSkin);
   FlowHooks().audio.PlayClickButtonSound();
   SelectCharacterSkin(cell);
 }
@@ -190,7 +190,7 @@ void SkinShopUI::OnClickWeaponSkinButton(WeaponSkinUI* cell) {
   if (!cell || !cell->WeaponSkin || !cell->WeaponSkin->Available) return;
   ApplyWeaponSkin(cell->WeaponSkin);
   if (::Player* player = ThePlayer()) player->ApplyWeaponSkin(cell->WeaponSkin);
-  if (ISkinService* service = Service()) service->CurrentWeaponSkin(cell->WeaponSkin);
+  if (ISkinService* service = ShopService()) service->CurrentWeaponSkin(cell->WeaponSkin);
   FlowHooks().audio.PlayClickButtonSound();
   SelectWeaponSkin(cell);
 }

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-std::string Current(const Animator& a, int layer = 0) {
+std::string StateName(const Animator& a, int layer = 0) {
   auto info = a.GetCurrentAnimatorStateInfo(layer);
   return info.name ? *info.name : "";
 }
@@ -96,7 +96,7 @@ TEST(Controllers, HeroLeapsFliesAndLandsOnFloorsAndWalls) {
   Character c = Hero();
   Animator& a = *c.animator;
   tw.Step();
-  EXPECT_EQ(Current(a), "Idle");
+  EXPECT_EQ(StateName(a), "Idle");
 
   struct Step {
     const char* what;
@@ -132,7 +132,7 @@ TEST(Controllers, AnOldStayDoesNotStopALaterRun) {
   EXPECT_FALSE(c.animator->IsTriggerSet("Stay"));
   c.animator->SetTrigger("Run");  // the elevator starts the run
   tw.Step(60);
-  EXPECT_EQ(Current(*c.animator), "Run");
+  EXPECT_EQ(StateName(*c.animator), "Run");
   c.animator->SetTrigger("Stay");
   tw.Step(2);
   EXPECT_EQ(Heading(*c.animator), "Idle");
@@ -150,7 +150,7 @@ TEST(Controllers, AttackLayerCountsOnlyWhileTheSlashPlays) {
 
   a.SetTrigger("Attack");
   tw.Step(2);
-  EXPECT_EQ(Current(a, 1), "Attack");
+  EXPECT_EQ(StateName(a, 1), "Attack");
   EXPECT_EQ(a.GetLayerWeight(1), 1);
   EXPECT_LT(std::fabs(glm::dot(arm->localRotation(), idleArm)), 0.99f) << "the sword arm follows the slash";
   Pose idle = c.rig->restPose();
@@ -159,7 +159,7 @@ TEST(Controllers, AttackLayerCountsOnlyWhileTheSlashPlays) {
       << "the legs stay with the base layer";
 
   tw.Step(40);
-  EXPECT_EQ(Current(a, 1), "Empty");
+  EXPECT_EQ(StateName(a, 1), "Empty");
   EXPECT_EQ(a.GetLayerWeight(1), 0);
 }
 
@@ -168,13 +168,13 @@ TEST(Controllers, SoldierRunsAndIdlesOnTheDialogueTriggersThenAimsAgain) {
   SceneObject* root = CreateObject("Boss");
   Character c = BuildCharacter(*root, {.look = Looks::ArmouredSoldier(), .controller = Controllers::Soldier()});
   tw.Step();
-  EXPECT_EQ(Current(*c.animator), "Aim");
+  EXPECT_EQ(StateName(*c.animator), "Aim");
   c.animator->SetTrigger("Run");
   tw.Step(30);
-  EXPECT_EQ(Current(*c.animator), "Run");
+  EXPECT_EQ(StateName(*c.animator), "Run");
   c.animator->SetTrigger("Idle");
   tw.Step(30);
-  EXPECT_EQ(Current(*c.animator), "Idle");
+  EXPECT_EQ(StateName(*c.animator), "Idle");
   tw.StepSeconds(Clips::EnemyIdle()->length());
-  EXPECT_EQ(Current(*c.animator), "Aim");
+  EXPECT_EQ(StateName(*c.animator), "Aim");
 }

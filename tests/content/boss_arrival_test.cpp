@@ -88,6 +88,8 @@ class BossArrivalRun : public ::testing::Test {
     content::LevelSceneDef def = content::ParseLevelScene(
         ContentDocument::Load(Content::File("scenes/LVL$Warehouse$1.scene")).Root(), kScene);
     def.boss = boss;
+    // The last stage in a room of no enemies of its own: the only enemies are the bosses.
+    def.stages.back() = "Location 1";
     tw.world().AddSceneToBuild(kScene, [def](Scene&) { content::BuildLevelScene(def); });
     StaticGameObserver::SaveProgress(1, stage);
     ASSERT_TRUE(tw.world().LoadSceneNow(tw.world().BuildIndexOf(kScene)));

@@ -115,6 +115,48 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("stages/location_3.json", [](ordered_json& j) { j["chests"] = ordered_json::array(); });
        },
        {"location_3.json: $.chests: "}},
+      {"chest hanging in the air",
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["chests"][1] = {0, 4.6}; }); },
+       {"location_1.json: $.chests[1]: the chest does not stand on the floor or a block"}},
+      {"walking enemy in mid-air",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_2.json", [](ordered_json& j) { j["enemies"][0]["at"] = {-2.6, 6}; });
+       },
+       {"location_2.json: $.enemies[0].at: the enemy does not stand"}},
+      {"exit arrow smaller than its smallest size",
+       [](const ContentCopy& c) { c.Edit("exit_arrow.json", [](ordered_json& j) { j["StartSize"] = 60; }); },
+       {"exit_arrow.json: $.StartSize: ", "at least 80"}},
+      {"boss without its icon",
+       [](const ContentCopy& c) {
+         c.Edit("level_progress.json", [](ordered_json& j) {
+           auto& icons = j["bossIcons"];
+           for (size_t i = 0; i < icons.size(); ++i)
+             if (icons[i]["boss"] == "BossRobot") icons.erase(i--);
+         });
+       },
+       {"level_progress.json: $.bossIcons: the boss \"BossRobot\""}},
+      {"boss icon without its picture",
+       [](const ContentCopy& c) { fs::remove(c.dir() / "art/boss_tank.svg"); },
+       {"level_progress.json: $.bossIcons[2].sprite: no picture \"boss_tank\""}},
+      {"two skins of one name",
+       [](const ContentCopy& c) { c.Edit("skins.json", [](ordered_json& j) { j["heroes"][1]["name"] = "Shadow"; }); },
+       {"skins.json: $.heroes[1].name: ", "\"Shadow\""}},
+      {"skin without its portrait",
+       [](const ContentCopy& c) { fs::remove(c.dir() / "art/portrait_Ronin.svg"); },
+       {"skins.json: $.heroes[2].icon: no picture \"portrait_Ronin\""}},
+      {"unlock order out of order",
+       [](const ContentCopy& c) {
+         c.Edit("skins.json", [](ordered_json& j) { std::swap(j["unlockOrder"][0], j["unlockOrder"][1]); });
+       },
+       {"skins.json: $.unlockOrder[1]: the unlock order runs by level, then stage"}},
+      {"unlock stage the skin panel never reaches",
+       [](const ContentCopy& c) { c.Edit("skins.json", [](ordered_json& j) { j["unlockOrder"][0]["stage"] = 7; }); },
+       {"skins.json: $.unlockOrder[0].stage: stage 7 lies outside 1 .. skinStage2"}},
+      {"difficulty that gets easier",
+       [](const ContentCopy& c) {
+         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 0.1; });
+       },
+       {"difficulty.json: $.DifficultyConfigs[1]: easier than the configuration before it"}},
       {"stage file that is not JSON",
        [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},

@@ -55,7 +55,8 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
     }
     rm = tw->runtime().GetModule<RenderModule>();
     ASSERT_TRUE(rm && rm->hasDevice());
-    rm->SetCaptureFrames(true);
+    // The scene plays seconds before each picture; only the frames saved are drawn.
+    rm->SetDrawFrames(false);
     content::LoadGameContent(tw->world());
   }
   void TearDown() override {
@@ -72,7 +73,11 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
     tw->StepSeconds(4);  // past the loading screen of the run's first scene
   }
   void Save(const std::string& name) {
+    rm->SetDrawFrames(true);
+    rm->SetCaptureFrames(true);
     tw->Step(2);
+    rm->SetCaptureFrames(false);
+    rm->SetDrawFrames(false);
     engine::Image frame = rm->CaptureLastFrame();
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(frame.WritePng(ShotPath(name + GetParam().suffix + ".png")));

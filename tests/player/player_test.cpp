@@ -140,7 +140,7 @@ TEST(Player, DeveloperKeyCGrantsInvulnerabilityWithoutBlink) {
   TestWorld tw;
   StageFixture f;
   Player& p = *f.player;
-  tw.KeyDown(Key::C);
+  tw.KeyDown(engine::Key::C);
   tw.Step();
   EXPECT_TRUE(p.IsInvulnerable());
   EXPECT_FLOAT_EQ(p.CurrentInvulnerabilityTime(), p.InvulnerabilityDuration - Time::deltaTime());

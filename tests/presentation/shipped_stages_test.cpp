@@ -65,7 +65,7 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
   const struct {
     int level;
     std::string scene;
-  } levels[] = {{1, "LVL$Warehouse$1"}, {2, "LVL$Offices$2"}};
+  } levels[] = {{1, "LVL$Warehouse$1"}, {2, "LVL$Offices$2"}, {3, "LVL$Rooftop$3"}};
   for (const auto& l : levels) {
     SCOPED_TRACE(l.scene);
     const auto def = content::ParseLevelScene(

@@ -64,7 +64,7 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   }
   auto* rm = tw->runtime().GetModule<RenderModule>();
   ASSERT_TRUE(rm && rm->hasDevice());
-  rm->SetCaptureFrames(true);
+  rm->SetDrawFrames(false);  // the exchange plays for seconds; only the pictures are drawn
   ResetFlowHooks();
   content::LoadGameContent(tw->world());
   RegisterShotBoss();
@@ -92,7 +92,11 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
     const std::string author = bubble->GetReplica().Author;
     if (shots == 1 && author != "Player") continue;
     lastText = bubble->GetReplica().Text;
+    rm->SetDrawFrames(true);
+    rm->SetCaptureFrames(true);
     tw->Step();
+    rm->SetCaptureFrames(false);
+    rm->SetDrawFrames(false);
     Image img = rm->CaptureLastFrame();
     ASSERT_FALSE(img.empty());
     EXPECT_TRUE(img.WritePng(dir / ("dialogue_" + std::to_string(shots) + ".png")));

@@ -41,7 +41,7 @@ int Count(const Image& frame, Color want) {
   return n;
 }
 
-// The shipped second room of the first level: the ninja rides in, the exit arrow points up
+// The shipped fourth room of the first level: the ninja rides in, the exit arrow points up
 // to the end elevator on its ledge, and the elevator takes the ninja away.
 TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   std::optional<TestWorld> tw;
@@ -52,9 +52,20 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   }
   auto* rm = tw->runtime().GetModule<RenderModule>();
   ASSERT_TRUE(rm && rm->hasDevice());
-  rm->SetCaptureFrames(true);
+  // Plays `frames` frames and returns the last, the only one drawn: drawing the ride's
+  // frames in between would only cost time.
+  rm->SetDrawFrames(false);
+  auto play = [&](int frames) {
+    tw->Step(frames - 1);
+    rm->SetDrawFrames(true);
+    rm->SetCaptureFrames(true);
+    tw->Step();
+    rm->SetCaptureFrames(false);
+    rm->SetDrawFrames(false);
+    return rm->CaptureLastFrame();
+  };
   content::LoadGameContent(tw->world());
-  StaticGameObserver::SaveProgress(1, 1);
+  StaticGameObserver::SaveProgress(1, 3);
   ASSERT_TRUE(tw->world().LoadSceneNow(0));
   tw->Step(6);
   Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
@@ -63,15 +74,13 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   ASSERT_TRUE(game && game->Level() && game->Level()->CurrentStage);
   BaseLevel* level = game->Level();
   Player* player = game->Player.Get();
-  ASSERT_EQ(level->CurrStageNumber, 1);
+  ASSERT_EQ(level->CurrStageNumber, 3);
 
-  tw->Step(30);
-  Save(rm->CaptureLastFrame(), "elevator_ride_in.png");
-  tw->Step(90);
+  Save(play(30), "elevator_ride_in.png");
+  Image start = play(90);
   ASSERT_FALSE(player->StateController().PlayerControll()) << "the ride in is over";
   ArrowToElevator* arrow = ArrowToElevator::Singleton.Get();
   ASSERT_TRUE(arrow && arrow->arrowSprite && arrow->arrowSprite->enabled());
-  Image start = rm->CaptureLastFrame();
   Save(start, "elevator_exit_arrow.png");
 
   // Onto the ledge in front of the end elevator.
@@ -80,15 +89,13 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   ASSERT_TRUE(end);
   const Vec3 platform = end->elevator->transform().position();
   player->transform().SetPosition(platform + Vec3(-2.5f, 1.0f, 0));
-  tw->Step(3);
+  Image boarding = play(3);
   ASSERT_TRUE(end->start);
-  Image boarding = rm->CaptureLastFrame();
   Save(boarding, "elevator_boarding.png");
   // The exit lamp over the elevator shines green: the stage has no boss.
   EXPECT_GT(Count(boarding, Color::FromHex(0x4cd964)), 40);
   for (int i = 0; i < 240 && !stage->IsCompleted(); ++i) tw->Step();
-  tw->Step(10);
-  Save(rm->CaptureLastFrame(), "elevator_ride_out.png");
+  Save(play(10), "elevator_ride_out.png");
   EXPECT_TRUE(stage->IsCompleted());
   ResetFlowHooks();
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -141,26 +142,75 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   const auto script = tmp.path / "leap.jsonl";
   {
     std::ofstream out(script);
-    // Play (when the menu asks), settle, then press, drag flat to the right and let go:
-    // one low leap along the floor.
-    out << "{\"frame\":30,\"tap\":\"Play\"}\n"
-           "{\"frame\":120,\"pointer\":\"down\",\"x\":960,\"y\":700}\n"
-           "{\"frame\":121,\"pointer\":\"move\",\"x\":1200,\"y\":720}\n"
-           "{\"frame\":124,\"pointer\":\"up\",\"x\":1200,\"y\":720}\n";
+    // Play, ride through the first room (its boss keeps the ninja in the game's hands), then
+    // in the second room: a flat leap left to the wall, and from the wall a long drag up
+    // and to the right, whose preview line meets the soldier on the low ledge.
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n"
+           "{\"frame\":960,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":961,\"pointer\":\"move\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":962,\"pointer\":\"up\",\"x\":740,\"y\":540}\n"
+           "{\"frame\":1000,\"pointer\":\"down\",\"x\":960,\"y\":540}\n"
+           "{\"frame\":1001,\"pointer\":\"move\",\"x\":1150,\"y\":650}\n"
+           "{\"frame\":1002,\"pointer\":\"up\",\"x\":1150,\"y\":650}\n";
   }
   const auto still = tmp.path / "still.jsonl";
   const auto leapt = tmp.path / "leapt.jsonl";
-  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "400",
-                       "--trace", still.string()});
-  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "400",
-                       "--input", script.string(), "--trace", leapt.string()});
+  const auto onlyPlay = tmp.path / "play.jsonl";
+  {
+    std::ofstream out(onlyPlay);
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n";
+  }
+  // The script is drawn for the stair room with its soldier on the low ledge: the game's
+  // content with that room second in the first level.
+  const auto content = tmp.path / "content";
+  std::filesystem::copy("content", content, std::filesystem::copy_options::recursive);
+  {
+    const auto level = content / ordered_json::parse(ReadText(content / "build.json"))["scenes"][1].get<std::string>();
+    ordered_json scene = ordered_json::parse(ReadText(level));
+    scene["stages"][1] = "Location 2";
+    std::ofstream(level) << scene.dump(2);
+  }
+  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
+                       "--content-dir", content.string(), "--input", onlyPlay.string(), "--trace", still.string()});
+  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
+                       "--content-dir", content.string(), "--input", script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
-  // Left alone the ninja smashes nothing; the leap along the first room's floor goes
-  // through the chest that stands in its way.
-  EXPECT_TRUE(Events(ReadTrace(still), "chest_opened").empty());
-  const auto opened = Events(ReadTrace(leapt), "chest_opened");
-  ASSERT_FALSE(opened.empty());
-  EXPECT_EQ(opened.front()["name"], "WoodChest");
-  EXPECT_GT(opened.front()["frame"].get<int>(), 124);
+  // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
+  // the ledge's chest and its soldier.
+  const auto stillTrace = ReadTrace(still);
+  ASSERT_EQ(Events(stillTrace, "stage_loaded").size(), 2u);
+  EXPECT_TRUE(Events(stillTrace, "enemy_dead").empty());
+  const auto dead = Events(ReadTrace(leapt), "enemy_dead");
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
+  EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
+  bool ledgeChest = false;
+  for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
+  EXPECT_TRUE(ledgeChest);
+}
+
+TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhicheverRoomItDraws) {
+  // The first stage of a level is the boss's arrival: the game walks the ninja onto the
+  // end elevator and lifts it away. The repeat level draws that room from its lists.
+  TempFolder tmp("dr-repeat-first");
+  const auto play = tmp.path / "play.jsonl";
+  {
+    std::ofstream out(play);
+    out << "{\"frame\":100,\"tap\":\"Play\"}\n";
+  }
+  for (int seed : {100, 101, 102, 103}) {
+    const auto trace = tmp.path / ("t" + std::to_string(seed) + ".jsonl");
+    auto r = RunProgram({"--headless", "--scene", "REP_Endless", "--seed", std::to_string(seed), "--data-dir",
+                         (tmp.path / std::to_string(seed)).string(), "--input", play.string(), "--max-frames", "1500",
+                         "--trace", trace.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto lines = ReadTrace(trace);
+    const auto loaded = Events(lines, "stage_loaded");
+    ASSERT_FALSE(loaded.empty()) << "seed " << seed;
+    const std::string room = loaded.front()["template"];
+    const auto done = Events(lines, "stage_complete");
+    ASSERT_FALSE(done.empty()) << room << " (seed " << seed << ") never ended";
+    EXPECT_EQ(done.front()["stage"], 0);
+  }
 }

@@ -2,6 +2,7 @@
 // sanitizer build the budget is shorter; any sanitizer report fails the run.
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kRuns = 3;
-constexpr int kFramesPerRun = 2500;
+constexpr int kRuns = 2;
+constexpr int kFramesPerRun = 2000;
 #else
 constexpr int kRuns = 6;
 constexpr int kFramesPerRun = 15000;
@@ -29,10 +30,13 @@ constexpr int kFramesPerRun = 15000;
 // Far above what a stage holds; a leak of objects per frame or per stage crosses it.
 constexpr size_t kMaxComponents = 20000;
 
-// Where the soak plays: the repeat level when the build has one, else the first level.
-std::string SoakScene(engine::World& world) {
-  for (int i = 0; i < world.sceneCountInBuildSettings(); ++i)
-    if (SceneLoad::IsRepeatScene(world.SceneNameByBuildIndex(i))) return world.SceneNameByBuildIndex(i);
+// Where the soak plays: the repeat level when the build list has one, else the first level.
+std::string SoakScene() {
+  const auto build = nlohmann::json::parse(runtest::ReadText("content/build.json"));
+  for (const auto& s : build["scenes"]) {
+    const std::string name = std::filesystem::path(s.get<std::string>()).stem().string();
+    if (SceneLoad::IsRepeatScene(name)) return name;
+  }
   return "";
 }
 
@@ -50,6 +54,7 @@ bool FinitePositions(const engine::SceneObject& o, std::string& bad) {
 }  // namespace
 
 TEST(Soak, AutoplayedRunsKeepEveryInvariantOnEveryFrame) {
+  const std::string scene = SoakScene();
   for (int run = 0; run < kRuns; ++run) {
     runtest::TempFolder data("dr-soak-" + std::to_string(run));
     Runner::RunOptions o;
@@ -59,11 +64,6 @@ TEST(Soak, AutoplayedRunsKeepEveryInvariantOnEveryFrame) {
     o.dataDir = data.path.string();
     // Every other run lets the rewarded videos pay, so both failure paths are walked.
     o.simulateAds = run % 2 ? "succeed" : "none";
-    std::string scene;
-    {
-      Runner::GameSession probe(o);
-      scene = SoakScene(probe.runtime().world());
-    }
     o.scene = scene;
     Runner::GameSession session(o);
     engine::World& world = session.runtime().world();

@@ -28,8 +28,11 @@ class SkinScreenshots : public SkinPanelsTest {
   void Shoot(const char* file) {
     auto* rm = tw->runtime().GetModule<RenderModule>();
     ASSERT_TRUE(rm && rm->hasDevice());
+    rm->SetDrawFrames(true);
     rm->SetCaptureFrames(true);
     tw->Step(3);
+    rm->SetCaptureFrames(false);
+    rm->SetDrawFrames(false);  // the panels' animations between pictures are not drawn
     Image frame = rm->CaptureLastFrame();
     ASSERT_FALSE(frame.empty());
     Color first = frame.At(0, 0);
@@ -50,6 +53,7 @@ class SkinScreenshots : public SkinPanelsTest {
 
 TEST_F(SkinScreenshots, NewSkinPanelAfterRewardPanelAndBothShops) {
   if (!tw) return;
+  tw->runtime().GetModule<RenderModule>()->SetDrawFrames(false);  // Shoot draws its frames
   // Halfway to the first skin of the order, then the offer of the next one.
   CompleteStage(1, 2);
   panels.newSkin->SetActive(true);
