@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -115,6 +116,9 @@ void BM_StageFrame(benchmark::State& state) {
   int particles = 0;
   for (auto* ps : FindObjectsOfType<ParticleSystem>()) particles += ps->particleCount();
   state.counters["particles"] = particles;
+  // DR_RENDER_BENCH_PNG=FILE keeps a picture of the measured frame, to compare the look
+  // before and after a change to the renderer.
+  if (const char* png = std::getenv("DR_RENDER_BENCH_PNG"); png && *png) rm->Screenshot(png);
 }
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -174,6 +174,36 @@ TEST_F(Offscreen, SkyGradientLinesAndOverlays) {
   EXPECT_LT(after.At(5, 5).r, 0.9f);
 }
 
+// The sky is drawn from a coarse grid fitted to the gradient: every pixel must still show
+// the colour of its own view direction, also after the camera turns (the grid is kept
+// from frame to frame) and for a curved gradient.
+TEST_F(Offscreen, SkyMatchesTheViewDirectionAtEveryPixel) {
+  cam->clearFlags = CameraClearFlags::Skybox;
+  const Color top{0.1f, 0.2f, 0.9f, 1}, horizon{1, 0.8f, 0.5f, 1}, bottom{0.2f, 0.6f, 0.1f, 1};
+  auto sky = Material::CreateSky("sky", top, horizon, bottom);
+  RenderSettings::SetSkybox(sky);
+  struct Case {
+    float pitch, yaw, exponent;
+  };
+  for (Case c : {Case{0, 0, 1}, Case{-35, 20, 1}, Case{25, -60, 1}, Case{-10, 0, 2.5f}}) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw << " exponent " << c.exponent);
+    cam->transform().SetEulerAngles({c.pitch, c.yaw, 0});
+    sky->SetFloat("_Exponent", c.exponent);
+    Image img = Frame();
+    const Vec3 eye = cam->transform().position();
+    float worst = 0;
+    for (int y = 0; y < kH; y += 3)
+      for (int x = 0; x < kW; x += 3) {
+        Vec3 dir = Normalized(cam->ScreenToWorldPoint({x + 0.5f, y + 0.5f, 50}) - eye);
+        Color want = dir.y >= 0 ? Lerp(horizon, top, std::pow(dir.y, c.exponent))
+                                : Lerp(horizon, bottom, std::pow(-dir.y, c.exponent));
+        Color got = img.At(x, y);
+        worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+      }
+    EXPECT_LT(worst, 4.0f / 255.0f);
+  }
+}
+
 TEST(ImageFile, PngKeepsOrientationAndPixels) {
   Image img{3, 2, std::vector<uint8_t>(3 * 2 * 4, 0)};
   auto set = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {

@@ -15,10 +15,12 @@
 namespace engine {
 namespace {
 
-// Lighting and fog are worked out per vertex: the faces here are flat or small, fog is
-// linear in depth, and a software rasteriser then spends almost nothing per pixel.
-// Compiled in variants (LIT, FOG, TEX, OUTLINE, ADDITIVE) so each draw runs only the work
-// it needs.
+// Lighting, fog and fade are worked out per vertex and folded into one colour: the faces
+// here are flat or small, fog is linear in depth, and a software rasteriser then spends
+// almost nothing per pixel (every value handed to the fragment stage costs set-up per
+// triangle and interpolation per pixel). Only textured draws keep the fog factor apart,
+// since the texture comes between colour and fog. Compiled in variants (LIT, FOG, TEX,
+// OUTLINE, ADDITIVE) so each draw runs only the work it needs.
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -29,63 +31,73 @@ layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMat;
 uniform mat4 uView;
 uniform mat4 uProj;
+uniform vec4 uColor;
+uniform float uFade;
+uniform vec4 uOutlineColor;
 uniform float uOutline;
 uniform vec3 uOutlineCenter;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-out vec2 vUv;
 out vec4 vColor;
-out vec3 vLight;
+#ifdef TEX
+out vec2 vUv;
+#ifdef FOG
 out float vFog;
+#endif
+#endif
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
+#if defined(OUTLINE) || defined(LIT)
   vec3 n = normalize(aNormalMat * aNormal);
+#endif
 #ifdef OUTLINE
   // The shell grows away from the mesh centre rather than along the normals, so
   // hard-edged meshes (boxes) keep a closed outline.
   world.xyz += normalize(mat3(aModel) * (aPos - uOutlineCenter) + n * 1e-4) * uOutline;
+  vec4 c = vec4(uOutlineColor.rgb, uOutlineColor.a * uColor.a);
+#else
+  vec4 c = uColor * aColor;
 #endif
   vec4 viewPos = uView * world;
-#ifdef LIT
-  vLight = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-#else
-  vLight = vec3(1.0);
+#if defined(LIT) && !defined(OUTLINE)
+  c.rgb *= uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
 #endif
+  c.a *= uFade;
 #ifdef FOG
-  vFog = clamp((uFogRange.y + viewPos.z) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+  float fog = clamp((uFogRange.y + viewPos.z) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+#if defined(TEX)
+  vFog = fog;
+#elif defined(ADDITIVE)
+  c.rgb *= fog;
 #else
-  vFog = 1.0;
+  c.rgb = mix(uFogColor, c.rgb, fog);
 #endif
+#endif
+#ifdef TEX
   vUv = aUv;
-  vColor = aColor;
+#endif
+  vColor = c;
   gl_Position = uProj * viewPos;
 }
 )";
 
 const char* kMeshFs = R"(
-in vec2 vUv;
 in vec4 vColor;
-in vec3 vLight;
+#ifdef TEX
+in vec2 vUv;
+#ifdef FOG
 in float vFog;
-uniform vec4 uColor;
+#endif
 uniform sampler2D uTex;
-uniform vec4 uOutlineColor;
-uniform float uFade;
 uniform vec3 uFogColor;
+#endif
 out vec4 fragColor;
 void main() {
-#ifdef OUTLINE
-  vec4 c = vec4(uOutlineColor.rgb, uOutlineColor.a * uColor.a);
-#else
-  vec4 c = uColor * vColor;
 #ifdef TEX
-  c *= texture(uTex, vUv);
-#endif
-  c.rgb *= vLight;
-#endif
-  c.a *= uFade;
+  vec4 c = vColor * texture(uTex, vUv);
 #ifdef FOG
 #ifdef ADDITIVE
   c.rgb *= vFog;
@@ -94,6 +106,9 @@ void main() {
 #endif
 #endif
   fragColor = c;
+#else
+  fragColor = vColor;
+#endif
 }
 )";
 
@@ -102,8 +117,8 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
+SCREEN_SPACE out vec2 vUv;
+SCREEN_SPACE out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
@@ -115,23 +130,22 @@ const char* kSkyVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec4 vColor;
+SCREEN_SPACE out vec4 vColor;
 void main() {
   vColor = aColor;
-  // On the far plane: drawn after the solid geometry, only where nothing else is.
   gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
-in vec4 vColor;
+SCREEN_SPACE in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor.rgb, 1.0); }
 )";
 
 const char* kUiFs = R"(
-in vec2 vUv;
-in vec4 vColor;
+SCREEN_SPACE in vec2 vUv;
+SCREEN_SPACE in vec4 vColor;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUv); }
@@ -154,8 +168,11 @@ GLuint CompileShader(GLenum type, const std::string& src) {
 }
 
 GLuint LinkProgram(bool gles, const char* vs, const char* fs, const std::string& defines = {}) {
-  std::string prefix =
-      (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + defines;
+  // Screen-space draws (sky, interface) have w = 1 everywhere: where the language allows,
+  // their values are interpolated without the per-pixel perspective divide.
+  std::string prefix = (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define SCREEN_SPACE\n"
+                             : "#version 330 core\n#define SCREEN_SPACE noperspective\n") +
+                       defines;
   GLuint v = CompileShader(GL_VERTEX_SHADER, prefix + vs);
   GLuint f = CompileShader(GL_FRAGMENT_SHADER, prefix + fs);
   GLuint p = glCreateProgram();
@@ -287,6 +304,7 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
+  softwareRasteriser_ = name_.find("llvmpipe") != std::string::npos || name_.find("softpipe") != std::string::npos;
 
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
   sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
@@ -457,64 +475,112 @@ void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   }
 }
 
+namespace {
+
+// Keeps the samples of a row of the gradient that linear interpolation between kept
+// neighbours cannot stand in for: every dropped sample of every line across (`lines`
+// of them, `stride` apart) lies within `tol` of the straight colour ramp between the
+// kept samples around it.
+std::vector<int> KeptSamples(const std::vector<Color>& c, int count, int lines, int step, int stride, float tol) {
+  auto at = [&](int i, int line) -> const Color& { return c[static_cast<size_t>(i * step + line * stride)]; };
+  auto fits = [&](int a, int b) {
+    for (int line = 0; line < lines; ++line)
+      for (int i = a + 1; i < b; ++i) {
+        Color want = at(i, line), got = Lerp(at(a, line), at(b, line), static_cast<float>(i - a) / static_cast<float>(b - a));
+        if (std::fabs(want.r - got.r) > tol || std::fabs(want.g - got.g) > tol || std::fabs(want.b - got.b) > tol)
+          return false;
+      }
+    return true;
+  };
+  std::vector<int> kept{0};
+  for (int a = 0; a < count - 1;) {
+    int b = a + 1;
+    while (b + 1 < count && fits(a, b + 1)) ++b;
+    kept.push_back(b);
+    a = b;
+  }
+  return kept;
+}
+
+}  // namespace
+
 void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 size) {
-  // The gradient depends on the view direction only; colouring horizontal bands on the CPU
-  // keeps the full-screen pass as cheap as a clear.
+  // The gradient depends on the view direction only, so it is worked out on the CPU at a
+  // fine grid of screen points and drawn as the few large triangles that reproduce it to
+  // within a fraction of one colour step. Large triangles matter on a software
+  // rasteriser: a screen tile covered by one of them is filled in one go.
   const Color top = sky.GetColor("_TopColor"), horizon = sky.GetColor("_HorizonColor");
   const Color bottom = sky.GetColor("_BottomColor");
   const float e = std::max(sky.HasProperty("_Exponent") ? sky.GetFloat("_Exponent") : 1.0f, 1e-3f);
-  const Mat4 inv = glm::inverse(view.projection * view.view);
-  auto colorAt = [&](float nx, float ny) {
-    Vec4 w = inv * Vec4(nx, ny, 1, 1);
-    Vec3 dir = Normalized(Vec3(w) / w.w - view.eye);
-    float t = dir.y;
-    return t >= 0 ? Lerp(horizon, top, std::pow(t, e)) : Lerp(horizon, bottom, std::pow(-t, e));
-  };
-  constexpr int kBands = 48, kColumns = 8;
-  skyVerts_.clear();
-  skyVerts_.reserve((kBands + 1) * (kColumns + 1));
-  for (int row = 0; row <= kBands; ++row)
-    for (int col = 0; col <= kColumns; ++col) {
-      float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kBands;
-      skyVerts_.push_back({{fx * size.x, fy * size.y}, {0, 0}, colorAt(fx * 2 - 1, fy * 2 - 1)});
-    }
-  if (!skyVao_) {
-    // The grid's triangles never change: one index buffer, shared by every frame.
+  // Rotation only: moving the camera does not change the sky.
+  const Mat4 rotation = Mat4(glm::mat3(view.view));
+  SkyKey key{view.projection * rotation, size, top, horizon, bottom, e};
+  if (!skyVao_ || !(key == skyKey_)) {
+    skyKey_ = key;
+    const Mat4 inv = glm::inverse(key.viewProjection);
+    auto colorAt = [&](float nx, float ny) {
+      Vec4 w = inv * Vec4(nx, ny, 1, 1);
+      float t = Normalized(Vec3(w) / w.w).y;
+      return t >= 0 ? Lerp(horizon, top, std::pow(t, e)) : Lerp(horizon, bottom, std::pow(-t, e));
+    };
+    constexpr int kRows = 64, kColumns = 24;
+    constexpr float kTolerance = 0.6f / 255.0f;
+    std::vector<Color> fine;
+    fine.reserve((kRows + 1) * (kColumns + 1));
+    for (int row = 0; row <= kRows; ++row)
+      for (int col = 0; col <= kColumns; ++col)
+        fine.push_back(colorAt(static_cast<float>(col) / kColumns * 2 - 1, static_cast<float>(row) / kRows * 2 - 1));
+    const std::vector<int> rows = KeptSamples(fine, kRows + 1, kColumns + 1, kColumns + 1, 1, kTolerance);
+    const std::vector<int> cols = KeptSamples(fine, kColumns + 1, kRows + 1, 1, kColumns + 1, kTolerance);
+    skyVerts_.clear();
+    for (int row : rows)
+      for (int col : cols) {
+        float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kRows;
+        skyVerts_.push_back({{fx * size.x, fy * size.y}, {0, 0}, fine[static_cast<size_t>(row * (kColumns + 1) + col)]});
+      }
     std::vector<uint16_t> idx;
-    for (int i = 0; i < kBands; ++i)
-      for (int j = 0; j < kColumns; ++j) {
-        auto a = static_cast<uint16_t>(i * (kColumns + 1) + j), b = static_cast<uint16_t>(a + 1);
-        auto d = static_cast<uint16_t>(a + kColumns + 1), c = static_cast<uint16_t>(d + 1);
+    const auto stride = static_cast<uint16_t>(cols.size());
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+      for (size_t j = 0; j + 1 < cols.size(); ++j) {
+        auto a = static_cast<uint16_t>(i * stride + j), b = static_cast<uint16_t>(a + 1);
+        auto d = static_cast<uint16_t>(a + stride), c = static_cast<uint16_t>(d + 1);
         idx.insert(idx.end(), {a, b, c, a, c, d});
       }
     skyIndexCount_ = static_cast<int>(idx.size());
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glGenBuffers(1, &skyIbo_);
+    if (!skyVao_) {
+      glGenVertexArrays(1, &skyVao_);
+      glGenBuffers(1, &skyVbo_);
+      glGenBuffers(1, &skyIbo_);
+      glBindVertexArray(skyVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    }
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVerts_.size() * sizeof(Vertex2D)), skyVerts_.data(),
+                 GL_STATIC_DRAW);
   }
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // First in the frame and over every pixel, with no depth test: the cheapest way for a
+  // rasteriser to fill the screen (the solid geometry then covers it where it stands).
+  glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glUseProgram(sky_.id);
   glUniform2f(sky_.U("uScreen"), size.x, size.y);
   glBindVertexArray(skyVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVerts_.size() * sizeof(Vertex2D)), skyVerts_.data(),
-               GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_SHORT, nullptr);
   glDepthMask(GL_TRUE);
-  if (stats_) ++stats_->drawCalls;
+  if (stats_) {
+    ++stats_->drawCalls;
+    stats_->triangles += skyIndexCount_ / 3;
+  }
 }
 
 void GraphicsDevice::SetCulling(bool twoSided, bool frontInstead, bool invert) {
@@ -702,15 +768,19 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   }
 
   ++viewSerial_;
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  for (const Batch& b : solidBatches) DrawBatch(b, view, false);
-  for (const Batch& b : solidBatches)
-    if (b.item->material->outline() > 0) DrawBatch(b, view, true);
   if (pendingSky_) {
     DrawSky(*pendingSky_, view, skySize_);
     pendingSky_.reset();
   }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  for (const Batch& b : solidBatches) DrawBatch(b, view, false);
+  // A software rasteriser starts on what it has been handed only at a flush; handing over
+  // the sky and the solids here lets its threads fill them while this thread still sets up
+  // outlines and blended draws. (Tiled phone GPUs would pay for a mid-frame flush.)
+  if (softwareRasteriser_) glFlush();
+  for (const Batch& b : solidBatches)
+    if (b.item->material->outline() > 0) DrawBatch(b, view, true);
   for (const Batch& b : transparentBatches) DrawBatch(b, view, false);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

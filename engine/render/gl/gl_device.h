@@ -40,7 +40,7 @@ class GraphicsDevice {
 
   // `clear`: wipe the whole target first (unless the first camera covers it anyway).
   void BeginFrame(int width, int height, RenderStats& stats, bool clear);
-  // Viewport and clearing for one camera; its sky is drawn by DrawItems, after the solid
+  // Viewport and clearing for one camera; its sky is drawn by DrawItems, before the solid
   // geometry.
   void BeginCamera(const Camera& camera, const ViewState& view);
   void DrawItems(const std::vector<DrawItem>& items, const ViewState& view);
@@ -100,9 +100,19 @@ class GraphicsDevice {
   GraphicsSurface& surface_;
   std::string name_;
   bool gles_ = false;
+  bool softwareRasteriser_ = false;  // Mesa's llvmpipe or softpipe
   Program meshPrograms_[kVariants];
   Program ui_;
   Program sky_;
+  // What the sky grid was last built for: it is rebuilt only when one of these changes.
+  struct SkyKey {
+    Mat4 viewProjection{0};
+    Vec2 size{0};
+    Color top, horizon, bottom;
+    float exponent = 0;
+    bool operator==(const SkyKey&) const = default;
+  };
+  SkyKey skyKey_;
   std::shared_ptr<Material> pendingSky_;
   Vec2 skySize_{0};
   uint64_t viewSerial_ = 0;
