@@ -61,8 +61,12 @@ void AudioSystem::Advance(double seconds) {
   owed_ -= frames;
   while (frames > 0) {
     int n = std::min(frames, kNullBlockFrames);
-    mixer_->Render(scratch_.data(), n);
-    if (capturing_) capture_.insert(capture_.end(), scratch_.begin(), scratch_.begin() + n * Mixer::kChannels);
+    if (capturing_) {
+      mixer_->Render(scratch_.data(), n);
+      capture_.insert(capture_.end(), scratch_.begin(), scratch_.begin() + n * Mixer::kChannels);
+    } else {
+      mixer_->Skip(n);  // nobody listens: the voices move on, no sample is mixed
+    }
     frames -= n;
   }
   mixer_->Collect();

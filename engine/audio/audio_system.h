@@ -1,9 +1,10 @@
 #pragma once
 // The audio module of the runtime: owns the mixer and its output. On a machine with a
 // sound card the mixer is pulled by SDL's audio thread. Without one (CI, headless runs,
-// SDL_AUDIODRIVER=dummy) it uses the null device: the frame loop itself renders each
-// frame's worth of real time and throws it away, so clips still end on time, sources
-// still report what plays, and nothing fails. Tests can keep what the null device renders.
+// SDL_AUDIODRIVER=dummy) it uses the null device: the frame loop itself moves the voices on
+// by each frame's worth of real time without mixing them, so clips still end on time,
+// sources still report what plays, and nothing fails. Tests that capture get the mix
+// rendered for real.
 
 #include <memory>
 #include <string>
@@ -48,7 +49,8 @@ class AudioSystem : public Module {
   // Null device only: keep every rendered frame (interleaved stereo) until taken.
   void StartCapture();
   std::vector<float> TakeCapture();
-  // Null device only: renders `seconds` of real time now (what a frame does on its own).
+  // Null device only: plays `seconds` of real time now (what a frame does on its own);
+  // rendered only while capturing.
   void Advance(double seconds);
 
   void AfterLateUpdate() override;

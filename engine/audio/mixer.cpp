@@ -246,9 +246,45 @@ void Mixer::MixVoice(Voice& v, int slot, float* out, int frames) {
   if (ended || (v.stopping && rampLeft == 0 && g == 0.0f)) Finish(v, slot);
 }
 
-void Mixer::Render(float* out, int frames) {
+void Mixer::SkipVoice(Voice& v, int slot, int frames) {
+  const SourceParams& s = live_[v.source];
+  const float target = (v.stopping || s.mute) ? 0.0f : liveMaster_ * s.volume * v.volume;
+  const int rampFrames = std::max(1, static_cast<int>(kRampSeconds * static_cast<float>(sampleRate_)));
+  if (v.stopping && v.gain == 0.0f) {
+    Finish(v, slot);
+    return;
+  }
+  // The ramp: the same straight line MixVoice walks, landing exactly on the target.
+  if (v.gain != target) {
+    if (frames >= rampFrames) v.gain = target;
+    else v.gain += (target - v.gain) / static_cast<float>(rampFrames) * static_cast<float>(frames);
+  }
+  const double n = v.clip->frames();
+  const double step = static_cast<double>(v.clip->sampleRate()) / sampleRate_ * static_cast<double>(s.pitch);
+  const double last = v.position + step * (frames - 1);  // where the block's last frame reads
+  if (!v.loop && last >= n) {
+    Finish(v, slot);  // MixVoice stops at the first frame past the end
+    return;
+  }
+  v.position += step * frames;
+  if (v.loop && v.position >= n) v.position = std::fmod(v.position, n);
+  if (v.stopping && v.gain == 0.0f) Finish(v, slot);
+}
+
+void Mixer::ApplyQueued() {
   Command c;
   while (queue_.Pop(c)) Apply(c);
+}
+
+void Mixer::Skip(int frames) {
+  ApplyQueued();
+  if (frames <= 0) return;
+  for (int i = 0; i < kMaxVoices; ++i)
+    if (liveVoices_[i].active) SkipVoice(liveVoices_[i], i, frames);
+}
+
+void Mixer::Render(float* out, int frames) {
+  ApplyQueued();
   std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kChannels);
   for (int i = 0; i < kMaxVoices; ++i)
     if (liveVoices_[i].active) MixVoice(liveVoices_[i], i, out, frames);

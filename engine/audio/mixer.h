@@ -76,6 +76,9 @@ class Mixer {
   // ---- audio thread ----
   // Applies queued commands, then mixes `frames` stereo frames into `out` (overwritten).
   void Render(float* out, int frames);
+  // Applies queued commands and moves every voice on by `frames` as Render would (clips
+  // end, loops wrap, fades finish) without mixing a sample: for a null device nobody hears.
+  void Skip(int frames);
 
  private:
   struct Command {
@@ -117,6 +120,8 @@ class Mixer {
   bool ValidSource(int source) const { return source >= 0 && source < kMaxSources && sources_[source].used; }
   void Apply(const Command& c);
   void MixVoice(Voice& v, int slot, float* out, int frames);
+  void SkipVoice(Voice& v, int slot, int frames);
+  void ApplyQueued();
   void Finish(Voice& v, int slot);
 
   int sampleRate_;

@@ -177,3 +177,60 @@ TEST(Mixer, GameAndAudioThreadsRunConcurrently) {
   audio.join();
   EXPECT_EQ(m.PlayingVoices(s), 0);
 }
+
+// A null device moves voices on without mixing them; what plays and when it ends must be
+// what a rendering mixer would report, block for block, so headless runs keep sound time.
+TEST(Mixer, SkippingKeepsTheTimeRenderingKeeps) {
+  struct Case {
+    const char* what;
+    float pitch;
+    bool loop;
+    int stopAtBlock;  // -1: never stopped
+    int muteAtBlock;  // -1: never muted
+  };
+  const Case cases[] = {
+      {"one-shot", 1.0f, false, -1, -1},
+      {"one-shot an octave down", 0.5f, false, -1, -1},
+      {"one-shot at double speed", 2.0f, false, -1, -1},
+      {"loop stopped", 1.0f, true, 7, -1},
+      {"muted one-shot", 1.0f, false, -1, 2},
+      {"muted loop stopped", 1.3f, true, 5, 3},
+  };
+  constexpr int kBlock = 800;  // a frame's worth at 60 frames per second
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mixer rendered(kRate), skipped(kRate);
+    Mixer* both[] = {&rendered, &skipped};
+    int sources[2];
+    VoiceId voices[2];
+    auto clip = Level(0.3f, 0.1f + 1.0f / 7);  // not a whole number of blocks
+    for (int k = 0; k < 2; ++k) {
+      sources[k] = both[k]->CreateSource();
+      both[k]->SetSource(sources[k], {.volume = 1, .pitch = c.pitch});
+      voices[k] = both[k]->Play(sources[k], clip, 1.0f, c.loop);
+    }
+    std::vector<float> scratch(kBlock * 2);
+    for (int block = 0; block < 30; ++block) {
+      for (int k = 0; k < 2; ++k) {
+        if (block == c.muteAtBlock) both[k]->SetSource(sources[k], {.volume = 1, .pitch = c.pitch, .mute = true});
+        if (block == c.stopAtBlock) both[k]->Stop(voices[k]);
+      }
+      rendered.Render(scratch.data(), kBlock);
+      skipped.Skip(kBlock);
+      rendered.Collect();
+      skipped.Collect();
+      ASSERT_EQ(rendered.IsPlaying(voices[0]), skipped.IsPlaying(voices[1])) << "block " << block;
+    }
+    EXPECT_FALSE(skipped.IsPlaying(voices[1])) << "every case ends within the run";
+  }
+  // A loop skipped for a while sounds from where rendering would have got to.
+  Mixer rendered(kRate), skipped(kRate);
+  std::vector<float> ramp(4801);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 8000.0f;
+  auto clip = MakeClip("ramp", kRate, 1, ramp);
+  rendered.Play(rendered.CreateSource(), clip, 1.0f, true);
+  skipped.Play(skipped.CreateSource(), clip, 1.0f, true);
+  RenderLeft(rendered, 7 * kBlock);
+  for (int b = 0; b < 7; ++b) skipped.Skip(kBlock);
+  EXPECT_NEAR(RenderLeft(rendered, 1)[0], RenderLeft(skipped, 1)[0], 1e-4f);
+}
