@@ -28,11 +28,30 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   owner_.SetParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
 }
 
-Mat4 Transform::localToWorldMatrix() const {
+const Transform::WorldPose& Transform::World() const {
+  const Transform* p = parent();
+  const WorldPose* up = p ? &p->World() : nullptr;
+  WorldPose& w = world_;
+  if (w.ownVersion == version_ && w.parent == p && (!up || w.parentStamp == up->stamp)) return w;
   Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1), localScale_);
-  const Transform* p = parent();
-  return p ? p->localToWorldMatrix() * local : local;
+  w.matrix = up ? up->matrix * local : local;
+  w.rotation = up ? glm::normalize(up->rotation * localRotation_) : localRotation_;
+  w.inverseReady = false;
+  w.ownVersion = version_;
+  w.parent = p;
+  w.parentStamp = up ? up->stamp : 0;
+  w.stamp = ++worldStamps_;
+  return w;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+  const WorldPose& w = World();
+  if (!w.inverseReady) {
+    world_.inverse = glm::inverse(w.matrix);
+    world_.inverseReady = true;
+  }
+  return w.inverse;
 }
 
 Vec3 Transform::position() const {
@@ -40,10 +59,7 @@ Vec3 Transform::position() const {
   return p ? p->TransformPoint(localPosition_) : localPosition_;
 }
 
-Quat Transform::rotation() const {
-  const Transform* p = parent();
-  return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
-}
+Quat Transform::rotation() const { return parent() ? World().rotation : localRotation_; }
 
 Vec3 Transform::lossyScale() const {
   const Transform* p = parent();

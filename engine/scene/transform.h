@@ -44,8 +44,8 @@ class Transform {
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
-  Mat4 localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+  const Mat4& localToWorldMatrix() const { return World().matrix; }
+  const Mat4& worldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& p) const;
   Vec3 InverseTransformPoint(const Vec3& p) const;
   Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
@@ -65,14 +65,30 @@ class Transform {
   static uint64_t globalVersion() { return globalVersion_; }
 
  private:
+  // The world pose, worked out once and kept until this transform or one of its parents
+  // changes: game code asks for world positions far more often than anything moves.
+  struct WorldPose {
+    Mat4 matrix{1};
+    Mat4 inverse{1};
+    Quat rotation{1, 0, 0, 0};
+    uint64_t stamp = 0;          // unique to each working out; children compare against it
+    uint64_t ownVersion = ~0ull; // version_ it was worked out for
+    const Transform* parent = nullptr;
+    uint64_t parentStamp = 0;
+    bool inverseReady = false;
+  };
+  const WorldPose& World() const;
+
   void Touch() { ++version_; ++globalVersion_; }
   static inline uint64_t globalVersion_ = 0;
+  static inline uint64_t worldStamps_ = 0;
 
   SceneObject& owner_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   uint64_t version_ = 0;
+  mutable WorldPose world_;
 };
 
 }  // namespace engine

@@ -237,3 +237,36 @@ TEST(Lookups, ByTypeNameAndPath) {
   EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 2u);
   EXPECT_EQ(b->GetComponentInParent<Marker>(), b->GetComponent<Marker>());
 }
+
+// World poses are kept between reads; whatever moves, a parent, a grandparent, a new
+// parent, the answer must be the one worked out afresh.
+TEST(Scenes, WorldPosesFollowEveryChangeUpTheHierarchy) {
+  TestWorld tw;
+  Ref<SceneObject> a = CreateObject("a"), b = CreateObject("b"), c = CreateObject("c"), d = CreateObject("d");
+  b->SetParent(a.Get());
+  c->SetParent(b.Get());
+  c->transform().SetLocalPosition({1, 0, 0});
+  auto expect = [&](const Vec3& want, const char* after) {
+    const Vec3 got = c->transform().position();
+    EXPECT_NEAR(got.x, want.x, 1e-5f) << after;
+    EXPECT_NEAR(got.y, want.y, 1e-5f) << after;
+    EXPECT_NEAR(got.z, want.z, 1e-5f) << after;
+    const Vec3 back = c->transform().InverseTransformPoint(got);
+    EXPECT_NEAR(back.x, 0, 1e-5f) << after << ": the inverse is as fresh as the pose";
+  };
+  expect({1, 0, 0}, "set up");
+  a->transform().SetLocalPosition({0, 5, 0});
+  expect({1, 5, 0}, "grandparent moved");
+  b->transform().SetLocalRotation(Euler({0, 0, 90}));
+  expect({0, 6, 0}, "parent turned");
+  EXPECT_NEAR(c->transform().up().x, -1, 1e-5f) << "rotations follow too";
+  a->transform().SetLocalScale({2, 2, 2});
+  expect({0, 7, 0}, "grandparent scaled");
+  d->transform().SetLocalPosition({10, 0, 0});
+  c->SetParent(d.Get(), false);
+  expect({11, 0, 0}, "new parent, local pose kept");
+  c->SetParent(b.Get(), true);
+  expect({11, 0, 0}, "back under the old parent, world pose kept");
+  a->transform().SetLocalPosition({0, 0, 0});
+  expect({11, -5, 0}, "grandparent moved again");
+}
