@@ -2,6 +2,7 @@
 // Behaviour attached to a scene object. The runtime calls the hooks below; see world.h for
 // when. A component is owned by its scene object and dies with it.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/object.h"
@@ -44,9 +45,11 @@ class Component : public Object {
   virtual void OnCreate() {}   // created active, or first activated
   virtual void OnEnable() {}
   virtual void Start() {}      // before the first Update
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // A component that does not override one of these three is left out of that pass from
+  // then on (the default marks it so); an override must not call Component's own.
+  virtual void Update() { skipsPasses_ |= kSkipsUpdate; }
+  virtual void LateUpdate() { skipsPasses_ |= kSkipsLateUpdate; }
+  virtual void FixedUpdate() { skipsPasses_ |= kSkipsFixedUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // Physics hooks, delivered after the physics step.
@@ -72,6 +75,8 @@ class Component : public Object {
   bool created_ = false;
   bool live_ = false;
   bool started_ = false;
+  static constexpr uint8_t kSkipsUpdate = 1, kSkipsLateUpdate = 2, kSkipsFixedUpdate = 4;
+  uint8_t skipsPasses_ = 0;
 };
 
 }  // namespace engine

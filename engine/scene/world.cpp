@@ -170,6 +170,7 @@ void World::DoLoad(int index) {
 
 void World::OnComponentAttached(Component* c) {
   components_.push_back(c);
+  for (Pass& p : passes_) p.members.push_back(c);
   if (constructionDepth_ > 0) {
     pendingAwake_.push_back(c);
   } else if (c->gameObject().activeInHierarchy()) {
@@ -238,10 +239,27 @@ void World::OnActivationChanged(SceneObject& root, bool active) {
   }
 }
 
-void World::RunFixedUpdate() {
-  for (Component* c : SnapshotComponents())
-    if (c->live_ && c->started_ && !c->IsDestroyed()) c->FixedUpdate();
+void World::RunPass(int pass, uint8_t skipBit, void (Component::*hook)()) {
+  Pass& p = passes_[pass];
+  if (p.stale) {
+    std::erase_if(p.members, [&](Component* c) { return (c->skipsPasses_ & skipBit) != 0; });
+    p.stale = false;
+  }
+  // A snapshot: components added during the pass wait for the next frame. The scratch
+  // buffer is reused, so a frame allocates nothing here.
+  std::vector<Component*> snapshot;
+  snapshot.swap(passScratch_);
+  snapshot.assign(p.members.begin(), p.members.end());
+  for (Component* c : snapshot) {
+    if (!c->live_ || !c->started_ || c->IsDestroyed()) continue;
+    (c->*hook)();
+    if (c->skipsPasses_ & skipBit) p.stale = true;
+  }
+  snapshot.clear();
+  passScratch_.swap(snapshot);
 }
+
+void World::RunFixedUpdate() { RunPass(2, Component::kSkipsFixedUpdate, &Component::FixedUpdate); }
 
 void World::RunStart() {
   // Most frames start nothing: the pass runs only after a component came to life. One
@@ -255,15 +273,9 @@ void World::RunStart() {
   }
 }
 
-void World::RunUpdate() {
-  for (Component* c : SnapshotComponents())
-    if (c->live_ && c->started_ && !c->IsDestroyed()) c->Update();
-}
+void World::RunUpdate() { RunPass(0, Component::kSkipsUpdate, &Component::Update); }
 
-void World::RunLateUpdate() {
-  for (Component* c : SnapshotComponents())
-    if (c->live_ && c->started_ && !c->IsDestroyed()) c->LateUpdate();
-}
+void World::RunLateUpdate() { RunPass(1, Component::kSkipsLateUpdate, &Component::LateUpdate); }
 
 void World::BroadcastApplicationFocus(bool focus) {
   for (Component* c : SnapshotComponents())
@@ -373,6 +385,7 @@ void World::Reap() {
     }
     if (!dead.empty()) {
       std::erase_if(components_, [&](Component* c) { return dead.count(c) > 0; });
+      for (Pass& p : passes_) std::erase_if(p.members, [&](Component* c) { return dead.count(c) > 0; });
       std::erase_if(pendingAwake_, [&](Component* c) { return dead.count(c) > 0; });
       dead.clear();
     }

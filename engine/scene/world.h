@@ -140,6 +140,15 @@ class World {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Component*> components_;
+  // The components each frame pass calls, in creation order: all of them until their first
+  // call shows they have nothing to do there (Update, LateUpdate, FixedUpdate).
+  struct Pass {
+    std::vector<Component*> members;
+    bool stale = false;  // some members turned out to skip the pass
+  };
+  Pass passes_[3];
+  std::vector<Component*> passScratch_;
+  void RunPass(int pass, uint8_t skipBit, void (Component::*hook)());
   // A component came to life that has not started yet.
   bool startPending_ = false;
   std::vector<Component*> pendingAwake_;

@@ -59,6 +59,42 @@ TEST(Lifecycle, HooksRunInOrderAcrossFrames) {
       << "a marked object gets no more frame hooks";
 }
 
+// Components without a frame hook drop out of its pass; everything that has one, also
+// through a base class, keeps being called every frame, in creation order.
+TEST(Lifecycle, FrameHooksReachEveryOverrideAndOnlyThose) {
+  std::vector<std::string> log;
+  TestWorld tw;
+  struct Updates : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string id;
+    void Update() override { log->push_back(id + ":update"); }
+  };
+  struct AlsoLate : Updates {
+    void LateUpdate() override { log->push_back(id + ":late"); }
+  };
+  struct Idle : Component {};
+  auto* a = CreateObject("a")->AddComponent<Updates>();
+  CreateObject("idle")->AddComponent<Idle>();
+  auto* b = CreateObject("b")->AddComponent<AlsoLate>();
+  CreateObject("idle2")->AddComponent<Idle>();
+  a->log = b->log = &log;
+  a->id = "a";
+  b->id = "b";
+  const std::vector<std::string> frame{"a:update", "b:update", "b:late"};
+  for (int i = 0; i < 3; ++i) {
+    log.clear();
+    tw.Step();
+    EXPECT_EQ(log, frame) << "frame " << i;
+  }
+  auto* c = CreateObject("c")->AddComponent<AlsoLate>();
+  c->log = &log;
+  c->id = "c";
+  tw.Step();
+  log.clear();
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:update", "c:update", "b:late", "c:late"}));
+}
+
 TEST(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
   std::vector<std::string> log;  // outlives the world, whose teardown still logs
   TestWorld tw;
