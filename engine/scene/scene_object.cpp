@@ -12,7 +12,16 @@ SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(
 // nothing outlives what it points at.
 SceneObject::~SceneObject() {
   children_.clear();
-  while (!components_.empty()) components_.pop_back();
+  while (!components_.empty()) {
+    ForgetLookups();
+    components_.pop_back();
+  }
+  ForgetLookups();
+}
+
+int SceneObject::NextLookupType() {
+  static int next = 0;
+  return next++;
 }
 
 Scene* SceneObject::scene() const {
@@ -49,6 +58,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  ForgetLookups();
   World::Current().OnComponentAttached(raw);
 }
 

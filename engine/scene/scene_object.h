@@ -2,6 +2,7 @@
 // A node of the scene: name, activation, layer, tag, transform, children, components.
 // It owns its children and components; everything else holds Refs.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,9 +56,18 @@ class SceneObject : public Object {
 
   template <class T>
   T* GetComponent() const {
+    // Game code asks the same objects for the same components every frame, and a
+    // dynamic_cast that fails compares type names: the last answers are kept, by type.
+    const int type = LookupType<T>();
+    Lookup& e = lookups_[static_cast<size_t>(type) % kLookups];
+    if (e.type == type && (!e.owner || !e.owner->IsDestroyed())) return static_cast<T*>(e.found);
     for (const auto& c : components_)
       if (!c->IsDestroyed())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+          e = {type, t, c.get()};
+          return t;
+        }
+    e = {type, nullptr, nullptr};
     return nullptr;
   }
   template <class T>
@@ -102,6 +112,14 @@ class SceneObject : public Object {
     for (const auto& ch : children_) ch->CollectInChildren(out, includeInactive);
   }
   void Attach(std::unique_ptr<Component> c);
+  // Whenever the list of components changes.
+  void ForgetLookups() const { lookups_ = {}; }
+  static int NextLookupType();
+  template <class T>
+  static int LookupType() {
+    static const int type = NextLookupType();
+    return type;
+  }
   void RefreshActive(bool parentActive);
   std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
 
@@ -115,6 +133,15 @@ class SceneObject : public Object {
   Scene* scene_ = nullptr;  // set on roots; children ask their root
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Recent GetComponent answers (null ones too), by type; `owner` is the component the
+  // answer is part of, so that one marked for destruction is looked past.
+  struct Lookup {
+    int type = -1;
+    void* found = nullptr;
+    const Component* owner = nullptr;
+  };
+  static constexpr size_t kLookups = 4;
+  mutable std::array<Lookup, kLookups> lookups_{};
 };
 
 template <class T>

@@ -380,6 +380,7 @@ void World::Reap() {
         if (it != comps.end()) {
           detachedComponents.push_back(std::move(*it));
           comps.erase(it);
+          c->owner_->ForgetLookups();
         }
       }
     }

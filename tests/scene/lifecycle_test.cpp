@@ -306,3 +306,37 @@ TEST(Scenes, WorldPosesFollowEveryChangeUpTheHierarchy) {
   a->transform().SetLocalPosition({0, 0, 0});
   expect({11, -5, 0}, "grandparent moved again");
 }
+
+// GetComponent keeps its recent answers; adding, destroying and reaping components must
+// change them at once.
+TEST(Scenes, ComponentLookupsFollowAddsAndDestructions) {
+  TestWorld tw;
+  struct Speaker {
+    virtual ~Speaker() = default;
+    virtual int Word() const = 0;
+  };
+  struct Loud : Component, Speaker {
+    int Word() const override { return 1; }
+  };
+  struct Quiet : Component, Speaker {
+    int Word() const override { return 2; }
+  };
+  SceneObject* o = CreateObject("o");
+  EXPECT_EQ(o->GetComponent<Speaker>(), nullptr);
+  EXPECT_EQ(o->GetComponent<Loud>(), nullptr);
+  auto* loud = o->AddComponent<Loud>();
+  ASSERT_NE(o->GetComponent<Speaker>(), nullptr) << "a component added after a miss is found";
+  EXPECT_EQ(o->GetComponent<Speaker>()->Word(), 1) << "found through a second base";
+  EXPECT_EQ(o->GetComponent<Loud>(), loud);
+  o->AddComponent<Quiet>();
+  EXPECT_EQ(o->GetComponent<Speaker>()->Word(), 1) << "the first match still answers";
+  Destroy(loud);
+  EXPECT_EQ(o->GetComponent<Speaker>()->Word(), 2) << "one marked for destruction is passed over";
+  EXPECT_EQ(o->GetComponent<Loud>(), nullptr);
+  tw.Step();  // reaped
+  EXPECT_EQ(o->GetComponent<Loud>(), nullptr);
+  EXPECT_EQ(o->GetComponent<Speaker>()->Word(), 2);
+  auto* again = o->AddComponent<Loud>();
+  EXPECT_EQ(o->GetComponent<Loud>(), again);
+  EXPECT_EQ(o->GetComponent<Speaker>()->Word(), 2) << "order of the components, not of the lookups";
+}
