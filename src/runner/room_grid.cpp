@@ -14,6 +14,7 @@ void RoomGrid::Build(Vec2 lo, Vec2 hi, const std::vector<GridBox>& walls) {
   height_ = std::max(1, static_cast<int>(std::ceil((hi.y - lo.y) / kCell)));
   body_.assign(static_cast<size_t>(width_ * height_), 1);
   solid_.assign(static_cast<size_t>(width_ * height_), 0);
+  fields_.clear();
   auto mark = [&](const GridBox& b, Vec2 grow, std::vector<uint8_t>& cells, uint8_t value) {
     const Vec2 bl = b.centre - b.extents - grow, bh = b.centre + b.extents + grow;
     // Cells whose centre lies strictly inside the grown box.
@@ -52,9 +53,12 @@ bool RoomGrid::LineClear(Vec2 a, Vec2 b) const {
   return true;
 }
 
-std::vector<float> RoomGrid::DistancesFrom(Vec2 target) const {
-  std::vector<float> dist(body_.size(), kUnreachable);
+const std::vector<float>& RoomGrid::DistancesFrom(Vec2 target) const {
   const int start = Cell(target);
+  if (auto it = fields_.find(start); it != fields_.end()) return it->second;
+  if (fields_.size() >= kMaxFields) fields_.clear();
+  std::vector<float>& dist = fields_[start];
+  dist.assign(body_.size(), kUnreachable);
   if (start < 0) return dist;
   // Dijkstra over eight neighbours; the grid is small enough for a plain binary heap. The
   // target itself may sit inside the body's margin (an enemy on a ledge): it is a source

@@ -7,6 +7,7 @@
 // merely nearer as the crow flies.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -35,8 +36,9 @@ class RoomGrid {
   bool BodyFree(engine::Vec2 p) const;
   // The straight line from `a` to `b` passes no wall.
   bool LineClear(engine::Vec2 a, engine::Vec2 b) const;
-  // Travel distances of the body from `target` to every cell.
-  std::vector<float> DistancesFrom(engine::Vec2 target) const;
+  // Travel distances of the body from `target` to every cell. Worked out once per cell of
+  // the target and grid: goals come back again and again.
+  const std::vector<float>& DistancesFrom(engine::Vec2 target) const;
   // The travel distance at `p` in a field of DistancesFrom; a point pressed against a wall
   // reads its best free neighbour.
   float At(const std::vector<float>& field, engine::Vec2 p) const;
@@ -47,6 +49,8 @@ class RoomGrid {
   int width_ = 0, height_ = 0;
   std::vector<uint8_t> body_;   // 1: the body fits
   std::vector<uint8_t> solid_;  // 1: inside a wall
+  mutable std::unordered_map<int, std::vector<float>> fields_;  // by the target's cell
+  static constexpr size_t kMaxFields = 64;
 };
 
 }  // namespace Runner
