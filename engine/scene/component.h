@@ -77,6 +77,7 @@ class Component : public Object {
   bool started_ = false;
   static constexpr uint8_t kSkipsUpdate = 1, kSkipsLateUpdate = 2, kSkipsFixedUpdate = 4;
   uint8_t skipsPasses_ = 0;
+  uint64_t order_ = 0;  // creation order within the world, from 1
 };
 
 }  // namespace engine

@@ -170,7 +170,7 @@ void World::DoLoad(int index) {
 
 void World::OnComponentAttached(Component* c) {
   components_.push_back(c);
-  for (Pass& p : passes_) p.members.push_back(c);
+  c->order_ = nextOrder_++;
   if (constructionDepth_ > 0) {
     pendingAwake_.push_back(c);
   } else if (c->gameObject().activeInHierarchy()) {
@@ -199,13 +199,38 @@ void World::Awake(Component* c) {
 void World::RefreshLive(Component* c) {
   bool should = c->created_ && c->enabled_ && !c->IsDestroyed() && c->gameObject().activeInHierarchy();
   if (should && !c->live_) {
-    c->live_ = true;
+    SetLive(c, true);
     if (!c->started_) startPending_ = true;
     c->OnEnable();
   } else if (!should && c->live_) {
-    c->live_ = false;
+    SetLive(c, false);
     c->OnDisable();
   }
+}
+
+void World::SetLive(Component* c, bool live) {
+  c->live_ = live;
+  for (int i = 0; i < 3; ++i) {
+    if (c->skipsPasses_ & kPassBits[i]) continue;
+    if (live) PassInsert(passes_[i], c);
+    else PassRemove(passes_[i], c);
+  }
+}
+
+void World::PassInsert(Pass& p, Component* c) {
+  auto it = std::lower_bound(p.members.begin(), p.members.end(), c->order_,
+                             [](const Component* m, uint64_t o) { return m->order_ < o; });
+  if (it != p.members.end() && *it == c) return;
+  p.members.insert(it, c);
+  ++p.changes;
+}
+
+void World::PassRemove(Pass& p, Component* c) {
+  auto it = std::lower_bound(p.members.begin(), p.members.end(), c->order_,
+                             [](const Component* m, uint64_t o) { return m->order_ < o; });
+  if (it == p.members.end() || *it != c) return;
+  p.members.erase(it);
+  ++p.changes;
 }
 
 void World::SetEnabled(Component* c, bool enabled) {
@@ -239,27 +264,34 @@ void World::OnActivationChanged(SceneObject& root, bool active) {
   }
 }
 
-void World::RunPass(int pass, uint8_t skipBit, void (Component::*hook)()) {
+void World::RunPass(int pass, void (Component::*hook)()) {
   Pass& p = passes_[pass];
-  if (p.stale) {
-    std::erase_if(p.members, [&](Component* c) { return (c->skipsPasses_ & skipBit) != 0; });
-    p.stale = false;
-  }
-  // A snapshot: components added during the pass wait for the next frame. The scratch
-  // buffer is reused, so a frame allocates nothing here.
-  std::vector<Component*> snapshot;
-  snapshot.swap(passScratch_);
-  snapshot.assign(p.members.begin(), p.members.end());
-  for (Component* c : snapshot) {
-    if (!c->live_ || !c->started_ || c->IsDestroyed()) continue;
+  const uint8_t skipBit = kPassBits[pass];
+  // Components made during the pass wait for the next frame; one that comes to life or
+  // leaves during it is called, or not, when its turn comes.
+  const uint64_t limit = nextOrder_;
+  uint64_t done = 0;  // order_ of the last one whose turn came
+  size_t at = 0;
+  uint64_t seen = p.changes;
+  for (;;) {
+    if (p.changes != seen) {
+      at = static_cast<size_t>(std::upper_bound(p.members.begin(), p.members.end(), done,
+                                                [](uint64_t o, const Component* m) { return o < m->order_; }) -
+                               p.members.begin());
+      seen = p.changes;
+    }
+    if (at >= p.members.size()) break;
+    Component* c = p.members[at];
+    if (c->order_ >= limit) break;
+    done = c->order_;
+    ++at;
+    if (!c->started_ || c->IsDestroyed()) continue;
     (c->*hook)();
-    if (c->skipsPasses_ & skipBit) p.stale = true;
+    if (c->skipsPasses_ & skipBit) PassRemove(p, c);
   }
-  snapshot.clear();
-  passScratch_.swap(snapshot);
 }
 
-void World::RunFixedUpdate() { RunPass(2, Component::kSkipsFixedUpdate, &Component::FixedUpdate); }
+void World::RunFixedUpdate() { RunPass(2, &Component::FixedUpdate); }
 
 void World::RunStart() {
   // Most frames start nothing: the pass runs only after a component came to life. One
@@ -273,9 +305,9 @@ void World::RunStart() {
   }
 }
 
-void World::RunUpdate() { RunPass(0, Component::kSkipsUpdate, &Component::Update); }
+void World::RunUpdate() { RunPass(0, &Component::Update); }
 
-void World::RunLateUpdate() { RunPass(1, Component::kSkipsLateUpdate, &Component::LateUpdate); }
+void World::RunLateUpdate() { RunPass(1, &Component::LateUpdate); }
 
 void World::BroadcastApplicationFocus(bool focus) {
   for (Component* c : SnapshotComponents())
@@ -314,7 +346,7 @@ void World::RunLifecycleEnd(SceneObject& obj) {
   ForEachPreOrder(obj, [this](SceneObject& o) {
     for (auto& c : o.components()) {
       if (c->live_) {
-        c->live_ = false;
+        SetLive(c.get(), false);
         c->OnDisable();
       }
     }
@@ -366,7 +398,7 @@ void World::Reap() {
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         if (c->owner_->IsDestroyed()) continue;  // goes with its object
         if (c->live_) {
-          c->live_ = false;
+          SetLive(c, false);
           c->OnDisable();
         }
         routines_.StopAll(c->handle());
@@ -386,7 +418,8 @@ void World::Reap() {
     }
     if (!dead.empty()) {
       std::erase_if(components_, [&](Component* c) { return dead.count(c) > 0; });
-      for (Pass& p : passes_) std::erase_if(p.members, [&](Component* c) { return dead.count(c) > 0; });
+      for (Pass& p : passes_)  // they left when they stopped being live; this is a safety net
+        if (std::erase_if(p.members, [&](Component* c) { return dead.count(c) > 0; }) > 0) ++p.changes;
       std::erase_if(pendingAwake_, [&](Component* c) { return dead.count(c) > 0; });
       dead.clear();
     }

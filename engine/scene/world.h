@@ -140,15 +140,22 @@ class World {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::vector<Component*> components_;
-  // The components each frame pass calls, in creation order: all of them until their first
-  // call shows they have nothing to do there (Update, LateUpdate, FixedUpdate).
+  // The live components each frame pass calls (Update, LateUpdate, FixedUpdate), in
+  // creation order; a component leaves a pass for good once its first call shows it has
+  // nothing to do there. Most components of a scene sit on hidden objects: the passes never
+  // look at them.
   struct Pass {
-    std::vector<Component*> members;
-    bool stale = false;  // some members turned out to skip the pass
+    std::vector<Component*> members;  // sorted by order_
+    uint64_t changes = 0;             // bumped on every insertion and removal
   };
+  static constexpr uint8_t kPassBits[3] = {Component::kSkipsUpdate, Component::kSkipsLateUpdate,
+                                           Component::kSkipsFixedUpdate};
   Pass passes_[3];
-  std::vector<Component*> passScratch_;
-  void RunPass(int pass, uint8_t skipBit, void (Component::*hook)());
+  uint64_t nextOrder_ = 1;
+  void SetLive(Component* c, bool live);
+  static void PassInsert(Pass& p, Component* c);
+  static void PassRemove(Pass& p, Component* c);
+  void RunPass(int pass, void (Component::*hook)());
   // A component came to life that has not started yet.
   bool startPending_ = false;
   std::vector<Component*> pendingAwake_;

@@ -95,6 +95,46 @@ TEST(Lifecycle, FrameHooksReachEveryOverrideAndOnlyThose) {
   EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:update", "c:update", "b:late", "c:late"}));
 }
 
+// Within a frame pass, a component later in creation order that an earlier one wakes up
+// has its turn in the same pass; one it puts to sleep, or destroys, does not.
+TEST(Lifecycle, ChangesDuringAPassTakeEffectWhenTheTurnComes) {
+  std::vector<std::string> log;
+  TestWorld tw;
+  struct Switcher : Component {
+    SceneObject* wake = nullptr;
+    SceneObject* sleep = nullptr;
+    Component* kill = nullptr;
+    bool armed = false;
+    void Update() override {
+      if (!armed) return;
+      armed = false;
+      wake->SetActive(true);
+      sleep->SetActive(false);
+      Destroy(kill);
+    }
+  };
+  auto* sw = CreateObject("switcher")->AddComponent<Switcher>();
+  SceneObject* a = CreateObject("a");
+  SceneObject* b = CreateObject("b");
+  SceneObject* c = CreateObject("c");
+  AddProbe(a, log, "a");
+  AddProbe(b, log, "b");
+  Probe* cp = AddProbe(c, log, "c");
+  tw.Step();  // all started
+  a->SetActive(false);
+  sw->wake = a;
+  sw->sleep = b;
+  sw->kill = cp;
+  sw->armed = true;
+  log.clear();
+  tw.Step();
+  const std::vector<std::string> want{"a:enable", "b:disable", "a:update", "a:late"};
+  std::vector<std::string> frame;
+  for (const auto& l : log)
+    if (l.find(":destroy") == std::string::npos && l != "c:disable") frame.push_back(l);
+  EXPECT_EQ(frame, want);
+}
+
 TEST(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
   std::vector<std::string> log;  // outlives the world, whose teardown still logs
   TestWorld tw;
