@@ -7,6 +7,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
 #include "src/economy/chest.h"
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
@@ -41,11 +42,15 @@ bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// Panels are the interface's objects named "...Panel", and the chest room.
-bool IsPanelName(std::string_view name) { return EndsWith(name, "Panel") || name == "ChestRoom"; }
+// Panels are the interface's widgets named "...Panel" (not a 3D part that happens to be
+// called so, such as the elevator cabin's), and the chest room.
+bool IsPanel(const SceneObject& o) {
+  if (o.name() == "ChestRoom") return true;
+  return EndsWith(o.name(), "Panel") && o.GetComponent<engine::ui::RectTransform>() != nullptr;
+}
 
 void CollectPanels(SceneObject& o, std::vector<SceneObject*>& out) {
-  if (IsPanelName(o.name())) out.push_back(&o);
+  if (IsPanel(o)) out.push_back(&o);
   for (const auto& ch : o.children()) CollectPanels(*ch, out);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+#include "engine/ui/rect_transform.h"
 #include "src/runner/observer.h"
 #include "src/runner/trace.h"
 
@@ -28,7 +29,10 @@ TEST(Observer, PanelsAreReportedWhenShownAndHiddenAndAnalyticsKeepTheirOrder) {
   tw.world().AddSceneToBuild("Menu", [](Scene&) {
     SceneObject* canvas = CreateObject("Canvas");
     SceneObject* panel = CreateObject("SkipLevelPanel", canvas);
+    panel->AddComponent<ui::RectTransform>();
     panel->SetActive(false);
+    // A 3D part named like a panel is no panel of the interface.
+    CreateObject("CabinPanel")->SetActive(false);
     CreateObject("settingsButton", canvas);
   });
   ASSERT_TRUE(tw.world().LoadSceneNow(0));
@@ -46,6 +50,8 @@ TEST(Observer, PanelsAreReportedWhenShownAndHiddenAndAnalyticsKeepTheirOrder) {
       if (ch->name() == "SkipLevelPanel") panel = ch.get();
   ASSERT_NE(panel, nullptr);
   panel->SetActive(true);
+  for (const auto& root : tw.world().activeScene().roots())
+    if (root->name() == "CabinPanel") root->SetActive(true);
   frame(1);
   frame(2);
   panel->SetActive(false);
