@@ -145,7 +145,8 @@ void ChangedLevel::Start() {
 
 void ChangedLevel::ChangeLevel() {
   std::optional<int> level = ParseInteger(levelInput);
-  if (!level) return;
+  // Levels count from 1; anything below would be saved as a damaged progress.
+  if (!level || *level < 1) return;
   StaticGameObserver::SaveProgress(*level, 0);
   if (std::optional<Level> target = SceneLoad::FindLevel(*level)) {
     SceneLoad::LoadLevel(*target);

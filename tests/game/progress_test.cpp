@@ -201,9 +201,13 @@ TEST_F(SceneChoiceTest, DeveloperPanelJumpsToALevelOrAStage) {
     EXPECT_EQ(Level()->CurrStageNumber, 6) << bad;
   }
   EXPECT_EQ(Saved(), (GameFile{1, 2})) << "a jump to a stage is not progress";
-  panel->levelInput = "abc";
-  panel->ChangeLevel();
-  EXPECT_EQ(Saved(), (GameFile{1, 2}));
+  // Levels count from 1: a typed 0 or below would be saved as a damaged progress and
+  // send the next start back to level 1.
+  for (const char* bad : {"abc", "0", "-3"}) {
+    panel->levelInput = bad;
+    panel->ChangeLevel();
+    EXPECT_EQ(Saved(), (GameFile{1, 2})) << bad;
+  }
   Pause::SetPause();
   panel->levelInput = "3";
   panel->goLevel->Press();
