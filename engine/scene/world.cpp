@@ -208,6 +208,15 @@ void World::RefreshLive(Component* c) {
   }
 }
 
+std::vector<Component*> World::ComponentsMadeAfter(uint64_t mark) const {
+  auto from = std::upper_bound(components_.begin(), components_.end(), mark,
+                               [](uint64_t m, const Component* c) { return m < c->order_; });
+  std::vector<Component*> out;
+  for (auto it = from; it != components_.end(); ++it)
+    if (!(*it)->IsDestroyed()) out.push_back(*it);
+  return out;
+}
+
 void World::SetLive(Component* c, bool live) {
   c->live_ = live;
   for (int i = 0; i < 3; ++i) {

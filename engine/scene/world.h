@@ -114,6 +114,10 @@ class World {
   // Live components in creation order (snapshot copy).
   std::vector<Component*> SnapshotComponents() const { return components_; }
   size_t componentCount() const { return components_.size(); }
+  // How many components have been made so far (a mark for ComponentsMadeAfter).
+  uint64_t componentsMade() const { return nextOrder_ - 1; }
+  // The components made after `mark` that are still there, in creation order.
+  std::vector<Component*> ComponentsMadeAfter(uint64_t mark) const;
 
   // Called by scene objects.
   void OnComponentAttached(Component* c);

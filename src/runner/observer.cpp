@@ -25,9 +25,6 @@ using engine::SceneObject;
 
 namespace {
 
-// Every N frames the observer looks for chests and panels that appeared since.
-constexpr int64_t kRescanFrames = 30;
-
 template <class T>
 T* As(const engine::Ref<engine::Component>& r) {
   return dynamic_cast<T*>(r.Get());
@@ -47,11 +44,6 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 bool IsPanel(const SceneObject& o) {
   if (o.name() == "ChestRoom") return true;
   return EndsWith(o.name(), "Panel") && o.GetComponent<engine::ui::RectTransform>() != nullptr;
-}
-
-void CollectPanels(SceneObject& o, std::vector<SceneObject*>& out) {
-  if (IsPanel(o)) out.push_back(&o);
-  for (const auto& ch : o.children()) CollectPanels(*ch, out);
 }
 
 std::string ItemName(Game::Chests::ChestItem* item) {
@@ -108,9 +100,8 @@ void GameObserver::AfterFrame() {
   WatchPlayer(gh);
   WatchProfile(gh);
   WatchEnemies();
-  const bool rescan = newScene || frame_ % kRescanFrames == 0;
-  if (rescan) WatchChests();
-  WatchPanels(rescan);
+  WatchNewComponents(newScene);
+  WatchPanels();
 }
 
 void GameObserver::WatchScene() {
@@ -153,7 +144,6 @@ void GameObserver::WatchStage(BaseLevel* level) {
   stageLevel_ = level->GetNumLevel();
   stageIndex_ = level->CurrStageNumber;
   trace_.Event("stage_loaded").Int("level", stageLevel_).Int("stage", stageIndex_).String("template", TemplateName(*level));
-  WatchChests();
 }
 
 void GameObserver::WatchPlayer(GameHandler* gh) {
@@ -214,29 +204,27 @@ void GameObserver::WatchEnemies() {
   }
 }
 
-void GameObserver::WatchChests() {
-  for (auto* chest : engine::FindObjectsOfType<Game::Chests::Chest>(true)) {
-    if (!chests_.insert(HandleKey(chest)).second) continue;
-    std::weak_ptr<GameObserver*> self = self_;
-    chest->OnOpened.Add([self](Game::Chests::Chest* c, Game::Chests::ChestItem* item) {
-      auto s = self.lock();
-      if (s && *s) (*s)->trace_.Event("chest_opened").String("name", c->gameObject().name()).String("item", ItemName(item));
-    });
+void GameObserver::WatchNewComponents(bool everything) {
+  engine::World& w = engine::World::Current();
+  const std::vector<engine::Component*> fresh = w.ComponentsMadeAfter(everything ? 0 : componentsSeen_);
+  componentsSeen_ = w.componentsMade();
+  for (engine::Component* c : fresh) {
+    if (auto* chest = dynamic_cast<Game::Chests::Chest*>(c); chest && chests_.insert(HandleKey(chest)).second) {
+      std::weak_ptr<GameObserver*> self = self_;
+      chest->OnOpened.Add([self](Game::Chests::Chest* ch, Game::Chests::ChestItem* item) {
+        auto s = self.lock();
+        if (s && *s) (*s)->trace_.Event("chest_opened").String("name", ch->gameObject().name()).String("item", ItemName(item));
+      });
+    }
+    SceneObject& o = c->gameObject();
+    if (o.IsDestroyed() || !IsPanel(o)) continue;
+    bool known = false;
+    for (const PanelWatch& p : panels_) known = known || p.object.Get() == &o;
+    if (!known) panels_.push_back({&o, o.name(), false});
   }
 }
 
-void GameObserver::WatchPanels(bool rescan) {
-  if (rescan) {
-    std::vector<SceneObject*> found;
-    engine::World& w = engine::World::Current();
-    for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
-      for (const auto& root : s->roots()) CollectPanels(*root, found);
-    for (SceneObject* o : found) {
-      bool known = false;
-      for (const PanelWatch& p : panels_) known = known || p.object.Get() == o;
-      if (!known) panels_.push_back({o, o->name(), false});
-    }
-  }
+void GameObserver::WatchPanels() {
   for (auto it = panels_.begin(); it != panels_.end();) {
     SceneObject* o = it->object.Get();
     const bool shown = o && !o->IsDestroyed() && o->activeInHierarchy();

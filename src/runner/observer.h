@@ -67,8 +67,10 @@ class GameObserver {
   void WatchPlayer(GameHandler* gh);
   void WatchProfile(GameHandler* gh);
   void WatchEnemies();
-  void WatchChests();
-  void WatchPanels(bool rescan);
+  // Subscribes to chests and starts watching panels among the components made since the
+  // last look (all of them in a new scene).
+  void WatchNewComponents(bool everything);
+  void WatchPanels();
 
   Trace& trace_;
   // Lifetime token captured by every subscription: handlers raised after the observer is
@@ -92,6 +94,7 @@ class GameObserver {
     bool shown = false;
   };
   std::vector<PanelWatch> panels_;
+  uint64_t componentsSeen_ = 0;  // World::componentsMade at the last look
   int stagesCompleted_ = 0, levelsCompleted_ = 0, deaths_ = 0;
 };
 
