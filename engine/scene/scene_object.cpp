@@ -59,12 +59,14 @@ void SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   ForgetLookups();
+  StructureChanged();
   World::Current().OnComponentAttached(raw);
 }
 
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  StructureChanged();
   RefreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
@@ -94,6 +96,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject* child) {
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
+  StructureChanged();
   for (SceneObject* p = newParent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   Vec3 pos = transform_.position();

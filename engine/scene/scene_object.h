@@ -44,6 +44,10 @@ class SceneObject : public Object {
   SceneObject* Find(std::string_view path) const;
   // Reparents; null makes it a root of its scene.
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
+  // Bumped whenever any object's activation, parent or components change, or anything is
+  // destroyed: lets derived data (the interface's layout) tell that the tree is as it was.
+  static uint64_t structureVersion() { return structureVersion_; }
+  static void StructureChanged() { ++structureVersion_; }
 
   template <class T, class... A>
   T* AddComponent(A&&... args) {
@@ -142,6 +146,7 @@ class SceneObject : public Object {
   };
   static constexpr size_t kLookups = 4;
   mutable std::array<Lookup, kLookups> lookups_{};
+  static inline uint64_t structureVersion_ = 0;
 };
 
 template <class T>

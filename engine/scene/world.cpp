@@ -68,6 +68,7 @@ void World::Destroy(Object* target, float delaySeconds) {
     delayed_.push_back({target->handle(), Time::time() + delaySeconds});
     return;
   }
+  SceneObject::StructureChanged();
   if (auto* obj = dynamic_cast<SceneObject*>(target)) {
     MarkTree(*obj);
   } else {
@@ -219,6 +220,7 @@ std::vector<Component*> World::ComponentsMadeAfter(uint64_t mark) const {
 
 void World::SetLive(Component* c, bool live) {
   c->live_ = live;
+  SceneObject::StructureChanged();
   for (int i = 0; i < 3; ++i) {
     if (c->skipsPasses_ & kPassBits[i]) continue;
     if (live) PassInsert(passes_[i], c);
@@ -422,6 +424,7 @@ void World::Reap() {
           detachedComponents.push_back(std::move(*it));
           comps.erase(it);
           c->owner_->ForgetLookups();
+          SceneObject::StructureChanged();
         }
       }
     }

@@ -60,8 +60,47 @@ void HorizontalLayoutGroup::Arrange() {
   }
 }
 
+namespace {
+
+// Everything a layout pass reads, as counters and values: widgets' rectangles, the tree
+// (activation, parents, components, destruction), any transform (a widget moved by hand is
+// put back), the screen, the canvases' scales and the row groups' settings.
+struct LayoutInputs {
+  uint64_t transforms = 0, rects = 0, structure = 0;
+  int screenW = 0, screenH = 0;
+  float scales = 0, groups = 0;
+  bool operator==(const LayoutInputs&) const = default;
+};
+
+LayoutInputs ReadLayoutInputs(const std::vector<Ref<HorizontalLayoutGroup>>& groups) {
+  LayoutInputs in{Transform::globalVersion(), RectTransform::changes(), SceneObject::structureVersion(),
+                  Screen::width(), Screen::height()};
+  for (Canvas* c : Canvas::ActiveCanvases()) in.scales = in.scales * 31.0f + c->scaleFactor();
+  for (const auto& g : groups) {
+    if (!g) continue;
+    const HorizontalLayoutGroup& h = *g;
+    const float fields[] = {h.padding.left, h.padding.right, h.padding.top, h.padding.bottom, h.spacing,
+                            static_cast<float>(h.childAlignment),
+                            static_cast<float>(h.childControlWidth + 2 * h.childControlHeight +
+                                               4 * h.childForceExpandWidth + 8 * h.childForceExpandHeight +
+                                               16 * h.reverseArrangement)};
+    for (float f : fields) in.groups = in.groups * 31.0f + f;
+  }
+  return in;
+}
+
+// The inputs after the last pass, and whether that pass changed nothing: a pass over the
+// same inputs would change nothing again.
+LayoutInputs settledInputs;
+bool settled = false;
+
+}  // namespace
+
 void ApplyLayout() {
-  for (auto& g : LiveList<HorizontalLayoutGroup>::Snapshot())
+  const auto groups = LiveList<HorizontalLayoutGroup>::Snapshot();
+  const LayoutInputs before = ReadLayoutInputs(groups);
+  if (settled && before == settledInputs) return;
+  for (auto& g : groups)
     if (g && g->isActiveAndEnabled()) g->Arrange();
   for (Canvas* c : Canvas::ActiveCanvases()) {
     // A root canvas's Transform maps canvas units to screen pixels, so Transform::position
@@ -77,6 +116,8 @@ void ApplyLayout() {
       if (ch->activeSelf())
         if (auto* r = ch->GetComponent<RectTransform>()) r->SyncTransforms();
   }
+  settledInputs = ReadLayoutInputs(groups);
+  settled = settledInputs == before;
 }
 
 }  // namespace engine::ui

@@ -90,14 +90,14 @@ Rect RectTransform::rect() const { return Frame().rect; }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
   Vec2 d = v - offsetMin();
-  sizeDelta_ -= d;
-  anchoredPosition_ += d * (Vec2(1) - pivot_);
+  Set(sizeDelta_, sizeDelta_ - d);
+  Set(anchoredPosition_, anchoredPosition_ + d * (Vec2(1) - pivot_));
 }
 
 void RectTransform::SetOffsetMax(Vec2 v) {
   Vec2 d = v - offsetMax();
-  sizeDelta_ += d;
-  anchoredPosition_ += d * pivot_;
+  Set(sizeDelta_, sizeDelta_ + d);
+  Set(anchoredPosition_, anchoredPosition_ + d * pivot_);
 }
 
 void RectTransform::SetHorizontalOffsets(float left, float right) {
@@ -108,7 +108,9 @@ void RectTransform::SetHorizontalOffsets(float left, float right) {
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float s) {
   Rect pr = ParentFrame().rect;
   int i = axis == 0 ? 0 : 1;
-  sizeDelta_[i] = s - pr.size()[i] * (anchorMax_[i] - anchorMin_[i]);
+  Vec2 size = sizeDelta_;
+  size[i] = s - pr.size()[i] * (anchorMax_[i] - anchorMin_[i]);
+  Set(sizeDelta_, size);
 }
 
 Vec3 RectTransform::localPosition() const {
@@ -120,7 +122,7 @@ Vec3 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(Vec3 p) {
   Vec3 cur = localPosition();
-  anchoredPosition_ += Vec2(p) - Vec2(cur);
+  Set(anchoredPosition_, anchoredPosition_ + (Vec2(p) - Vec2(cur)));
   transform().SetLocalPosition(p);
 }
 

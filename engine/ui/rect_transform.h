@@ -55,15 +55,17 @@ class RectTransform : public Component {
   Vec2 pivot() const { return pivot_; }
   Vec2 anchoredPosition() const { return anchoredPosition_; }
   Vec2 sizeDelta() const { return sizeDelta_; }
-  void SetAnchorMin(Vec2 v) { anchorMin_ = v; }
-  void SetAnchorMax(Vec2 v) { anchorMax_ = v; }
+  void SetAnchorMin(Vec2 v) { Set(anchorMin_, v); }
+  void SetAnchorMax(Vec2 v) { Set(anchorMax_, v); }
   void SetAnchors(Vec2 min, Vec2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    Set(anchorMin_, min);
+    Set(anchorMax_, max);
   }
-  void SetPivot(Vec2 v) { pivot_ = v; }
-  void SetAnchoredPosition(Vec2 v) { anchoredPosition_ = v; }
-  void SetSizeDelta(Vec2 v) { sizeDelta_ = v; }
+  void SetPivot(Vec2 v) { Set(pivot_, v); }
+  void SetAnchoredPosition(Vec2 v) { Set(anchoredPosition_, v); }
+  void SetSizeDelta(Vec2 v) { Set(sizeDelta_, v); }
+  // Bumped by every change of any widget's anchors, pivot, position or size.
+  static uint64_t changes() { return changes_; }
 
   // Edges relative to the anchors: offsetMin is the bottom-left corner's offset from the
   // anchorMin point, offsetMax the top-right corner's offset from the anchorMax point.
@@ -110,6 +112,13 @@ class RectTransform : public Component {
   // The parent's frame (the screen outside any canvas).
   WidgetFrame ParentFrame() const;
   Vec2 PivotPositionIn(const Rect& parentRect) const;
+
+  void Set(Vec2& field, Vec2 v) {
+    if (field == v) return;
+    field = v;
+    ++changes_;
+  }
+  static inline uint64_t changes_ = 0;
 
   Vec2 anchorMin_{0.5f};
   Vec2 anchorMax_{0.5f};

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <functional>
+
 #include "engine/core/time.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
@@ -40,6 +43,48 @@ TEST_F(UiTest, HorizontalLayoutPlacesActiveChildrenInARow) {
   group->childForceExpandWidth = true;
   group->Arrange();
   EXPECT_NEAR(EnsureRect(*icons[1]).rect().width, (990 - 20) / 2.0f, 1e-3f);
+}
+
+// The layout is not worked out again while nothing it reads has changed; whatever does
+// change, the next frame shows it laid out.
+TEST_F(UiTest, EveryKindOfChangeIsLaidOutInTheNextFrame) {
+  SceneObject* row = CreateWidget("row", canvasObj);
+  Place(row, Vec2(0.5f), {0, 0}, {1000, 100});
+  auto* group = row->AddComponent<HorizontalLayoutGroup>();
+  std::vector<SceneObject*> icons;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject* icon = CreateWidget("icon", row);
+    Place(icon, Vec2(0.5f), {0, 0}, {100, 60});
+    icons.push_back(icon);
+  }
+  SceneObject* corner = CreateWidget("corner", canvasObj);
+  Place(corner, {1, 1}, {-50, -50}, {100, 100});
+  // Where the frame put things: Transform::position reads screen pixels for widgets.
+  auto x = [&](SceneObject* o) { return o->transform().position().x; };
+  world.Step(3);
+  const float first = x(icons[1]);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> laidOut;
+  };
+  const Case cases[] = {
+      {"a row setting written directly", [&] { group->spacing = 40; }, [&] { return x(icons[1]) > first + 30; }},
+      {"a child hidden", [&] { icons[0]->SetActive(false); }, [&] { return x(icons[1]) < first; }},
+      {"a child resized", [&] { EnsureRect(*icons[1]).SetSizeDelta({300, 60}); },
+       [&] { return x(icons[2]) > x(icons[1]) + 150; }},
+      {"the screen resized", [&] { Screen::SetSize(1440, 1080); }, [&] { return std::fabs(x(corner) - (1440 - 50)) < 0.5f; }},
+      {"a widget moved by hand", [&] { corner->transform().SetLocalPosition({0, 0, 0}); },
+       [&] { return std::fabs(x(corner) - (1440 - 50)) < 0.5f; }},
+      {"a child added", [&] { Place(CreateWidget("late", row), Vec2(0.5f), {0, 0}, {100, 60}); },
+       [&] { return std::fabs(row->children().back()->transform().position().x - x(icons[2])) > 50; }},
+  };
+  for (const Case& c : cases) {
+    world.Step(2);  // settled: nothing changes, the passes are left out
+    c.change();
+    world.Step();
+    EXPECT_TRUE(c.laidOut()) << c.what;
+  }
 }
 
 UiClip SlideClip(float from, float to, float seconds) {
