@@ -58,7 +58,13 @@ struct BusyScreen {
 void BM_UiFrameLayoutAndHitTest(benchmark::State& state) {
   BusyScreen s;
   Vec2 p{900, 500};
+  // One widget moves every frame (something on a busy screen always does), so the layout
+  // is worked out in full rather than found unchanged.
+  auto& moving = EnsureRect(*s.canvas->gameObject().children().front());
+  float nudge = 1;
   for (auto _ : state) {
+    moving.SetAnchoredPosition(moving.anchoredPosition() + Vec2(nudge, 0));
+    nudge = -nudge;
     s.tw.Step();
     benchmark::DoNotOptimize(EventSystem::RaycastAll(p));
   }
