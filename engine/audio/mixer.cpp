@@ -190,10 +190,19 @@ void Mixer::Finish(Voice& v, int slot) {
   finished_[slot].store(v.generation, std::memory_order_release);
 }
 
+float Mixer::TargetGain(const Voice& v) const {
+  const SourceParams& s = live_[v.source];
+  return (v.stopping || s.mute) ? 0.0f : liveMaster_ * s.volume * v.volume;
+}
+
+int Mixer::RampFrames() const {
+  return std::max(1, static_cast<int>(kRampSeconds * static_cast<float>(sampleRate_)));
+}
+
 void Mixer::MixVoice(Voice& v, int slot, float* out, int frames) {
   const SourceParams& s = live_[v.source];
-  const float target = (v.stopping || s.mute) ? 0.0f : liveMaster_ * s.volume * v.volume;
-  const int rampFrames = std::max(1, static_cast<int>(kRampSeconds * static_cast<float>(sampleRate_)));
+  const float target = TargetGain(v);
+  const int rampFrames = RampFrames();
   const float inc = (target - v.gain) / static_cast<float>(rampFrames);
   int rampLeft = v.gain == target ? 0 : rampFrames;
   if (v.stopping && v.gain == 0.0f) {
@@ -248,8 +257,8 @@ void Mixer::MixVoice(Voice& v, int slot, float* out, int frames) {
 
 void Mixer::SkipVoice(Voice& v, int slot, int frames) {
   const SourceParams& s = live_[v.source];
-  const float target = (v.stopping || s.mute) ? 0.0f : liveMaster_ * s.volume * v.volume;
-  const int rampFrames = std::max(1, static_cast<int>(kRampSeconds * static_cast<float>(sampleRate_)));
+  const float target = TargetGain(v);
+  const int rampFrames = RampFrames();
   if (v.stopping && v.gain == 0.0f) {
     Finish(v, slot);
     return;

@@ -121,6 +121,9 @@ class Mixer {
   void Apply(const Command& c);
   void MixVoice(Voice& v, int slot, float* out, int frames);
   void SkipVoice(Voice& v, int slot, int frames);
+  // The gain a voice ramps towards, and the ramp's length.
+  float TargetGain(const Voice& v) const;
+  int RampFrames() const;
   void ApplyQueued();
   void Finish(Voice& v, int slot);
 
