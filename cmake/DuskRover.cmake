@@ -21,18 +21,20 @@ function(dr_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wsuggest-override -Wpedantic
     # designated initialisers with defaults are the house style for definitions
-    -Wno-missing-field-initializers
+    -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 reports false overlaps inside std::string at -O2 (its bug 105329)
-    -Wno-restrict)
-  # Sanitizer instrumentation makes GCC 12 see uninitialised members inside std::function
-  # and std::regex that are not there.
-  # In a batch a source is an included file, and GCC reports a type of its anonymous
-  # namespace used by another type of it as if a header had done so.
-  if(CMAKE_UNITY_BUILD)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-  endif()
-  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+    # In a batch a source is an included file, and GCC reports a type of its anonymous
+    # namespace used by another type of it as if a header had done so.
+    if(CMAKE_UNITY_BUILD)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    # Sanitizer instrumentation makes GCC 12 see uninitialised members inside std::function
+    # and std::regex that are not there.
+    if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+      target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    endif()
   endif()
   if(DR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)

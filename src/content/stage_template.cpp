@@ -85,7 +85,7 @@ T* Breakable(SceneObject& parent, const std::string& name, const BlockDef& b, en
   part->parts.renderers.push_back(o->template GetComponent<engine::Renderer>());
   engine::Color light = colour;
   light.a = 1;
-  part->parts.particleSystem = Debris(*o, size, light, Lerp(light, engine::Color(1, 1, 1, 1), 0.5f), 40);
+  part->parts.particleSystem = Debris(*o, size, light, Lerp(light, engine::Color{1, 1, 1, 1}, 0.5f), 40);
   return part;
 }
 

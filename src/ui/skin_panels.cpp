@@ -279,7 +279,7 @@ ShopSide BuildShopFrame(SceneObject* root, const std::string& name, const std::s
   side.panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x151826));
   // The hero's stage on the left, the cells on the right.
   AddImage(side.panel, "HeroStage", "ring", {-518, -330}, {520, 150}, kGold.WithAlpha(0.25f));
-  AddImage(side.panel, "PagesBack", "panel", {kPagesX, -10}, {1000, 780}, Color(1, 1, 1, 0.9f));
+  AddImage(side.panel, "PagesBack", "panel", {kPagesX, -10}, {1000, 780}, Color{1, 1, 1, 0.9f});
   AddLabel(side.panel, "Title", title, 76, {kPagesX, 455}, {900, 110}, kGold);
   side.close = AddButton(side.panel, "CloseButton", "X", {-90, -80}, {120, 110},
                          Color::FromHex(0xe0e3f0), {}, {1, 1});

@@ -25,7 +25,7 @@ class ArrowTest : public ElevatorTest {
     SceneObject* pic = ui::CreateWidget("ArrowSprite", arm);
     ui::EnsureRect(*pic).SetSizeDelta({kAuthored, kAuthored});
     image = pic->AddComponent<ui::Image>();
-    image->SetColor(Color(1, 0.8f, 0.2f, 1));
+    image->SetColor(Color{1, 0.8f, 0.2f, 1});
     arrow = canvas->AddComponent<ArrowToElevator>();
     arrow->arrow = arm;
     arrow->arrowSprite = image;

@@ -71,7 +71,7 @@ StageColorScheme MakeScheme(bool withWindow) {
   s.BalksMat = Material::Create("balks");
   s.WallstripesMat = Material::Create("stripes");
   s.BackgroundMat = Material::Create("background");
-  s.SkyboxMat = Material::CreateSky("sky", Color(0, 0, 1, 1), Color(1, 0, 0, 1), Color(0, 0, 0, 1));
+  s.SkyboxMat = Material::CreateSky("sky", Color{0, 0, 1, 1}, Color{1, 0, 0, 1}, Color{0, 0, 0, 1});
   if (withWindow) s.WindowMat = Material::Create("window");
   return s;
 }
