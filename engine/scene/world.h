@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -91,6 +92,9 @@ class World {
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
   bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+  // Why the last scene failed to build (its builder threw), once; empty when none did.
+  // The scene is not run half-built; the game decides whether to go on.
+  std::string TakeLoadFailure() { return std::exchange(loadFailure_, {}); }
 
   // Construction brackets (see the rules above). Nestable.
   void BeginConstruction() { ++constructionDepth_; }
@@ -169,6 +173,7 @@ class World {
   RoutineScheduler routines_;
   int constructionDepth_ = 0;
   int pendingLoad_ = -1;
+  std::string loadFailure_;
   bool reaping_ = false;
 };
 

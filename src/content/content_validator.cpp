@@ -10,6 +10,7 @@
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
+#include "src/content/color_schemes.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
 #include "src/content/presentation_scene.h"
@@ -18,8 +19,10 @@
 #include "src/game/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
+#include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
 
 namespace content {
@@ -289,7 +292,18 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, StageInfo> stages =
       CheckStages(dir / "stages", camera, EnemyKinds(dir / "enemies"), problems);
+  // The scenes' own reader asks the template registry for the rooms they name; rooms
+  // that failed to load were reported above and are not stood in for.
+  for (const auto& [name, info] : stages)
+    if (!engine::Templates::Has(name)) engine::Templates::Register(name, [](engine::SceneObject&) {});
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
+  // The files the game reads while it builds a scene, through the game's own readers.
+  problems.Check([&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
+  problems.Check([&] { Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root()); });
+  problems.Check([&] {
+    if (LoadColorSchemes(dir / "color_schemes.json").empty())
+      ContentDocument::Load(dir / "color_schemes.json").Root().Fail("schemes", "no colour scheme");
+  });
   // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
   std::map<std::string, std::string> bosses;
   for (const std::string& name : enemyNames)
@@ -325,6 +339,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         ContentDocument scene = ContentDocument::Load(dir / path);
         if (i == 0) return;  // the start-up scene
         const ContentNode root = scene.Root();
+        ParseLevelScene(root, name);  // every field the game reads, as the game reads it
         if (SceneLoad::IsRepeatScene(name)) {
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");

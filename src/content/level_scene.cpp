@@ -39,6 +39,7 @@
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
 #include "engine/ui/canvas.h"
+#include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
@@ -307,6 +308,8 @@ void LoadGameContent(engine::World& world) {
   LoadColorSchemes();
   LoadExitArrow();
   Narrative::RegisterReplicaTemplates();
+  // Read now so that a fault in it stops the game at start-up, naming the file and field.
+  Narrative::DialogueDataController::GetInstance();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/data_dir.h"
+#include "src/game/base_level.h"
 
 using namespace engine;
 
@@ -55,8 +56,11 @@ std::optional<GameFile> GameFile::Deserialize(std::string_view bytes) {
   GameFile f;
   f.CurrentLevel = static_cast<int32_t>(GetU32(bytes, 8));
   f.CurrentStage = static_cast<int32_t>(GetU32(bytes, 12));
-  // Levels count from 1 and stages from 0; anything else is not a place in the game.
-  if (f.CurrentLevel < 1 || f.CurrentStage < 0) return std::nullopt;
+  // Levels count from 1 and stages from 0; anything else is not a place in the game. The
+  // level is bounded so that the next level's number cannot overflow.
+  if (f.CurrentLevel < 1 || f.CurrentLevel > kMaxLevel || f.CurrentStage < 0) return std::nullopt;
+  // A stage past the level's end names no stage to load: the saved level starts over.
+  if (f.CurrentStage >= BaseLevel::StageCountOnLevel) f.CurrentStage = 0;
   return f;
 }
 
@@ -73,7 +77,8 @@ bool FileSystem::SaveFileTo(const std::filesystem::path& file, const GameFile& r
 GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return GameFile::Default();
-  std::optional<std::string> bytes = ReadWholeFile(file);
+  // A record is a few bytes; anything much larger is not ours and is not read.
+  std::optional<std::string> bytes = ReadWholeFile(file, 4096);
   if (!bytes) {
     Log::Warn("cannot read the save file ", file.string(), "; starting from level 1");
     return GameFile::Default();

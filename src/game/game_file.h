@@ -21,6 +21,7 @@ struct GameFile {
   // all little-endian.
   static constexpr uint32_t kVersion = 1;
   static constexpr size_t kSize = 20;
+  static constexpr int32_t kMaxLevel = 1000000;
   std::string Serialize() const;
   // Nothing unless `bytes` is exactly a record this game writes.
   static std::optional<GameFile> Deserialize(std::string_view bytes);

@@ -34,18 +34,14 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
 }
 
 DialogueData DialogueDataController::LoadData() {
-  try {
-    return ParseDialogueData(engine::Content::Resource(FileName).Root());
-  } catch (const engine::ContentError& e) {
-    engine::Log::Error(e.what());
-    return {};
-  }
+  return ParseDialogueData(engine::Content::Resource(FileName).Root());
 }
 
 DialogueDataController& DialogueDataController::GetInstance() {
   if (!instance) {
-    instance = std::make_unique<DialogueDataController>();
-    instance->data = LoadData();
+    auto loaded = std::make_unique<DialogueDataController>();
+    loaded->data = LoadData();
+    instance = std::move(loaded);
   }
   return *instance;
 }

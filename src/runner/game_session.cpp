@@ -139,6 +139,7 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
   if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start);
+  ThrowIfSceneFailed();
   observer_.BeginFrame(0);
   observer_.AfterFrame();  // the start scene, before a frame has run
 }
@@ -151,8 +152,16 @@ void GameSession::Frame() {
   if (autoplayer_) autoplayer_->Queue(frame_);
   if (offscreen_ && frame_ + 1 == options_.frames) offscreen_->SetCaptureFrames(true);
   runtime_->Frame(runtime_->config().frameTime);
+  ThrowIfSceneFailed();
   observer_.AfterFrame();
   ++frame_;
+}
+
+void GameSession::ThrowIfSceneFailed() {
+  // Content read while a scene is built (difficulty, player, skins, dialogue, the level
+  // progress bar) stops the run as content read at start-up does, not with an empty scene.
+  std::string failure = runtime_->world().TakeLoadFailure();
+  if (!failure.empty()) throw SessionError(failure);
 }
 
 bool GameSession::GoalReached() const {
@@ -190,7 +199,10 @@ int GameSession::RunHeadless() {
   observer_.BeginFrame(frame_);
   const double seconds = static_cast<double>(frame_) * runtime_->config().frameTime;
   observer_.Summary(frame_, seconds, code);
-  trace_.Close();
+  if (!trace_.Close()) {
+    engine::Log::Error("--trace: cannot write \"", options_.traceFile, "\" (disk full?); the trace is incomplete");
+    code = 1;
+  }
   std::printf("ran %lld frames (%.1f s simulated), exit %d\n", static_cast<long long>(frame_), seconds, code);
   return code;
 }

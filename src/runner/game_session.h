@@ -55,6 +55,8 @@ class GameSession {
   int RunWindowed();
 
  private:
+  void ThrowIfSceneFailed();
+
   RunOptions options_;
   Trace trace_;
   GameObserver observer_;  // outlives the runtime: late notifications find it

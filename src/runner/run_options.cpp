@@ -1,5 +1,7 @@
 #include "src/runner/run_options.h"
 
+#include <cmath>
+
 #include <CLI/CLI.hpp>
 
 namespace Runner {
@@ -41,6 +43,20 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, st
     return ParseResult::Error;
   }
   o.vsync = !noVsync;
+  // CLI11's range check lets NaN through (every comparison with it is false).
+  if (!std::isfinite(o.frameTime)) {
+    message = "--frame-time: not a number of seconds";
+    return ParseResult::Error;
+  }
+  // An empty folder name would quietly mean the player's own data folder.
+  if (app.count("--data-dir") > 0 && o.dataDir.empty()) {
+    message = "--data-dir: the folder name is empty";
+    return ParseResult::Error;
+  }
+  if (app.count("--input") > 0 && o.inputFile.empty()) {
+    message = "--input: the file name is empty";
+    return ParseResult::Error;
+  }
   if (o.autoplay && !o.inputFile.empty()) {
     message = "--autoplay and --input both drive the pointer; choose one";
     return ParseResult::Error;

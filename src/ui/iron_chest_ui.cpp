@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/time.h"
+#include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -107,6 +108,9 @@ void IronChestUI::OnClickChest() {
       chest->Put(item);
     }
   }
+  // The reward, the key it costs and the count of opened chests are one commit: a crash
+  // between them must not grant a reward for nothing or take a key for nothing.
+  engine::Prefs::Batch batch;
   chest->Open();
   profile->KeysCount(profile->KeysCount() - 1);
   ChestOpenningUI::ChestNumber(ChestOpenningUI::ChestNumber() + 1);
