@@ -196,3 +196,36 @@ TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {
   std::string sound;
   EXPECT_EQ(run(kShipped, sound), 0) << sound;
 }
+
+// Every file the game reads is checked, with the game's own reader: an emptied file, a
+// scene field the game refuses, numbers beyond what the game can hold.
+TEST(ContentValidator, ChecksEveryFileAndFieldTheGameReads) {
+  struct Case {
+    const char* file;
+    std::function<void(const ContentCopy&, const std::string& file)> breakIt;
+    const char* says;
+  } cases[] = {
+      {"chest_room.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "chest_room.json: $"},
+      {"color_schemes.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, "{}"); }, "color_schemes.json: $"},
+      {"player.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "player.json: $"},
+      {"player.json", [](const ContentCopy& c, const std::string& f) { c.Edit(f, [](ordered_json& j) { j["maxHealth"] = 3e9; }); },
+       "player.json: $"},
+      {"difficulty.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, R"({"DifficultyConfigs":[{"AttackSpeed":1e400}]})"); },
+       "difficulty.json: $: not valid JSON"},
+      {"skins.json", [](const ContentCopy& c, const std::string& f) {
+         c.Edit(f, [](ordered_json& j) { j["heroes"][0]["price"] = ordered_json::parse("18446744073709551615"); });
+       }, "skins.json: $.heroes[0].price: integer out of range"},
+      {"", [](const ContentCopy& c, const std::string&) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["fogColor"] = {1e39, 0, 0}; });
+       }, ".fogColor[0]: number out of range"},
+      {"", [](const ContentCopy& c, const std::string&) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["colorScheme"] = "Nowhere"; });
+       }, ".colorScheme: unknown colour scheme"},
+  };
+  for (const Case& c : cases) {
+    ContentCopy copy("every-file");
+    c.breakIt(copy, c.file);
+    const std::string problems = Joined(content::ValidateContent(copy.dir()));
+    EXPECT_NE(problems.find(c.says), std::string::npos) << c.says << "\n" << problems;
+  }
+}
