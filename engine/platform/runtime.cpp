@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/input.h"
+#include "engine/platform/save_health.h"
 #include "engine/platform/settings_store.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (config_.seeded) Random::Seed(config_.seed);
   else Random::SeedFromClock();
   if (!config_.dataDir.empty()) DataDir::Override(config_.dataDir);
+  SaveHealth::Reset();
   if (config_.openSettings) Prefs::Open(DataDir::File("settings.sqlite"));
 }
 

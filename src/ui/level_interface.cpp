@@ -27,6 +27,7 @@
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/menu_ui.h"
+#include "src/ui/save_notice.h"
 #include "src/ui/settings_ui.h"
 #include "src/ui/skip_level_ui.h"
 
@@ -195,6 +196,14 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
 }
 
 // The keys panel: the three key slots, shown for a moment when a key is picked up.
+void BuildSaveNotice(SceneObject* hud) {
+  SceneObject* notice = Widget("SaveNotice", hud, {0.5f, 1}, {0, -150}, {720, 64});
+  AddImage(notice, Art("white"), kShade, true);
+  AddText(Stretched("Text", notice), SaveNoticeUI::NoticeText, 30, TextAnchor::MiddleCenter, kAccent);
+  hud->AddComponent<SaveNoticeUI>()->notice = notice;
+  notice->SetActive(false);
+}
+
 SceneObject* BuildKeysPanel(SceneObject* hud) {
   SceneObject* panel = Widget("KeysPanel", hud, {0, 1}, {36, -196}, {216, 76});
   AddImage(panel, Art("panel"), Color::FromHex(0xffffff, 0.9f), true);
@@ -458,6 +467,7 @@ void BuildLevelInterface(::Player* player) {
   BuildHealthAndMoney(hud, player);
   BuildLevelInfo(hud);
   BuildBossBar(hud);
+  BuildSaveNotice(hud);
   MenuUI* menu = nullptr;
   BuildMenu(menu);
   SceneObject* pause = Widget("PauseButton", hud, {1, 1}, {-36, -24}, {96, 96});
