@@ -10,7 +10,6 @@
 #include <cstring>
 #include <random>
 
-#include "engine/core/log.h"
 #include "engine/platform/save_health.h"
 
 namespace engine {
@@ -59,9 +58,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   std::filesystem::path tmp = TempNameFor(path);
   int fd = g_calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::string why = std::strerror(errno);
-    Log::Error("cannot write ", tmp.string(), ": ", why);
-    SaveHealth::Report(name, false, why);
+    // SaveHealth says it once in the log, not at every retry.
+    SaveHealth::Report(name, false, std::strerror(errno));
     return false;
   }
   bool ok = WriteAll(fd, bytes) && g_calls.fsync(fd) == 0;
@@ -72,10 +70,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     err = errno;
   }
   if (!ok) {
-    std::string why = std::strerror(err);
-    Log::Error("cannot write ", path.string(), ": ", why);
     ::unlink(tmp.c_str());
-    SaveHealth::Report(name, false, why);
+    SaveHealth::Report(name, false, std::strerror(err));
     return false;
   }
   std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -208,6 +208,12 @@ void FaultInjection::Fail(int first, WriteFault fault, int count) {
   g.fault = fault;
 }
 
+void FaultInjection::Restart() {
+  g.writes = 0;
+  g.injected = 0;
+  Heal();
+}
+
 void FaultInjection::Heal() {
   g.first = INT_MAX;
   g.count = 0;

@@ -20,6 +20,8 @@ class FaultInjection {
   FaultInjection(const FaultInjection&) = delete;
   FaultInjection& operator=(const FaultInjection&) = delete;
 
+  // Counts from 0 again, with no failures.
+  void Restart();
   // Writes numbered first .. first + count - 1 fail with `fault`.
   void Fail(int first, WriteFault fault, int count = INT_MAX);
   // No more failures (the count of writes goes on).

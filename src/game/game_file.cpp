@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
@@ -91,9 +92,33 @@ GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
   return *record;
 }
 
-bool FileSystem::SaveFile(const GameFile& file) { return SaveFileTo(FullPath(), file); }
+namespace {
+// The last record the disk refused, so that play goes on from it and it is written as soon
+// as the disk takes it.
+std::optional<std::pair<std::filesystem::path, GameFile>> g_unsaved;
+}  // namespace
 
-GameFile FileSystem::LoadFile() { return LoadFileFrom(FullPath()); }
+bool FileSystem::SaveFile(const GameFile& file) {
+  const std::filesystem::path where = FullPath();
+  if (SaveFileTo(where, file)) {
+    g_unsaved.reset();
+    return true;
+  }
+  g_unsaved.emplace(where, file);
+  return false;
+}
+
+GameFile FileSystem::LoadFile() {
+  const std::filesystem::path where = FullPath();
+  if (g_unsaved && g_unsaved->first == where) {
+    const GameFile pending = g_unsaved->second;
+    if (SaveFileTo(where, pending)) g_unsaved.reset();
+    return pending;
+  }
+  return LoadFileFrom(where);
+}
+
+bool FileSystem::HasUnsavedRecord() { return g_unsaved.has_value(); }
 
 void StaticGameObserver::SaveProgress(int level, int stage) {
   FileSystem::SaveFile({.CurrentLevel = level, .CurrentStage = stage});

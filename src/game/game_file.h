@@ -36,8 +36,11 @@ class FileSystem {
   static std::filesystem::path path();
   static std::filesystem::path FullPath();
 
+  // A record the disk refuses is kept in memory: LoadFile returns it (and tries to write it
+  // again) until it is on disk.
   static bool SaveFile(const GameFile& file);
   static GameFile LoadFile();
+  static bool HasUnsavedRecord();
   static bool SaveFileTo(const std::filesystem::path& file, const GameFile& record);
   static GameFile LoadFileFrom(const std::filesystem::path& file);
 };
