@@ -2,7 +2,15 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-release test-asan test-autoplay build release asan bench clean
+FUZZ_SECONDS ?= 60
+# A few seconds per fuzz target in every test run.
+FUZZ_SMOKE_SECONDS ?= 3
+# Suites run again under clang's UBSan (with its float-cast check) in the fuzz build.
+CLANG_UBSAN_SUITES = test_platform test_economy test_skins test_runner
+TSAN_SUITES = test_services
+
+.PHONY: deps play test test-release test-asan test-fuzz test-tsan test-autoplay build release asan fuzz-build fuzz \
+        crash-long bench clean
 
 deps:
 	@scripts/deps.sh
@@ -30,7 +38,32 @@ test-autoplay: release asan
 	ctest --preset release -j $(JOBS) -L autoplay
 	ctest --preset asan -j $(JOBS) -L soak
 
-test: test-release test-asan
+# The fuzz build: clang with ASan, UBSan and the float-cast check, and libFuzzer's coverage.
+fuzz-build: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_all $(CLANG_UBSAN_SUITES)
+
+# Each fuzz target briefly on the shipped seeds, and the store's and loaders' suites under
+# clang's sanitizers.
+test-fuzz: fuzz-build
+	scripts/clang_ubsan_suites.sh $(CLANG_UBSAN_SUITES)
+	scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+# `make fuzz FUZZ_SECONDS=600`: every target for that long.
+fuzz: fuzz-build
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The services' thread tests under ThreadSanitizer.
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_SUITES)
+	ctest --preset tsan -j $(JOBS) --label-exclude soak
+
+# The crash harness with 10,000 kills (1,250 per shard).
+crash-long: release
+	DR_CRASH_KILLS=1250 ctest --preset release -j $(JOBS) -R 'Shards/CrashHarness' --output-on-failure
+
+test: test-release test-asan test-fuzz test-tsan
 
 bench: release
 	scripts/bench.sh

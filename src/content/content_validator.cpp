@@ -21,6 +21,7 @@
 #include "src/narrative/dialogue_data.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/services/services_config.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
@@ -300,6 +301,12 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   // The files the game reads while it builds a scene, through the game's own readers.
   problems.Check([&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
   problems.Check([&] { Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root()); });
+  {
+    const std::string file = (dir / "services.json").string();
+    const Services::ConfigResult services = Services::LoadServicesConfig(file);
+    if (!services.config)
+      problems.Add(file, "$", services.error.rfind(file + ": ", 0) == 0 ? services.error.substr(file.size() + 2) : services.error);
+  }
   problems.Check([&] {
     if (LoadColorSchemes(dir / "color_schemes.json").empty())
       ContentDocument::Load(dir / "color_schemes.json").Root().Fail("schemes", "no colour scheme");

@@ -208,6 +208,7 @@ TEST(ContentValidator, ChecksEveryFileAndFieldTheGameReads) {
       {"chest_room.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "chest_room.json: $"},
       {"color_schemes.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, "{}"); }, "color_schemes.json: $"},
       {"player.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "player.json: $"},
+      {"services.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, "{}"); }, "services.json: $: adSdkKey"},
       {"player.json", [](const ContentCopy& c, const std::string& f) { c.Edit(f, [](ordered_json& j) { j["maxHealth"] = 3e9; }); },
        "player.json: $"},
       {"difficulty.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, R"({"DifficultyConfigs":[{"AttackSpeed":1e400}]})"); },
