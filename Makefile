@@ -57,7 +57,9 @@ fuzz: fuzz-build
 test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_SUITES)
-	ctest --preset tsan -j $(JOBS) --label-exclude soak
+	cd $(CURDIR) && for suite in $(TSAN_SUITES); do \
+	  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    $$(find build/tsan/tests -name $$suite -type f -perm -u+x | head -n 1) --gtest_brief=1 || exit 1; done
 
 # The crash harness with 10,000 kills (1,250 per shard).
 crash-long: release
