@@ -16,7 +16,8 @@ const Json& Field(const Json& record, const char* name) {
 }
 
 int32_t Int32(const Json& j) {
-  constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  constexpr int64_t lo = std::numeric_limits<int32_t>::min(),
+                    hi = std::numeric_limits<int32_t>::max();
   if (j.is_number_unsigned()) {
     if (j.get<uint64_t>() > static_cast<uint64_t>(hi)) throw BadValue("integer out of range");
     return static_cast<int32_t>(j.get<uint64_t>());
@@ -29,7 +30,8 @@ int32_t Int32(const Json& j) {
   if (j.is_number_float()) {
     // Converting a double outside int's range is undefined; check before.
     double v = j.get<double>();
-    if (!std::isfinite(v) || v != std::floor(v) || v < static_cast<double>(lo) || v > static_cast<double>(hi))
+    if (!std::isfinite(v) || v != std::floor(v) || v < static_cast<double>(lo) ||
+        v > static_cast<double>(hi))
       throw BadValue("not a whole number in range");
     return static_cast<int32_t>(v);
   }

@@ -1,8 +1,6 @@
 // Every content loader on any text: each reads it or throws a ContentError naming the file
 // and path; nothing else may escape, crash or overflow. The shipped templates, weapons and
 // colour schemes are registered first, so the scene reader gets past its references.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
+
 #include "src/content/color_schemes.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
@@ -32,7 +33,8 @@ namespace {
 
 std::filesystem::path SchemesFile() {
   static const std::filesystem::path file = [] {
-    std::string t = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/dr-fuzz-XXXXXX");
+    std::string t = (std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") +
+                    std::string("/dr-fuzz-XXXXXX");
     if (!mkdtemp(t.data())) std::abort();
     return std::filesystem::path(t) / "color_schemes.json";
   }();
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const engine::ContentError&) {
   }
   // The colour schemes are read from a file.
-  std::ofstream(SchemesFile(), std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(SchemesFile(), std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
   try {
     content::LoadColorSchemes(SchemesFile());
   } catch (const engine::ContentError&) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+
 #include "src/runner/input_script.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    Runner::ParseInputScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.jsonl");
+    Runner::ParseInputScript(std::string_view(reinterpret_cast<const char*>(data), size),
+                             "fuzz.jsonl");
   } catch (const Runner::ScriptError&) {
   }
   return 0;

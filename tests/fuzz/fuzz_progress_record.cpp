@@ -10,8 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (auto record = GameFile::Deserialize(bytes)) {
-    if (record->CurrentLevel < 1 || record->CurrentLevel > GameFile::kMaxLevel || record->CurrentStage < 0 ||
-        record->CurrentStage >= BaseLevel::StageCountOnLevel)
+    if (record->CurrentLevel < 1 || record->CurrentLevel > GameFile::kMaxLevel ||
+        record->CurrentStage < 0 || record->CurrentStage >= BaseLevel::StageCountOnLevel)
       std::abort();
     if (GameFile::Deserialize(record->Serialize()) != record) std::abort();
   }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Game::Chests::WoodChestsLevelsData read = Game::Chests::FromJson(text);
     const std::string again = Game::Chests::ToJson(read);
     bool damaged = false;
-    if (Game::Chests::ToJson(Game::Chests::FromJson(again, &damaged)) != again || damaged) std::abort();
+    if (Game::Chests::ToJson(Game::Chests::FromJson(again, &damaged)) != again || damaged)
+      std::abort();
   }
   {
     const Skins::SkinsData read = Skins::FromJson(text);

@@ -4,24 +4,25 @@
 // made: the coins spent always match the skins bought. Shards run in parallel; set
 // DR_CRASH_KILLS (kills per shard) for a long run.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/platform/data_dir.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/kill_test.h"
 #include "engine/testing/test_world.h"
+
 #include "src/game/game_file.h"
 
 using namespace engine;
@@ -56,7 +57,8 @@ std::string Record(const char* format, int round) {
   return text;
 }
 
-// The round a record was written in (its last number) (0: never written), or -1 when it is no record we wrote.
+// The round a record was written in (its last number) (0: never written), or -1 when it is no
+// record we wrote.
 int RoundOf(const std::string& text, const char* format) {
   if (text.empty()) return 0;
   const size_t colon = text.rfind(':');
@@ -103,8 +105,10 @@ TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
     const int reported = ForkAndKill([&](int fd) { Saver(dir, fd); }, 15000, rng, done);
     SettingsStore s(dir / "settings.sqlite");
     const int round = s.GetInt("round", 0);
-    ASSERT_TRUE(round == reported || round == reported + 1) << "kill " << k << ": reported " << reported << ", stored " << round;
-    ASSERT_EQ(s.GetString("echo", "0"), std::to_string(round)) << "keys of one save commit together";
+    ASSERT_TRUE(round == reported || round == reported + 1)
+        << "kill " << k << ": reported " << reported << ", stored " << round;
+    ASSERT_EQ(s.GetString("echo", "0"), std::to_string(round))
+        << "keys of one save commit together";
     // A key written in rounds start .. reported + 1 of this life holds its value from before
     // the kill or one of those, and if a round was saved in full, at least that one.
     const int start = done + 1;
@@ -113,27 +117,31 @@ TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
       const int r = RoundOf(v, format);
       ASSERT_GE(r, 0) << "kill " << k << ": " << key << " is neither old nor new: " << v;
       ASSERT_TRUE(r >= lastSeen[key] && r <= reported + 1 && (reported < start || r >= reported))
-          << "kill " << k << ": " << key << " from round " << r << ", before " << lastSeen[key] << ", reported "
-          << reported;
+          << "kill " << k << ": " << key << " from round " << r << ", before " << lastSeen[key]
+          << ", reported " << reported;
       lastSeen[key] = r;
     }
     const std::string list = s.GetString("Skins");
     const std::set<std::string> skins = SkinsIn(list);
-    ASSERT_EQ(skins.size() * static_cast<size_t>(kPrice) + static_cast<size_t>(s.GetInt("SoftCoins", kStartCoins)),
+    ASSERT_EQ(skins.size() * static_cast<size_t>(kPrice) +
+                  static_cast<size_t>(s.GetInt("SoftCoins", kStartCoins)),
               static_cast<size_t>(kStartCoins))
         << "kill " << k << ": coins and skins of a purchase go together (" << list << ")";
-    ASSERT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(skins.size())) << "a skin granted twice";
+    ASSERT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(skins.size()))
+        << "a skin granted twice";
     const GameFile progress = FileSystem::LoadFileFrom(dir / "duskRover.dr");
     ASSERT_TRUE(progress.CurrentLevel >= reported && progress.CurrentLevel <= reported + 1 ||
                 (reported == 0 && progress == GameFile::Default()))
-        << "kill " << k << ": progress at level " << progress.CurrentLevel << " after round " << reported;
+        << "kill " << k << ": progress at level " << progress.CurrentLevel << " after round "
+        << reported;
     done = round;
   }
   for (auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
     EXPECT_EQ(name.find("damaged"), std::string::npos) << "the store was never damaged";
   }
-  std::printf("crash harness shard %d: %d kills, %d rounds saved, 0 lost or mixed values\n", GetParam(), kills, done);
+  std::printf("crash harness shard %d: %d kills, the store at round %d, 0 lost or mixed values\n",
+              GetParam(), kills, done);
   std::filesystem::remove_all(dir);
 }
 

@@ -4,18 +4,19 @@
 // see every value it wrote, and once the disk recovers the disk must hold all of them:
 // exactly what a run without faults leaves.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <variant>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/data_dir.h"
 #include "engine/platform/save_health.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/fault_injection.h"
 #include "engine/testing/test_world.h"
+
 #include "src/game/game_file.h"
 
 using namespace engine;
@@ -61,7 +62,8 @@ void PlayOneLevel(Model& m) {
     m.progress = {.CurrentLevel = 3, .CurrentStage = stage};
     FileSystem::SaveFile(m.progress);
     ASSERT_EQ(FileSystem::LoadFile(), m.progress) << "play goes on from the place it reached";
-    chests += (stage ? "," : "") + std::string("{\"LevelNum\":3,\"StageNum\":") + std::to_string(stage) + "}";
+    chests += (stage ? "," : "") + std::string("{\"LevelNum\":3,\"StageNum\":") +
+              std::to_string(stage) + "}";
     setString("chestsdata", chests + "]}");
     setInt("KeysCount", stage % 3);
     setInt("SoftCoins", coins += 15);
@@ -86,9 +88,12 @@ Snapshot OnDisk(const std::filesystem::path& file, const Snapshot& keys) {
   Snapshot out;
   for (const auto& [k, v] : keys) {
     if (!s.HasKey(k)) continue;
-    if (std::holds_alternative<int>(v)) out[k] = s.GetInt(k);
-    else if (std::holds_alternative<float>(v)) out[k] = s.GetFloat(k);
-    else out[k] = s.GetString(k);
+    if (std::holds_alternative<int>(v))
+      out[k] = s.GetInt(k);
+    else if (std::holds_alternative<float>(v))
+      out[k] = s.GetFloat(k);
+    else
+      out[k] = s.GetString(k);
   }
   return out;
 }
@@ -141,16 +146,20 @@ TEST_P(LevelSavesUnderFaults, FailingFromEveryWriteInTurnLosesNothing) {
     ASSERT_EQ(r.disk, clean.disk) << "settings lost with the disk failing from write " << k;
     ASSERT_EQ(r.progress, clean.progress) << "progress lost with the disk failing from write " << k;
   }
-  std::printf("fault injection (%s): %d writes in a level, a run failing from each; %d writes failed, 0 values lost\n",
-              WriteFaultName(GetParam()), writes, injected);
+  std::printf(
+      "fault injection (%s): %d writes in a level, a run failing from each; %d writes failed, 0 "
+      "values lost\n",
+      WriteFaultName(GetParam()), writes, injected);
   DataDir::Override({});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, LevelSavesUnderFaults,
-                         testing::Values(WriteFault::DiskFull, WriteFault::IoError, WriteFault::ReadOnly,
-                                         WriteFault::Locked),
+                         testing::Values(WriteFault::DiskFull, WriteFault::IoError,
+                                         WriteFault::ReadOnly, WriteFault::Locked),
                          [](const auto& param) {
                            std::string n = WriteFaultName(param.param);
-                           std::erase_if(n, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                           std::erase_if(n, [](char c) {
+                             return !std::isalnum(static_cast<unsigned char>(c));
+                           });
                            return n;
                          });

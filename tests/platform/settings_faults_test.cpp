@@ -2,11 +2,11 @@
 // I/O error, a read-only file system; and against a file with damaged rows. Only real damage
 // moves a file aside; otherwise play goes on with the old data and nothing is lost.
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/platform/save_health.h"
 #include "engine/platform/settings_store.h"
@@ -74,11 +74,13 @@ TEST_P(SettingsStoreFaults, OldDataStaysReadableChangesWaitInMemoryAndLandOnceTh
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, SettingsStoreFaults,
-                         testing::Values(WriteFault::DiskFull, WriteFault::IoError, WriteFault::ReadOnly,
-                                         WriteFault::Locked),
+                         testing::Values(WriteFault::DiskFull, WriteFault::IoError,
+                                         WriteFault::ReadOnly, WriteFault::Locked),
                          [](const auto& param) {
                            std::string n = WriteFaultName(param.param);
-                           std::erase_if(n, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+                           std::erase_if(n, [](char c) {
+                             return !std::isalnum(static_cast<unsigned char>(c));
+                           });
                            return n;
                          });
 
@@ -107,7 +109,10 @@ TEST(SettingsStoreLocks, AFileLockedAgainstReadersIsLeftAloneNotTakenForDamage) 
   auto file = StoreWithProgress(dir);
   {
     Other other(file);
-    ASSERT_EQ(other.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET value = value"), SQLITE_OK);
+    ASSERT_EQ(
+        other.Exec(
+            "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET value = value"),
+        SQLITE_OK);
     SettingsStore s(file);
     EXPECT_NE(s.mode(), SettingsStore::Mode::ReadWrite);
     s.SetInt("SoftCoins", 0);
@@ -144,7 +149,8 @@ TEST(SettingsStoreRows, ADamagedRowIsSkippedAndTheRestIsRead) {
   SettingsStore s(file);
   EXPECT_EQ(s.GetInt("SoftCoins"), 500);
   EXPECT_EQ(s.GetString("Skins"), "D1,D2,H4,");
-  for (const char* key : {"KeysCount", "CurrHP", "Big", "volume", "odd", "name"}) EXPECT_FALSE(s.HasKey(key)) << key;
+  for (const char* key : {"KeysCount", "CurrHP", "Big", "volume", "odd", "name"})
+    EXPECT_FALSE(s.HasKey(key)) << key;
   s.SetInt("KeysCount", 2);
   EXPECT_TRUE(s.Save()) << "a damaged row is written over like any other";
   EXPECT_EQ(SettingsStore(file).GetInt("KeysCount"), 2);
@@ -166,7 +172,8 @@ TEST(SettingsStoreBatch, WritesOfABatchLandTogetherAtItsEnd) {
       s.Save();
     }
     SettingsStore meanwhile(file);
-    EXPECT_EQ(meanwhile.GetInt("SoftCoins"), 500) << "nothing is committed before the outermost batch ends";
+    EXPECT_EQ(meanwhile.GetInt("SoftCoins"), 500)
+        << "nothing is committed before the outermost batch ends";
     EXPECT_EQ(meanwhile.GetString("Skins"), "D1,D2,H4,");
   }
   SettingsStore after(file);
