@@ -212,7 +212,8 @@ int GameSession::RunWindowed() {
                                         .height = options_.height.value_or(720),
                                         .vsync = options_.vsync,
                                         .fullscreen = options_.fullscreen,
-                                        .maxFrames = options_.maxFrames ? static_cast<int>(*options_.maxFrames) : -1});
+                                        .maxFrames = options_.maxFrames ? static_cast<int>(*options_.maxFrames) : -1,
+                                        .afterFrame = [this] { ThrowIfSceneFailed(); }});
 }
 
 }  // namespace Runner

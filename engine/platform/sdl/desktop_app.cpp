@@ -228,6 +228,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     prev = now;
     if (shooting && frame == lastFrame - 1) renderer->SetCaptureFrames(true);
     runtime.Frame(dt);
+    if (o.afterFrame) o.afterFrame();
     if (!vsync) {
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
       if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));

@@ -6,6 +6,7 @@
 // the settings store is saved). SDL and GL stay inside this folder's sources.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/platform/runtime.h"
@@ -23,6 +24,8 @@ struct DesktopOptions {
   // When set: render `screenshotFrames` frames, write the last as PNG and quit.
   std::filesystem::path screenshot;
   int screenshotFrames = 1;
+  // Called after every frame; what it throws leaves the loop (and closes the window).
+  std::function<void()> afterFrame;
 };
 
 // Whether a window can be opened here (a display, or SDL's offscreen driver).
