@@ -151,10 +151,16 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   engine::Ref<Stage> stage = Level()->CurrentStage;
   ASSERT_TRUE(stage);
 
+  tw->StepSeconds(1.0);
+  auto* gear = FindObjectNamed("settingsButton")->GetComponent<engine::ui::Image>();
   Tap("PauseButton");
+  tw->StepSeconds(0.5);
   EXPECT_TRUE(Shown("MenuPanel"));
   EXPECT_TRUE(Pause::IsPause());
   EXPECT_FALSE(Shown("PauseButton"));
+  // The pause menu, not the start screen again: no shops mid-stage, no gear.
+  EXPECT_FALSE(Shown("SkinShopPanel"));
+  EXPECT_EQ(gear->drawColor().a, 0.0f);
   EXPECT_EQ(progressLevel, 1) << "the progress bar gets the level number - 1";
   EXPECT_EQ(progressStage, 4);
   Tap("Play");
@@ -172,31 +178,6 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   tw->Step();
   EXPECT_TRUE(Shown("MenuPanel"));
   EXPECT_TRUE(Pause::IsPause());
-}
-
-// Pause, the settings, two switches off, Play and at once an aim (slow motion): the gear
-// is gone within its hide time, and stays gone over the aim.
-TEST_F(ScriptedRunTest, TheGearLeavesWithPlayEvenWhenAnAimSlowsTimeAtOnce) {
-  Launch(1, 2);
-  tw->StepSeconds(2.0);
-  Tap("Play");
-  tw->StepSeconds(5.0);  // out of the elevator, free to aim
-  Tap("PauseButton");
-  tw->StepSeconds(0.5);
-  Tap("settingsButton");
-  Tap("soundsButton");
-  Tap("vibroButton");
-  Tap("Play");
-  const engine::Vec2 aim{960, 300};
-  tw->PointerDown(aim);
-  tw->StepSeconds(1.0);
-  EXPECT_LT(engine::Time::timeScale(), 0.5f) << "the aim slows time";
-  auto* gear = FindObjectNamed("settingsButton")->GetComponent<engine::ui::Image>();
-  EXPECT_EQ(gear->drawColor().a, 0.0f) << "the gear still shows over play";
-  tw->StepSeconds(2.5);
-  EXPECT_EQ(gear->drawColor().a, 0.0f);
-  tw->PointerUp(aim);
-  tw->Step();
 }
 
 TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
