@@ -401,8 +401,8 @@ DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* f
 // The two developer panels in the lower right corner: jump to a level or a stage, and set
 // the difficulty by the number the level panel shows. The fields' texts are mirrored into
 // the panels' inputs as they are typed, so a press reads what the field shows.
-void BuildDeveloperPanels(SceneObject* canvas) {
-  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 236});
+void BuildDeveloperPanels(SceneObject* canvas, CoinsUI* coins) {
+  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 308});
   AddImage(panel, Art("panel"), Color::FromHex(0x1b1930, 0.8f), true)->SetRaycastTarget(true);
 
   SceneObject* levelPanel = Stretched("ChangedLevel", panel);
@@ -433,9 +433,18 @@ void BuildDeveloperPanels(SceneObject* canvas) {
   set.field->onValueChanged.Add([difficultyRef](std::string s) {
     if (ChangeDifficulty* d = difficultyRef.Get()) d->difficultyInputField = std::move(s);
   });
+
+  // Coins for trying the shops: the heads-up display's own 500-coin handler.
+  SceneObject* money = Widget("MoneyButton", panel, {0, 1}, {16, -230}, {388, 60});
+  Button* moneyButton = AddButton(money, Art("button"), kAccent, true);
+  AddText(Stretched("Text", money), "+500 coins", 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  engine::Ref<CoinsUI> coinsRef(coins);
+  moneyButton->onClick.Add([coinsRef] {
+    if (CoinsUI* c = coinsRef.Get()) c->OnClickMoney();
+  });
 }
 
-void BuildDeveloperDisplays() {
+void BuildDeveloperDisplays(CoinsUI* coins) {
   SceneObject* canvas = AddCanvas("Developer", kDev);
   SceneObject* fps = Widget("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = AddText(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
@@ -443,7 +452,7 @@ void BuildDeveloperDisplays() {
   SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
   errors->text = AddText(log, "", 24, TextAnchor::LowerLeft, Color::FromHex(0xff8080));
-  BuildDeveloperPanels(canvas);
+  BuildDeveloperPanels(canvas, coins);
 }
 
 }  // namespace
@@ -467,7 +476,7 @@ void BuildLevelInterface(::Player* player) {
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();
-  if (developerDisplays) BuildDeveloperDisplays();
+  if (developerDisplays) BuildDeveloperDisplays(hud->GetComponentInChildren<CoinsUI>(true));
 }
 
 void EnsureAdLoadingPanel() {

@@ -8,6 +8,7 @@
 #include "engine/platform/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
+#include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
 #include "src/game/difficulty.h"
 #include "src/game/game_file.h"
@@ -195,8 +196,9 @@ TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevD
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
 }
 
-// With --dev, the panels in the lower right corner jump to a stage and a level and set the
-// difficulty by its shown number; typed text reaches them through the fields.
+// With --dev, the panels in the lower right corner give 500 coins, jump to a stage and a
+// level and set the difficulty by its shown number; typed text reaches them through the
+// fields.
 TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty) {
   Game::UI::SetDeveloperDisplays(true);
   Launch(1, 2);
@@ -204,6 +206,12 @@ TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty)
   ASSERT_TRUE(Shown("DeveloperPanels"));
   Tap("Play");
   ASSERT_TRUE(Level()->CurrentStage);
+
+  PlayerProfile& profile = *GameHandler::Singleton()->PlayerProfile;
+  const int coins = profile.SoftCoins();
+  Tap("MoneyButton");
+  EXPECT_EQ(profile.SoftCoins(), coins + 500) << "the developer coin button";
+  EXPECT_EQ(FindObjectNamed("CoinsText")->GetComponent<engine::ui::Text>()->text(), std::to_string(coins + 500));
 
   DifficultyRepository* difficulty = DifficultyRepository::Instance().Get();
   ASSERT_TRUE(difficulty);
