@@ -189,6 +189,9 @@ void GameHandler::LosePath(std::shared_ptr<FailedLevel> failed) {
   int savedLevel = 1, savedStage = 0;
   StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
   StaticGameObserver::SaveProgress(savedLevel, 0);
+  // Out of the queue as well as ended: every lost attempt would otherwise leave an inert
+  // event behind for the rest of the scene.
+  eventHandler_->RemoveEvent(failed.get());
   failed->End();
 }
 

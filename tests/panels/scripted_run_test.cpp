@@ -128,6 +128,7 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
 
   Tap("ClosePanelButton");
   tw->Step(3);
+  EXPECT_TRUE(GameHandler::Singleton()->EventHandler().events().empty()) << "no failure event left queued";
   EXPECT_FALSE(Shown("panel"));
   EXPECT_TRUE(Shown("StagesCountPanel"));
   EXPECT_EQ(Level()->CurrStageNumber, 0);
