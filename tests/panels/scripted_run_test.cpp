@@ -9,6 +9,9 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "src/economy/player_profile.h"
+#include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/game/base_level.h"
 #include "src/game/difficulty.h"
 #include "src/game/game_file.h"
@@ -180,6 +183,31 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   tw->Step();
   EXPECT_TRUE(Shown("MenuPanel"));
   EXPECT_TRUE(Pause::IsPause());
+}
+
+// The warning arrows of the composed scene switch on with the stage's fight and off, every
+// arrow gone, when the stage completes.
+TEST_F(ScriptedRunTest, WarningArrowsComeWithTheFightAndGoWhenTheStageCompletes) {
+  Launch(1, 2);
+  tw->StepSeconds(2.0);
+  Tap("Play");
+  tw->StepSeconds(5.0);
+  WarningAttackEnemyUI* ui = WarningAttackEnemyUI::Instance();
+  ASSERT_TRUE(ui);
+  EXPECT_TRUE(ui->Active()) << "the fight has started";
+  Game::Enemy::EnemyControll* registry = Game::Enemy::EnemyControll::Singleton();
+  ASSERT_TRUE(registry && !registry->GetArray().empty());
+  Game::Enemy::Enemy* far = registry->GetArray().front();
+  far->transform().SetPosition(far->transform().position() + engine::Vec3(400, 0, 0));
+  far->attackTarget.StartAttack();
+  tw->Step();
+  ASSERT_FALSE(ui->Icons().empty()) << "an attacker far off the screen is warned about";
+  std::vector<engine::Ref<SceneObject>> arrows(ui->Icons().begin(), ui->Icons().end());
+  Level()->StageFinish(false);
+  tw->Step(2);
+  EXPECT_TRUE(ui->Icons().empty());
+  EXPECT_FALSE(ui->Active());
+  for (const auto& a : arrows) EXPECT_FALSE(a);
 }
 
 TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
