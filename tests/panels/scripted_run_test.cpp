@@ -1,7 +1,9 @@
 // The shipped level scene driven the way a player does it: taps on the controls where
 // they are drawn, a death, the failure panel and its close control.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "src/content/level_scene.h"
@@ -208,6 +210,37 @@ TEST_F(ScriptedRunTest, WarningArrowsComeWithTheFightAndGoWhenTheStageCompletes)
   EXPECT_TRUE(ui->Icons().empty());
   EXPECT_FALSE(ui->Active());
   for (const auto& a : arrows) EXPECT_FALSE(a);
+}
+
+// The shipped scene's enemies wait a start delay drawn from the difficulty's range; the
+// level's boss starts at once and charges at the scene's own attack speed.
+TEST_F(ScriptedRunTest, EnemiesDrawTheirStartDelayFromTheDifficultyAndTheBossHasNone) {
+  Launch(1, 7);
+  tw->StepSeconds(2.0);
+  Tap("Play");
+  DifficultyRepository* d = DifficultyRepository::Instance().Get();
+  ASSERT_TRUE(d);
+  const DifficultyConfig& config = d->DifficultyConfigs[static_cast<size_t>(d->CurrentDifficultyConfig())];
+  ASSERT_LT(config.StartAttackDelay.x, config.StartAttackDelay.y);
+  SceneObject* boss = Level()->Boss.Get();
+  ASSERT_TRUE(boss);
+  std::vector<float> delays;
+  for (Game::Enemy::Enemy* e : engine::FindObjectsOfType<Game::Enemy::Enemy>()) {
+    if (e->gameObject().name().rfind("Boss", 0) == 0) continue;  // the fighting and the talking boss
+    delays.push_back(e->attackTarget.StartAttackDelay);
+    EXPECT_GE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.x) << e->gameObject().name();
+    EXPECT_LE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.y) << e->gameObject().name();
+  }
+  ASSERT_GE(delays.size(), 2u);
+  EXPECT_NE(*std::min_element(delays.begin(), delays.end()), *std::max_element(delays.begin(), delays.end()))
+      << "drawn for each enemy, not one value for all";
+
+  const Game::Enemy::Enemy* fighter = boss->GetComponent<Game::Enemy::Enemy>();
+  ASSERT_TRUE(fighter);
+  ASSERT_GT(Level()->BossAttackSpeed, 0.0f);
+  ASSERT_NE(Level()->BossAttackSpeed, config.AttackSpeed) << "the scene's speed differs from the difficulty's";
+  EXPECT_EQ(fighter->attackTarget.StartAttackDelay, 0.0f);
+  EXPECT_EQ(fighter->attackTarget.speedAttack, Level()->BossAttackSpeed);
 }
 
 TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
