@@ -164,6 +164,9 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     auto module = engine::RenderModule::CreateOffscreen(cfg.screenWidth, cfg.screenHeight, &error);
     if (!module) throw SessionError("--screenshot: cannot render offscreen: " + error);
     offscreen_ = rt.AdoptModule(std::move(module));
+    // Only the pictured frame is drawn: the frames before it raise the camera hooks as
+    // drawing does, and software GL would spend the run drawing what nobody sees.
+    offscreen_->SetDrawFrames(false);
   } else if (!windowed) {
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
@@ -178,7 +181,10 @@ void GameSession::BeginStep() {
   observer_.BeginFrame(frame_);
   if (script_) script_->Queue(frame_);
   if (autoplayer_) autoplayer_->Queue(frame_);
-  if (offscreen_ && frame_ + 1 == options_.frames) offscreen_->SetCaptureFrames(true);
+  if (offscreen_ && frame_ + 1 == options_.frames) {
+    offscreen_->SetDrawFrames(true);
+    offscreen_->SetCaptureFrames(true);
+  }
 }
 
 bool GameSession::EndStep() {
@@ -220,7 +226,7 @@ int GameSession::Finish(int code) {
 int GameSession::RunHeadless() {
   int64_t limit = std::numeric_limits<int64_t>::max();
   if (options_.maxFrames) limit = *options_.maxFrames;
-  else if (!options_.untilLevel) limit = kDefaultHeadlessFrames;
+  else if (!options_.untilLevel && !offscreen_) limit = kDefaultHeadlessFrames;
   if (offscreen_) limit = std::min<int64_t>(limit, options_.frames);
   lastCompleted_ = observer_.stagesCompleted();
   while (frame_ < limit && !runtime_->quitRequested()) {
@@ -232,7 +238,10 @@ int GameSession::RunHeadless() {
   if (offscreen_) {
     // The path was checked before the first frame; a failure now is the disk's.
     engine::Image shot = offscreen_->CaptureLastFrame();
-    if (!shot.WritePng(options_.screenshot)) {
+    if (frame_ < options_.frames) {
+      engine::Log::Error("--screenshot: the run ended at frame ", frame_, ", before frame ", options_.frames);
+      code = kExitRunFailed;
+    } else if (!shot.WritePng(options_.screenshot)) {
       engine::Log::Error("--screenshot: cannot write \"", options_.screenshot, "\"");
       code = kExitRunFailed;
     }

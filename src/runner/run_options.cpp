@@ -37,8 +37,9 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, st
   app.add_flag("--no-vsync", noVsync, "do not wait for the display's refresh");
   app.add_flag("--showcase", o.showcase, "the renderer's showcase scene instead of the game");
   app.footer(
-      "Exit codes: 0 done; 1 the window, the GL context or an output file failed while running; 2 bad arguments,\n"
-      "content, input script or output path (checked before the first frame); 3 --until-level not reached.");
+      "Exit codes: 0 done; 1 the window, the GL context or an output file failed while running, or the run\n"
+      "ended before the screenshot's frame; 2 bad arguments, content, input script or output path (checked\n"
+      "before the first frame); 3 --until-level not reached.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

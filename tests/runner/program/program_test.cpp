@@ -55,10 +55,12 @@ TEST(ProgramWindow, AutoplayInputAndTraceWorkInTheWindow) {
   }
 }
 
-TEST(ProgramScreenshot, IsOpaqueLikeTheScreen) {
+// Frame 700 of the start screen: past the 600 frames a headless run without a limit stops
+// at (a screenshot's frame is its limit), and opaque as the screen shows it.
+TEST(ProgramScreenshot, TheNamedFrameIsWrittenOpaqueLikeTheScreen) {
   TempFolder tmp("dr-shot");
   const auto png = tmp.path / "start.png";
-  const auto run = RunProgram({"--screenshot", png.string(), "--frames", "130", "--width", "320", "--height", "180",
+  const auto run = RunProgram({"--screenshot", png.string(), "--frames", "700", "--width", "320", "--height", "180",
                                "--data-dir", (tmp.path / "data").string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const engine::Image shot = engine::Image::LoadPng(png);
