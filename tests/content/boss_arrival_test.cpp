@@ -294,7 +294,9 @@ TEST_P(ShippedBossArrival, TheBossAnswersEveryCallAndRidesAway) {
   Log::RemoveSink(sink);
   EXPECT_FALSE(bossRef) << "the boss rode away";
   EXPECT_EQ(warnings, std::vector<std::string>{});
-  if (hasIdle) EXPECT_TRUE(idleAfterWalk) << "the boss stops walking before it turns";
+  if (hasIdle) {
+    EXPECT_TRUE(idleAfterWalk) << "the boss stops walking before it turns";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoss, ShippedBossArrival,

@@ -116,11 +116,15 @@ TEST(EnemyNinja, DeathDropsTheStarTurnsOffItsIKAndRemovesTheBody) {
       << "out of the registry";
   EXPECT_FALSE(ninja->weapon->gameObject().activeSelf()) << "the held star is put away";
   EXPECT_TRUE(ninja->weaponForRagdoll->activeSelf()) << "and the loose one shown";
-  if (ninja->headIK) EXPECT_FALSE(ninja->headIK->enabled());
+  if (ninja->headIK) {
+    EXPECT_FALSE(ninja->headIK->enabled());
+  }
   room.tw.StepSeconds(Enemy::kRemoveDelay - 0.5f);
   ASSERT_TRUE(body) << "the body stays for the removal delay";
   EXPECT_FALSE(ninja->weapon->gameObject().activeSelf()) << "the star is never taken up again";
-  if (ninja->headIK) EXPECT_FALSE(ninja->headIK->enabled());
+  if (ninja->headIK) {
+    EXPECT_FALSE(ninja->headIK->enabled());
+  }
   EXPECT_EQ(deaths, 1);
   room.tw.StepSeconds(1.0);
   EXPECT_FALSE(body) << "removed";
