@@ -1,6 +1,7 @@
 // The `duskrover` program itself: what a window run does with the runner's options, what
 // a screenshot holds, and the command lines refused before a single frame runs.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/texture.h"
+
 #include "tests/runner/run_program.h"
 
 using nlohmann::ordered_json;
@@ -18,10 +20,17 @@ using runtest::TempFolder;
 
 namespace {
 
+// The game drawn here uses the system GL driver, whose allocations outlive it where the leak
+// checker cannot name them (as for the GL suites); every other sanitizer check stays on.
+[[maybe_unused]] const bool kChildSanitizerOptions = [] {
+  return setenv("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1", 0) == 0;
+}();
+
 bool HasLine(const std::vector<ordered_json>& trace, const ordered_json& want) {
   for (const auto& l : trace) {
     bool all = true;
-    for (auto it = want.begin(); it != want.end(); ++it) all = all && l.contains(it.key()) && l[it.key()] == *it;
+    for (auto it = want.begin(); it != want.end(); ++it)
+      all = all && l.contains(it.key()) && l[it.key()] == *it;
     if (all) return true;
   }
   return false;
@@ -38,11 +47,16 @@ TEST(ProgramWindow, AutoplayInputAndTraceWorkInTheWindow) {
   struct Case {
     const char* name;
     std::vector<std::string> drive;
-  } cases[] = {{"autoplay", {"--autoplay", "--seed", "1"}}, {"script", {"--input", script.string()}}};
+  } cases[] = {{"autoplay", {"--autoplay", "--seed", "1"}},
+               {"script", {"--input", script.string()}}};
   for (const Case& c : cases) {
     const auto trace = tmp.path / (std::string(c.name) + ".jsonl");
-    std::vector<std::string> args = {"--data-dir", (tmp.path / c.name).string(), "--trace", trace.string(),
-                                     "--max-frames", "260", "--no-vsync", "--width", "640", "--height", "360"};
+    std::vector<std::string> args = {"--data-dir",   (tmp.path / c.name).string(),
+                                     "--trace",      trace.string(),
+                                     "--max-frames", "260",
+                                     "--no-vsync",   "--width",
+                                     "640",          "--height",
+                                     "360"};
     args.insert(args.end(), c.drive.begin(), c.drive.end());
     const auto run = RunProgram(args);
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
@@ -60,8 +74,8 @@ TEST(ProgramWindow, AutoplayInputAndTraceWorkInTheWindow) {
 TEST(ProgramScreenshot, TheNamedFrameIsWrittenOpaqueLikeTheScreen) {
   TempFolder tmp("dr-shot");
   const auto png = tmp.path / "start.png";
-  const auto run = RunProgram({"--screenshot", png.string(), "--frames", "700", "--width", "320", "--height", "180",
-                               "--data-dir", (tmp.path / "data").string()});
+  const auto run = RunProgram({"--screenshot", png.string(), "--frames", "700", "--width", "320",
+                               "--height", "180", "--data-dir", (tmp.path / "data").string()});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const engine::Image shot = engine::Image::LoadPng(png);
   ASSERT_EQ(shot.width, 320);
@@ -82,7 +96,8 @@ TEST(ProgramCommandLine, OutputsThatCannotBeWrittenStopBeforeTheFirstFrame) {
   } cases[] = {
       {{"--screenshot", shot, "--frames", "50", "--max-frames", "10"}, "beyond --max-frames"},
       {{"--screenshot", shot}, "--screenshot needs --frames"},
-      {{"--screenshot", (tmp.path / "no" / "such" / "folder.png").string(), "--frames", "5"}, "--screenshot: cannot write"},
+      {{"--screenshot", (tmp.path / "no" / "such" / "folder.png").string(), "--frames", "5"},
+       "--screenshot: cannot write"},
       {{"--screenshot", tmp.path.string(), "--frames", "5"}, "folder"},
       {{"--headless", "--trace", (tmp.path / "no" / "t.jsonl").string()}, "--trace: cannot write"},
       {{"--headless", "--max-frames", "-5"}, "--max-frames"},
