@@ -14,6 +14,7 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "src/audio/audio_manager.h"
+#include "src/content/level_bindings.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/content/enemy_template.h"
 #include "src/content/color_schemes.h"
@@ -26,15 +27,14 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/game/difficulty.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/flow_wiring.h"
+#include "src/stage/difficulty.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
@@ -247,7 +247,7 @@ void BuildStartScene() {
 
 void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
-  ConnectFlowHooks(FlowHooks());
+  BindLevelContext();
   GameHandler* gh;
   BaseLevel* level;
   {
@@ -292,7 +292,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   }
   BuildWarningArrows(player);
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
-  ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
+  PlayerContext::Of().skins.Bind(gh);
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
   Game::UI::BuildLevelInterface(player);

@@ -13,19 +13,20 @@
 #include "engine/scene/world.h"
 
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/stage.h"
+#include "src/game/level_context.h"
+#include "src/enemies/enemy/arriving_boss.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/player.h"
 #include "src/player/player_state_controller.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/end_elevator.h"
 
-#if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_ui.h"
-#endif
+#include "src/player/player_context.h"
 
 using namespace engine;
 
@@ -79,7 +80,8 @@ int BaseLevel::Fade() {
 Routine BaseLevel::BossFade(float time, Ref<SceneObject> boss) {
   std::vector<Material*> faded;
   if (SceneObject* b = boss.Get())
-    for (Material* m : FlowHooks().enemies.GetMaterials(*b))
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>())
+      for (Material* m : arriving->GetMaterials())
       if (m && m->HasProperty(Fade())) faded.push_back(m);
   for (float t = time; t > 0; t -= Time::deltaTime()) {
     // The materials belong to the boss's renderers: touch them only while it lives.
@@ -96,8 +98,6 @@ Routine BaseLevel::BossFade(float time, Ref<SceneObject> boss) {
   }
 }
 
-#if DR_HAS_GAME_NARRATIVE
-
 void BaseLevel::StartBossArrival(int entry) {
   const auto& all = Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData;
   Stage* stage = CurrentStage.Get();
@@ -111,17 +111,17 @@ void BaseLevel::StartBossArrival(int entry) {
   Vec3 at = stage->NarrativeBossPlace ? stage->NarrativeBossPlace->transform().position()
                                       : stage->transform().position();
   Ref<SceneObject> boss = SpawnBoss(bossTemplate, at, Euler(0, -90, 0));
-  LevelFlowHooks::Enemies& enemies = FlowHooks().enemies;
   if (SceneObject* b = boss.Get()) {
+    auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>();
     // The talking boss goes with its stage if the stage is taken away mid-sequence.
     b->SetParent(&stage->gameObject());
     if (CurrStageNumber == 0) {
-      enemies.SetNeedUpdateTarget(*b, false);
+      if (arriving) arriving->SetNeedUpdateTarget(false);
       // The bazooka boss shoulders its weapon; every other boss holds it down in its hand.
       if (b->name() != "BossBazooka(Clone)") {
-        enemies.SetActiveIKFabrics(*b, false);
-        SceneObject* weapon = enemies.WeaponOf(*b);
-        SceneObject* finger = enemies.RightFingerOf(*b);
+        if (arriving) arriving->SetActiveIKFabrics(false);
+        SceneObject* weapon = arriving ? arriving->WeaponObject() : nullptr;
+        SceneObject* finger = arriving ? arriving->RightFingerObject() : nullptr;
         if (weapon && finger) {
           weapon->SetParent(finger);
           weapon->transform().SetLocalPosition(kWeaponInHandPos);
@@ -170,8 +170,6 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
   const Ref<Stage> stage = CurrentStage;
   // A stage taken away mid-sequence (a restart) ends it: the next load starts its own.
   auto gone = [this, stage] { return !stage || CurrentStage != stage; };
-  LevelFlowHooks& h = FlowHooks();
-
   co_await Seconds{delay};
   if (!dialogue || gone()) co_return;
   if (CurrStageNumber == 0)
@@ -202,7 +200,7 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
     co_await Seconds{0.1f};
     if (gone()) co_return;
     if (::Player* p = ThePlayer()) p->StateController().EndControll();
-    h.enemies.StartAttackAll();
+    StageContext::Of().enemies->StartAttackAll();
     if (DragToAim* hint = DragToAim::Singleton.Get()) {
       hint->Show();
       hint->Hide(3);
@@ -252,14 +250,16 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
 
   // The boss turns, walks onto the platform, turns to face the room and rides away.
   co_await turnAround(boss);
-  if (SceneObject* b = boss.Get()) h.enemies.RunAnim(*b);
+  if (SceneObject* b = boss.Get())
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>()) arriving->RunAnim();
   while (boss && boss->transform().position().x < P.x && boss->transform().forward().x > 1e-3f) {
     boss->transform().SetPosition(boss->transform().position() +
                                   boss->transform().forward() * kBossWalkSpeed * Time::deltaTime());
     co_await NextFrame{};
   }
   if (gone()) co_return;
-  if (SceneObject* b = boss.Get()) h.enemies.IdleAnim(*b);
+  if (SceneObject* b = boss.Get())
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>()) arriving->IdleAnim();
   co_await turnAround(boss);
   std::vector<Ref<SceneObject>> platformAndBoss;
   platformAndBoss.push_back(platform);
@@ -298,13 +298,8 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
     co_await lift(platformOnly, kLiftHeight, p);
   }
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
-  h.timeControl.UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
   Time::SetTimeScale(1);
   Time::SetFixedDeltaTime(0.02f);
 }
 
-#else
-
-void BaseLevel::StartBossArrival(int) {}
-
-#endif

@@ -10,9 +10,8 @@
 #include "src/player/contact_physics.h"
 #include "src/player/line_trajectory.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/trajectory.h"
-#include "src/presentation/camera_controll.h"
 
 using engine::Input;
 using engine::Vec2;
@@ -46,7 +45,7 @@ void HoverJump::StartDetectTrajectory() {
 void HoverJump::Update(Player& player) {
   const Vec2 d = ExtendedDrag(Input::mousePosition());
   Vec3 v;
-  if (CameraControll* cc = CameraControll::Singleton.Get())
+  if (IFollowCamera* cc = PlayerContext::Of().camera.Get())
     v = cc->TransformFromCameraToWorld(d);
   else
     v = -engine::Right() * d.x - engine::Up() * d.y;
@@ -80,7 +79,7 @@ engine::Component* HoverJump::GetEnemyInTrajectory() const {
   engine::RaycastHit hit;
   if (!engine::Physics::Linecast(pointsP->front(), pointsP->back(), hit, mask)) return nullptr;
   engine::SceneObject* obj = hit.gameObject();
-  return obj ? ThePlayerHooks().enemies.EnemyOf(*obj) : nullptr;
+  return obj ? EnemyOf(*obj) : nullptr;
 }
 
 bool HoverJump::CheckDisable() const { return active && !Input::GetMouseButton(0); }

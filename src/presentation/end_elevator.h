@@ -10,7 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "engine/scene/scene_object.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 class Player;
 
@@ -43,9 +43,6 @@ class EndElevator : public StageEvent {
   bool start = false;
   // The ride in progress, or none.
   engine::RoutineHandle anim;
-
-  // Lets the boss arrival find the platform among a stage's events.
-  static void ConnectHooks();
 
   // The entry test on its own: would the player be taken now?
   bool PlayerInZone() const;

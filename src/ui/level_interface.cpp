@@ -18,7 +18,7 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"

@@ -13,8 +13,8 @@
 
 #include "src/enemies/enemy/attack_icon.h"
 #include "src/enemies/enemy/shell.h"
-#include "src/game/difficulty.h"
-#include "src/player/player_hooks.h"
+#include "src/stage/difficulty.h"
+#include "src/player/player_context.h"
 
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"

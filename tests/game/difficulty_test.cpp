@@ -7,7 +7,8 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
+#include "src/game/scene_load.h"
 
 using namespace engine;
 

@@ -18,11 +18,12 @@
 #include "src/economy/stage_chest_controller.h"
 #include "src/economy/wood_chest.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/player/take_damag.h"
 #include "src/runner/autoplayer.h"
@@ -49,7 +50,6 @@ constexpr float kChestReach = 1.2f;
 class ChestStageRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     content::LoadGameContent(tw.world());
     content::StageDef room;
@@ -78,7 +78,6 @@ class ChestStageRun : public ::testing::Test {
     ASSERT_EQ(Level()->CurrStageNumber, 1);
   }
   void TearDown() override {
-    ResetFlowHooks();
     Pause::OffPause();
   }
 

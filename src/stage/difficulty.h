@@ -12,9 +12,6 @@
 namespace engine {
 class ContentNode;
 }
-namespace engine::ui {
-class Button;
-}
 
 struct DifficultyConfig {
   float AttackSpeed = 1;
@@ -49,15 +46,4 @@ class DifficultyRepository : public engine::Component {
 
  private:
   static inline engine::Ref<DifficultyRepository> instance_;
-};
-
-// Developer field: sets the difficulty by its shown (1-based) number.
-class ChangeDifficulty : public engine::Component {
- public:
-  engine::Ref<engine::ui::Button> set;
-  // The text of the panel's input.
-  std::string difficultyInputField;
-  void Change();
-
-  void Start() override;
 };
