@@ -41,6 +41,7 @@
 #include "engine/ui/canvas.h"
 #include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
+#include "src/services/gdpr.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/level_interface.h"
@@ -61,6 +62,10 @@ namespace {
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
   Services::SpawnServiceObjects();
+  // The consent window's accept control clicks like every other control of the game.
+  GDPR::SetClickSound([] {
+    if (AudioManager* audio = AudioManager::Instance.Get()) audio->PlayClickButtonSound();
+  });
   // Interstitials are allowed or not by where in the game the player is.
   Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
     GameHandler* game = GameHandler::Singleton().Get();
