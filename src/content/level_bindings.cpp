@@ -7,6 +7,7 @@
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
+#include "src/game/boss_arrival.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_context.h"
 #include "src/narrative/dialogue.h"
@@ -69,7 +70,9 @@ class StageDialogues final : public IStageDialogues {
       if (entries[i].Level == level && entries[i].Stage == stage) return static_cast<int>(i);
     return -1;
   }
-  void StartBossArrival(BaseLevel& level, int entry) override { level.StartBossArrival(entry); }
+  void StartBossArrival(BaseLevel& level, int entry) override {
+    if (auto* arrival = level.GetComponent<BossArrival>()) arrival->Begin(level, entry);
+  }
 };
 
 }  // namespace

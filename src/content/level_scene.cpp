@@ -29,6 +29,7 @@
 #include "src/enemies/enemy/weapon_templates.h"
 #include "src/stage/difficulty.h"
 #include "src/game/level_context.h"
+#include "src/game/boss_arrival.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
@@ -235,11 +236,14 @@ BaseLevel* BuildRepeatLevel(const LevelSceneDef& def) {
   return repeat;
 }
 
-// The boss arrival's canvas, bubble templates and skip controls.
-void AddDialogue(BaseLevel& level) {
-  level.canvas = Narrative::BuildDialogueUI().canvas;
-  level.playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
-  level.bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
+// The boss arrival beside the level controller, with its canvas, bubble templates and skip
+// controls.
+void AddBossArrival(BaseLevel& level, float fadeTime) {
+  auto* arrival = level.gameObject().AddComponent<BossArrival>();
+  arrival->bossFadeTime = fadeTime;
+  arrival->canvas = Narrative::BuildDialogueUI().canvas;
+  arrival->playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
+  arrival->bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
 }
 
 }  // namespace
@@ -266,9 +270,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
     level->LevelMenuBackground = def.menuBackground;
     level->LevelMenuColor = def.menuColor;
     level->BossAttackSpeed = def.BossAttackSpeed;
-    level->bossFadeTime = def.bossFadeTime;
     gh->levelControll = level;
-    AddDialogue(*level);
+    AddBossArrival(*level, def.bossFadeTime);
 
     SceneObject* camObj = engine::CreateObject("Main Camera");
     camObj->SetTag("MainCamera");

@@ -52,17 +52,10 @@ class BaseLevel : public engine::Component, public LevelView {
   std::vector<engine::Template> stages;
   std::string LevelMenuBackground;
   engine::Color LevelMenuColor;
-  float bossFadeTime = 1;  // seconds the talking boss takes to dissolve
-  engine::Ref<engine::ui::Canvas> canvas;  // the bubbles' canvas
-  engine::Template playerReplicaUiTemplate;
-  engine::Template bossReplicaUiTemplate;
 
   // The exchange being shown by the boss arrival, or none; the dialogue's skip controls
   // reach it here.
   engine::Ref<Narrative::Dialogue> CurrentDialogue;
-
-  // Id of the material property "_Fade", which dissolves a boss.
-  static int Fade();
 
   // Persisted index of the previous level's stage set; every write is saved at once.
   static int PrevStageLevelIdx();
@@ -89,15 +82,9 @@ class BaseLevel : public engine::Component, public LevelView {
   int ChooseStageDialogue() const;
   bool BossArrivalTakesOver() const override;
 
-  // The boss arrival: places the talking boss for stage-dialogue entry `entry` and starts
-  // ShowDialogueProcess 1.5 seconds on.
-  void StartBossArrival(int entry);
-  // The two speakers: the ninja, and the boss standing at `bossTr`.
-  void InitDialogue(Narrative::Dialogue& dialogue, engine::SceneObject* bossTr);
-  engine::Routine ShowDialogueProcess(float delay, engine::Ref<Narrative::Dialogue> dialogue,
-                                      engine::Ref<engine::SceneObject> boss);
-  // Dissolves a boss over `time` seconds, then leaves its "FadeEffect" playing in the stage.
-  engine::Routine BossFade(float time, engine::Ref<engine::SceneObject> boss);
+
+  // The level's ninja, or the game handler's.
+  ::Player* ThePlayer() const;
 
   void OnCreate() override;
   void Update() override;
@@ -105,7 +92,6 @@ class BaseLevel : public engine::Component, public LevelView {
  protected:
   virtual void CallLoadStage() {}
   virtual void CallUnloadStage() {}
-  ::Player* ThePlayer() const;
 
  private:
   engine::Routine LoadNextStageProcess(float delay);

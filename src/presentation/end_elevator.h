@@ -37,6 +37,9 @@ class EndElevator : public StageEvent {
   engine::Vec3 startLocalPos{0};
   engine::Vec3 endLocalPos{0};
   engine::Vec3 playerPosOnElevator{0, 1, 0};  // platform space
+
+  engine::SceneObject* ExitPlatform() const override { return elevator.Get(); }
+  engine::Vec3 RiderPosition() const override { return playerPosOnElevator; }
   float timeUp = 2;
 
   // The player's ride has begun (once per stage copy).

@@ -36,6 +36,11 @@ class StageEvent : public engine::Component {
   void LateUpdateStage() { CallLateUpdateStage(); }
   void UnLoadStage() { CallUnLoadStage(); }
 
+  // The platform that carries a rider out of the room, for the event that has one (the end
+  // elevator), and where the rider stands on it, in the platform's space.
+  virtual engine::SceneObject* ExitPlatform() const { return nullptr; }
+  virtual engine::Vec3 RiderPosition() const { return {}; }
+
  protected:
   virtual void CallLoadStage() {}
   virtual void CallUpdateStage() {}
