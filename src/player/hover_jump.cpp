@@ -31,19 +31,19 @@ void HoverJump::SetForce(float min, float max) {
   maxForce = max;
 }
 
-bool HoverJump::CheckMouseClickHover(Player*) const {
+bool HoverJump::CheckMouseClickHover(const engine::PointerFrame& pointer) const {
   // A press that begins on a button or panel belongs to the interface, not to the aim.
-  return Input::GetMouseButtonDown(0) && !Input::pointerClaimedByUI();
+  return pointer.Pressed();
 }
 
-void HoverJump::StartDetectTrajectory() {
+void HoverJump::StartDetectTrajectory(const engine::PointerFrame& pointer) {
   active = true;
-  posMouse = Input::mousePosition();
+  posMouse = pointer.position;
   if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->ShowTrajectory();
 }
 
-void HoverJump::Update(Player& player) {
-  const Vec2 d = ExtendedDrag(Input::mousePosition());
+void HoverJump::Update(Player& player, const engine::PointerFrame& pointer) {
+  const Vec2 d = ExtendedDrag(pointer.position);
   Vec3 v;
   if (IFollowCamera* cc = PlayerContext::Of().camera.Get())
     v = cc->TransformFromCameraToWorld(d);
@@ -82,7 +82,7 @@ engine::Component* HoverJump::GetEnemyInTrajectory() const {
   return obj ? EnemyOf(*obj) : nullptr;
 }
 
-bool HoverJump::CheckDisable() const { return active && !Input::GetMouseButton(0); }
+bool HoverJump::CheckDisable(const engine::PointerFrame& pointer) const { return active && !pointer.held; }
 
 void HoverJump::Disable() {
   active = false;

@@ -105,7 +105,8 @@ void Player::SetHealth(int value) {
 void Player::Update() {
   if (Input::GetKeyDown(Key::C)) Invulnerability(InvulnerabilityDuration);
   if (!Pause::IsPause() && !isDead_ && !stateController_->PlayerControll()) {
-    UpdateHoverJump();
+    // The frame's pointer, handed to the aim once the interface has taken its presses.
+    UpdateHoverJump(Input::Pointer());
     attackEnemy_->UpdateAttack();
     if (Animator* a = animator.Get()) {
       const LayerMask ground = groundDetect ? groundDetect->GetMask() : Layers::Bit(kLayerMap);
@@ -127,11 +128,11 @@ void Player::LateUpdate() {
   if (!stateController_->PlayerControll() && !Pause::IsPause()) playerPhysics_->MoveRunUpdate();
 }
 
-void Player::UpdateHoverJump() {
+void Player::UpdateHoverJump(const PointerFrame& pointer) {
   HoverJump& hj = *hoverJump_;
   if (!hj.Active()) {
-    if (!hj.CheckMouseClickHover(this)) return;
-    hj.StartDetectTrajectory();
+    if (!hj.CheckMouseClickHover(pointer)) return;
+    hj.StartDetectTrajectory(pointer);
     if (IEnemyTarget* target = AsEnemyTarget(jumpEnemyTarget.Get())) target->StartMove();
     JumpingInEnemy = false;
     InvulnerableToBullets = false;
@@ -139,8 +140,8 @@ void Player::UpdateHoverJump() {
     return;
   }
   TimeControll* tc = TimeControll::Singleton.Get();
-  if (!hj.CheckDisable()) {
-    hj.Update(*this);
+  if (!hj.CheckDisable(pointer)) {
+    hj.Update(*this, pointer);
     if (tc) tc->PauseTimeControl();
     if (Time::timeScale() > kAimSlowFloor)
       TimeControll::ApplyTimeScale(Time::timeScale() - kAimSlowRate * Time::deltaTime());

@@ -135,7 +135,8 @@ class Player : public StagePlayer {
   void PlayerTeleport(const engine::Vec3& position) override;
   void ApplySkin(const Skins::CharacterSkin* characterSkin);
   void ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin);
-  void UpdateHoverJump();
+  // The aim, on the frame's pointer (pressed, held, released, where, taken by the interface).
+  void UpdateHoverJump(const engine::PointerFrame& pointer);
   void OnJumpInEnemyHandler(engine::Component* enemy, bool jump);
   void OnJumpEnemyDie();
   void UpdateVelocity(const engine::Vec3& velocity);
