@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "src/economy/chest_items.h"
@@ -24,7 +25,7 @@ namespace {
 
 class RunStores final : public IRunStores {
  public:
-  std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(); }
+  std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(engine::Prefs::Store()); }
   int KeysCount() const override {
     GameHandler* gh = GameHandler::Singleton().Get();
     return gh && gh->PlayerProfile ? static_cast<int>(gh->PlayerProfile->KeysCount()) : 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
@@ -76,17 +77,17 @@ void EnsureRunObjects() {
   });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
-    engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
+    engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>(engine::Prefs::Store());
   }
   if (!Skins::SkinRepository::Instance) {
     engine::Construction c;
-    auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+    auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
     Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;
-    auto* diff = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>();
+    auto* diff = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs = LoadShippedDifficultyConfigs();
   }
 }

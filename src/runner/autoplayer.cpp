@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -168,7 +169,7 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
     for (const PanelAnswer& a : kAnswers) alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
   if (!alikeShown) tappedAlike_.clear();
   if (controls.empty()) return false;
-  const int keys = PlayerProfile{}.KeysCount();
+  const int keys = PlayerProfile{engine::Prefs::Store()}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
     using W = PanelAnswer::When;
     if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||

@@ -71,7 +71,7 @@ GameState ReadGameState() {
   Player* p = gh ? gh->Player.Get() : nullptr;
   if (engine::Prefs::IsOpen()) {
     s.health = p ? p->Health() : engine::Prefs::GetInt(Player::CurrHPKey, 0);
-    PlayerProfile profile;  // reads straight from the store
+    PlayerProfile profile(engine::Prefs::Store());  // reads straight from the store
     s.coins = profile.SoftCoins();
     s.keys = profile.KeysCount();
   }

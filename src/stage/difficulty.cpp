@@ -41,12 +41,12 @@ void DifficultyRepository::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
-int DifficultyRepository::CurrentDifficultyConfig() const { return Prefs::GetInt(CurrentDifficultyConfigKey, 0); }
+int DifficultyRepository::CurrentDifficultyConfig() const { return store_.GetInt(CurrentDifficultyConfigKey, 0); }
 
 void DifficultyRepository::SetCurrentDifficultyConfig(int value) {
   int last = std::max(0, static_cast<int>(DifficultyConfigs.size()) - 1);
-  Prefs::SetInt(CurrentDifficultyConfigKey, std::clamp(value, 0, last));
-  Prefs::Save();
+  store_.SetInt(CurrentDifficultyConfigKey, std::clamp(value, 0, last));
+  store_.Save();
 }
 
 const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const {

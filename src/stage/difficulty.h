@@ -10,6 +10,7 @@
 #include "engine/scene/component.h"
 
 namespace engine {
+class SettingsStore;
 class ContentNode;
 }
 
@@ -28,6 +29,9 @@ std::vector<DifficultyConfig> LoadShippedDifficultyConfigs();
 // Lives for the whole run, across scene changes.
 class DifficultyRepository : public engine::Component {
  public:
+  // The store the repository reads and writes; it outlives the repository.
+  explicit DifficultyRepository(engine::SettingsStore& store) : store_(store) {}
+
   static constexpr const char* CurrentDifficultyConfigKey = "diffconf";
 
   static engine::Ref<DifficultyRepository> Instance() { return instance_; }
@@ -46,4 +50,5 @@ class DifficultyRepository : public engine::Component {
 
  private:
   static inline engine::Ref<DifficultyRepository> instance_;
+  engine::SettingsStore& store_;
 };

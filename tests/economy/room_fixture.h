@@ -37,7 +37,7 @@ class RoomTest : public ::testing::Test {
     content::BindLevelContext();
     {
       engine::Construction c;
-      auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+      auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
       repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
       handler = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
       level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();

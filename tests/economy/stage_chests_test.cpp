@@ -53,7 +53,7 @@ class StageChestsTest : public ::testing::Test {
     game->levelControll = level;
     game->Player = player;
     level->player = player;
-    CreateObject("Records")->AddComponent<ChestsRepository>();
+    CreateObject("Records")->AddComponent<ChestsRepository>(engine::Prefs::Store());
     controller = CreateObject("Chests")->AddComponent<StageChestController>();
     controller->KeyChestItemTemplate = {"KeyItem"};
     controller->HeartChestItemTemplate = {"HeartItem"};

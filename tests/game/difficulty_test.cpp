@@ -17,7 +17,7 @@ namespace {
 DifficultyRepository* MakeRepository(int configs) {
   Construction build;
   SceneObject* parent = CreateObject("Services");
-  auto* d = CreateObject("Difficulty", parent)->AddComponent<DifficultyRepository>();
+  auto* d = CreateObject("Difficulty", parent)->AddComponent<DifficultyRepository>(engine::Prefs::Store());
   d->DifficultyConfigs.resize(static_cast<size_t>(configs));
   return d;
 }

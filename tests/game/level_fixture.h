@@ -182,7 +182,7 @@ class LevelFlowTest : public ::testing::Test {
     auto* gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = engine::CreateObject("Level")->AddComponent<LevelControll>();
     auto* player = engine::CreateObject("Player")->AddComponent<::Player>();
-    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>();
+    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs.resize(static_cast<size_t>(difficultyCount));
     player->MaxHealth = kMaxHealth;
     gh->levelControll = level;

@@ -85,7 +85,7 @@ class RepeatLevelTest : public ::testing::Test {
     auto* gh = CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = CreateObject("Level")->AddComponent<LevelRepeat>();
     auto* player = CreateObject("Player")->AddComponent<::Player>();
-    CreateObject("Difficulty")->AddComponent<DifficultyRepository>()->DifficultyConfigs.resize(2);
+    CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store())->DifficultyConfigs.resize(2);
     player->MaxHealth = 3;
     gh->levelControll = level;
     gh->Player = player;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/platform/settings_store.h"
 #include "src/economy/player_profile.h"
 #include "src/game/game_handler.h"
 #include "src/ui/level_info_ui.h"
@@ -20,7 +21,7 @@ class LevelInfoTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     struct Profiles final : IRunStores {
-      std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(); }
+      std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(engine::Prefs::Store()); }
     };
     LevelContext::Of().stores.Own(std::make_unique<Profiles>());
     engine::Construction c;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/settings_store.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -163,7 +164,7 @@ TEST_F(ChestStageRun, LeapsSmashTheKeyChestThenAHurtNinjaFindsAHeartAndTakesIt) 
   EXPECT_EQ(tw.vibrations(), std::vector<int>({20}));
   EXPECT_FALSE(other->IsBroken()) << "the leap passed the other chest by";
   EXPECT_EQ(profile.KeysCount(), 1);
-  EXPECT_EQ(PlayerProfile{}.KeysCount(), 1) << "stored at once";
+  EXPECT_EQ(PlayerProfile{engine::Prefs::Store()}.KeysCount(), 1) << "stored at once";
   Game::UI::KeysUI* keys = KeysPanel();
   ASSERT_NE(keys, nullptr);
   EXPECT_TRUE(keys->gameObject().activeInHierarchy()) << "the panel shows the new key";

@@ -143,7 +143,7 @@ class SkinPanelsTest : public ::testing::Test {
     {
       engine::Construction c;
       if (!Skins::SkinRepository::Instance) {
-        auto* r = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+        auto* r = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
         r->SetCatalogue(Catalogue());
         Skins::RegisterBladeTemplates(*r);
       }
