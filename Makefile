@@ -9,7 +9,7 @@ FUZZ_SMOKE_SECONDS ?= 3
 CLANG_UBSAN_SUITES = test_platform test_economy test_skins test_runner
 TSAN_SUITES = test_services
 
-.PHONY: deps play test test-release test-asan test-fuzz test-tsan test-autoplay build release asan fuzz-build fuzz \
+.PHONY: deps play game test test-release test-asan test-fuzz test-tsan test-autoplay build release asan fuzz-build fuzz \
         crash-long bench clean
 
 deps:
@@ -23,7 +23,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-play: release
+# Playing needs the game program and what it is built from, not the tests or benchmarks.
+game: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target duskrover
+
+play: game
 	scripts/play.sh $(ARGS)
 
 # The autoplayer's full-game runs belong to the release pass, its soak to the sanitizer

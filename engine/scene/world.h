@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,15 @@ class World {
   // Reaps everything (scene and persistent objects) and clears the build list.
   void Shutdown();
 
+  // One value of type T that lives as long as this world, made on first use. The game keeps
+  // the context of the level being played here, so a fresh world starts with nothing bound.
+  template <class T>
+  T& Attachment() {
+    std::shared_ptr<void>& slot = attachments_[&AttachmentTag<T>];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // Live components in creation order (snapshot copy).
   std::vector<Component*> SnapshotComponents() const { return components_; }
   size_t componentCount() const { return components_.size(); }
@@ -174,6 +184,9 @@ class World {
   int constructionDepth_ = 0;
   int pendingLoad_ = -1;
   std::string loadFailure_;
+  template <class T>
+  static constexpr char AttachmentTag = 0;
+  std::unordered_map<const void*, std::shared_ptr<void>> attachments_;
   bool reaping_ = false;
 };
 

@@ -7,7 +7,6 @@
 
 namespace Game::Chests {
 
-using engine::Prefs;
 using Json = engine::stored::Json;
 
 std::string ToJson(const WoodChestsLevelsData& data) {
@@ -79,18 +78,18 @@ void ChestsRepository::OnApplicationFocus(bool focus) {
 void ChestsRepository::OnApplicationQuit() { SaveChestsData(); }
 
 WoodChestsLevelsData ChestsRepository::LoadChestsData() const {
-  if (!Prefs::HasKey(WoodChestsDataKey)) return {};
-  const std::string text = Prefs::GetString(WoodChestsDataKey);
+  if (!store_.HasKey(WoodChestsDataKey)) return {};
+  const std::string text = store_.GetString(WoodChestsDataKey);
   bool damaged = false;
   WoodChestsLevelsData data = FromJson(text, &damaged);
   // The records are written back whole when the game leaves: the damaged text is kept first.
-  if (damaged) engine::stored::KeepDamagedValue(Prefs::Store(), WoodChestsDataKey, text);
+  if (damaged) engine::stored::KeepDamagedValue(store_, WoodChestsDataKey, text);
   return data;
 }
 
 void ChestsRepository::SaveChestsData() const {
-  Prefs::SetString(WoodChestsDataKey, ToJson(woodChestLevelsData));
-  Prefs::Save();
+  store_.SetString(WoodChestsDataKey, ToJson(woodChestLevelsData));
+  store_.Save();
 }
 
 WoodChestLevelData* ChestsRepository::FindLevel(int levelNum, int stageNum) {

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+
+namespace engine {
+class SettingsStore;
+}
 #include "engine/scene/world.h"
 
 namespace Game::Chests {
@@ -39,6 +43,9 @@ WoodChestsLevelsData FromJson(std::string_view text, bool* damaged = nullptr);
 
 class ChestsRepository : public engine::Component {
  public:
+  // The store the repository reads and writes; it outlives the repository.
+  explicit ChestsRepository(engine::SettingsStore& store) : store_(store) {}
+
   static inline engine::Ref<ChestsRepository> Instance;
   static constexpr const char* WoodChestsDataKey = "chestsdata";
 
@@ -59,6 +66,7 @@ class ChestsRepository : public engine::Component {
   const WoodChestLevelData* FindLevel(int levelNum, int stageNum) const;
 
   WoodChestsLevelsData woodChestLevelsData;
+  engine::SettingsStore& store_;
 };
 
 }  // namespace Game::Chests

@@ -7,7 +7,6 @@
 
 namespace Skins {
 
-using engine::Prefs;
 using Json = engine::stored::Json;
 
 std::string ToJson(const SkinsData& data) {
@@ -114,18 +113,18 @@ WeaponSkin* SkinRepository::FindWeaponSkin(std::string_view name) const {
 }
 
 SkinsData SkinRepository::LoadSkinData() const {
-  if (!Prefs::HasKey(SkinsDataKey)) return {};
-  const std::string text = Prefs::GetString(SkinsDataKey);
+  if (!store_.HasKey(SkinsDataKey)) return {};
+  const std::string text = store_.GetString(SkinsDataKey);
   bool damaged = false;
   SkinsData data = FromJson(text, &damaged);
   // The records are written back whole when the game leaves: the damaged text is kept first.
-  if (damaged) engine::stored::KeepDamagedValue(Prefs::Store(), SkinsDataKey, text);
+  if (damaged) engine::stored::KeepDamagedValue(store_, SkinsDataKey, text);
   return data;
 }
 
 void SkinRepository::SaveSkinData() const {
-  Prefs::SetString(SkinsDataKey, ToJson(skinsData));
-  Prefs::Save();
+  store_.SetString(SkinsDataKey, ToJson(skinsData));
+  store_.Save();
 }
 
 void SkinRepository::AddOrUpdateSkinData(const Skin& skin) {

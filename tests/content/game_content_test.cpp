@@ -13,11 +13,12 @@
 #include "src/economy/wood_chest.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/save_notice.h"
@@ -50,7 +51,6 @@ TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
   EXPECT_EQ(Game::Enemy::EnemyControll::Singleton()->target.Get(), game->Player.Get());
   tw.StepSeconds(2);
   EXPECT_FALSE(game->Player->IsDead());
-  ResetFlowHooks();
 }
 
 TEST(GameContent, TheLevelShowsANoticeWhileProgressCannotBeSaved) {
@@ -76,7 +76,6 @@ TEST(GameContent, TheLevelShowsANoticeWhileProgressCannotBeSaved) {
     tw.Step();
     EXPECT_FALSE(notice->activeInHierarchy()) << "saved after all";
   }
-  ResetFlowHooks();
 }
 
 TEST(GameContent, BrokenStagesNameTheirFault) {

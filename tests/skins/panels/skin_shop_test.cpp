@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 
 #include "src/skins/skin_service.h"
+#include "src/skins/skin_repository.h"
 #include "src/ui/skin_cells.h"
 
 #include "tests/skins/panels/panel_fixture.h"
@@ -72,9 +73,9 @@ TEST_F(SkinPanelsTest, TheShopStartsOnTheWornSkinsAndTurnsPagesWithinBounds) {
   EXPECT_TRUE(shop.rightArrowsWeaponSkins[0]->activeSelf());
 
   // The start screen's buttons come and go through the level flow's hook.
-  FlowHooks().menu.SetActiveSkinShopPanel(false);
+  LevelContext::Of().skinShop->SetActiveSkinShopPanel(false);
   EXPECT_FALSE(shop.skinShopPanel->activeSelf());
-  FlowHooks().menu.SetActiveSkinShopPanel(true);
+  LevelContext::Of().skinShop->SetActiveSkinShopPanel(true);
   EXPECT_TRUE(shop.skinShopPanel->activeSelf());
 
   // An open shop draws through the preview camera, so the hero stands in front of it.
@@ -106,6 +107,14 @@ TEST_F(SkinPanelsTest, ASkinForVideosUnlocksOnExactlyTheNthSuccessfulVideo) {
   tw->StepSeconds(0.2);
   EXPECT_EQ(cell->adsViewCountText->text(), "1/2");
   EXPECT_FALSE(skin("Video")->Available);
+  // Stored at once: a game killed now still knows the video on its next start.
+  const SkinsData stored = FromJson(Prefs::GetString(SkinRepository::SkinsDataKey));
+  const SkinData* record = nullptr;
+  for (const SkinData& d : stored.Skins)
+    if (d.Name == "Video") record = &d;
+  ASSERT_NE(record, nullptr) << "the watched video is not in the stored skin records";
+  EXPECT_EQ(record->AdsViewCount, 1);
+  EXPECT_FALSE(record->Available);
 
   cell->skinForAdsButton->Press();
   AnswerVideo(true);
@@ -161,21 +170,32 @@ TEST_F(SkinPanelsTest, BuyingTakesThePriceOnceAndTheTintFollowsTheCoins) {
 
 // The shop's purchase is one commit: with the disk failing after one commit's worth of
 // writes, the coins and the skin are both still the old ones on disk, never coins taken
-// for a skin not given.
-TEST_F(SkinPanelsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
+// for a skin not given. The fault layer is in place before the run's store opens.
+class PurchaseUnderFaultsTest : public SkinPanelsTest {
+ protected:
+  void SetUp() override {
+    faults = std::make_unique<engine::FaultInjection>();
+    SkinPanelsTest::SetUp();
+  }
+  void TearDown() override {
+    SkinPanelsTest::TearDown();
+    faults.reset();
+  }
+  std::unique_ptr<engine::FaultInjection> faults;
+};
+
+TEST_F(PurchaseUnderFaultsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
   SkinShopUI& shop = *panels.shop;
   shop.OpenHeroesSkinShop();
   tw->Step();
   profile().SoftCoins(150);
   const std::filesystem::path file = Prefs::Store().file();
-  engine::FaultInjection faults;
-  Prefs::Open(file);  // its connection goes through the fault layer now
   Prefs::SetInt("probe", 1);
-  faults.Restart();
+  faults->Restart();
   Prefs::Save();
-  const int oneCommit = faults.writes();
-  faults.Restart();
-  faults.Fail(oneCommit, engine::WriteFault::DiskFull);
+  const int oneCommit = faults->writes();
+  faults->Restart();
+  faults->Fail(oneCommit, engine::WriteFault::DiskFull);
   HeroSkinUI* cell = CellOf(shop.heroSkinsUI, skin("Coin"));
   cell->buyButton->Press();
   EXPECT_EQ(profile().SoftCoins(), 50) << "play goes on with the purchase";
@@ -185,7 +205,7 @@ TEST_F(SkinPanelsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
     const bool skinGiven = disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,") != std::string::npos;
     EXPECT_EQ(coinsTaken, skinGiven) << "coins taken: " << coinsTaken << ", skin given: " << skinGiven;
   }
-  faults.Heal();
+  faults->Heal();
   EXPECT_TRUE(Prefs::Save());
   engine::SettingsStore disk(file);
   EXPECT_EQ(disk.GetInt(PlayerProfile::SoftCoinsKey), 50);
@@ -235,10 +255,10 @@ TEST_F(SkinPanelsTest, TheIronChestsSkinReachesTheShopAndTheAfterRewardPanel) {
   Skin* won = skin("H5");
   won->Available = true;
   service().CurrentCharacterSkin(static_cast<CharacterSkin*>(won));
-  FlowHooks().skins.ApplyShopSkin(won);
+  panels.shop->ApplyShopSkin(won);
   EXPECT_EQ(panels.shop->CurrentCharacterSkin(), won);
   EXPECT_EQ(panels.shop->SelectedHeroCell(), CellOf(panels.shop->heroSkinsUI, won));
-  FlowHooks().skins.ShowAfterSkinReward("新的 角色 解锁!");
+  LevelContext::Of().skinReward->ShowAfterSkinReward("新的 角色 解锁!");
   AfterSkinRewardUI& reward = *panels.afterReward;
   EXPECT_TRUE(reward.panel->activeSelf());
   EXPECT_EQ(reward.headerText->text(), "新的 角色 解锁!");
