@@ -513,16 +513,6 @@ SceneObject* FindIn(SceneObject& o, std::string_view name) {
   return nullptr;
 }
 
-// Panels share control names (the failure panel's and the new-skin panel's close), so a
-// press goes to the one that is showing.
-Button* LiveButtonIn(SceneObject& o, std::string_view name) {
-  if (o.IsDestroyed() || !o.activeSelf()) return nullptr;
-  if (o.name() == name)
-    if (Button* b = o.GetComponent<Button>(); b && b->IsInteractable()) return b;
-  for (const auto& ch : o.children())
-    if (Button* hit = LiveButtonIn(*ch, name)) return hit;
-  return nullptr;
-}
 }  // namespace
 
 SceneObject* FindObjectNamed(const char* name) {
@@ -534,14 +524,11 @@ SceneObject* FindObjectNamed(const char* name) {
 }
 
 bool PressButtonNamed(const char* name) {
-  engine::World& w = engine::World::Current();
-  for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
-    for (const auto& root : s->roots())
-      if (Button* b = LiveButtonIn(*root, name)) {
-        b->Press();
-        return true;
-      }
-  return false;
+  SceneObject* control = engine::ui::FindLiveControl(name);
+  Button* b = control ? control->GetComponent<Button>() : nullptr;
+  if (!b) return false;
+  b->Press();
+  return true;
 }
 
 bool StartPlayFromMenu() {
