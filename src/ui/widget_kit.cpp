@@ -56,6 +56,20 @@ SceneObject* Stretched(std::string name, SceneObject* parent) {
   return o;
 }
 
+void Stretch(SceneObject* o, float inset) {
+  RectTransform& rt = engine::ui::EnsureRect(*o);
+  rt.SetAnchors({0, 0}, {1, 1});
+  rt.SetOffsetMin({inset, inset});
+  rt.SetOffsetMax({-inset, -inset});
+}
+
+void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
+  RectTransform& rt = engine::ui::EnsureRect(*o);
+  rt.SetAnchors(anchor, anchor);
+  rt.SetAnchoredPosition(position);
+  rt.SetSizeDelta(size);
+}
+
 SpritePtr Sprite(std::string_view name) { return SpriteLibrary::Default().Find(name); }
 
 Image* Picture(SceneObject* o, std::string_view sprite, Color colour) {

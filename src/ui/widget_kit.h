@@ -36,6 +36,10 @@ engine::SceneObject* Widget(std::string name, engine::SceneObject* parent, engin
 engine::SceneObject* Pinned(std::string name, engine::SceneObject* parent, engine::Vec2 anchor,
                             engine::Vec2 position, engine::Vec2 size);
 engine::SceneObject* Stretched(std::string name, engine::SceneObject* parent);
+// The same placements on an object that exists: stretched with `inset` pixels each side,
+// or placed by anchor and size.
+void Stretch(engine::SceneObject* o, float inset = 0);
+void Place(engine::SceneObject* o, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size);
 // A sprite of the game's atlas, or null when the atlas has none of that name.
 engine::ui::SpritePtr Sprite(std::string_view name);
 engine::ui::Image* Picture(engine::SceneObject* o, std::string_view sprite,
