@@ -18,12 +18,13 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
+#include "src/services/sdk_ui_manager.h"
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/menu_ui.h"
@@ -279,6 +280,23 @@ void BuildBossBar(SceneObject* hud) {
 
 // --- start screen, settings, failure, loading, developer displays ----------------------
 
+// The publisher's controls along the foot of the start screen: the privacy page, the
+// more-games page and the customer-service address (the last two only on one channel).
+void BuildPublisherExtras(SceneObject* panel) {
+  SceneObject* foot = Widget("SdkUI", panel, {0.5f, 0}, {0, 70}, {1800, 100});
+  auto* sdk = foot->AddComponent<SdkUIManager>();
+  SceneObject* privacy = Widget("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
+  AddButton(privacy, Art("button"), kInk, true);
+  AddText(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  SceneObject* more = Widget("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
+  AddButton(more, Art("button"), kInk, true);
+  AddText(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  sdk->kefuTxt = AddText(Widget("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
+                         Color::FromHex(0xffffff, 0.85f));
+  sdk->moreGame = more;
+  sdk->privacyBtn = privacy;
+}
+
 Button* BuildMenu(MenuUI*& menuOut) {
   SceneObject* canvas = AddCanvas("Menu", kMenu);
   auto* menu = canvas->AddComponent<MenuUI>();
@@ -293,6 +311,7 @@ Button* BuildMenu(MenuUI*& menuOut) {
   menu->MenuPanel = panel;
   menu->playButton = playButton;
   menuOut = menu;
+  BuildPublisherExtras(panel);
   return playButton;
 }
 
@@ -401,8 +420,8 @@ DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* f
 // The two developer panels in the lower right corner: jump to a level or a stage, and set
 // the difficulty by the number the level panel shows. The fields' texts are mirrored into
 // the panels' inputs as they are typed, so a press reads what the field shows.
-void BuildDeveloperPanels(SceneObject* canvas) {
-  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 236});
+void BuildDeveloperPanels(SceneObject* canvas, CoinsUI* coins) {
+  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 308});
   AddImage(panel, Art("panel"), Color::FromHex(0x1b1930, 0.8f), true)->SetRaycastTarget(true);
 
   SceneObject* levelPanel = Stretched("ChangedLevel", panel);
@@ -433,9 +452,18 @@ void BuildDeveloperPanels(SceneObject* canvas) {
   set.field->onValueChanged.Add([difficultyRef](std::string s) {
     if (ChangeDifficulty* d = difficultyRef.Get()) d->difficultyInputField = std::move(s);
   });
+
+  // Coins for trying the shops: the heads-up display's own 500-coin handler.
+  SceneObject* money = Widget("MoneyButton", panel, {0, 1}, {16, -230}, {388, 60});
+  Button* moneyButton = AddButton(money, Art("button"), kAccent, true);
+  AddText(Stretched("Text", money), "+500 coins", 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  engine::Ref<CoinsUI> coinsRef(coins);
+  moneyButton->onClick.Add([coinsRef] {
+    if (CoinsUI* c = coinsRef.Get()) c->OnClickMoney();
+  });
 }
 
-void BuildDeveloperDisplays() {
+void BuildDeveloperDisplays(CoinsUI* coins) {
   SceneObject* canvas = AddCanvas("Developer", kDev);
   SceneObject* fps = Widget("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = AddText(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
@@ -443,7 +471,7 @@ void BuildDeveloperDisplays() {
   SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
   errors->text = AddText(log, "", 24, TextAnchor::LowerLeft, Color::FromHex(0xff8080));
-  BuildDeveloperPanels(canvas);
+  BuildDeveloperPanels(canvas, coins);
 }
 
 }  // namespace
@@ -467,7 +495,7 @@ void BuildLevelInterface(::Player* player) {
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();
-  if (developerDisplays) BuildDeveloperDisplays();
+  if (developerDisplays) BuildDeveloperDisplays(hud->GetComponentInChildren<CoinsUI>(true));
 }
 
 void EnsureAdLoadingPanel() {
