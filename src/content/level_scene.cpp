@@ -43,6 +43,7 @@
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/language.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
@@ -60,6 +61,8 @@ namespace {
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
+  // Before any widget is built: every screen is made in the chosen language.
+  Game::UI::ChooseLanguageOnStart();
   Services::SpawnServiceObjects();
   // Interstitials are allowed or not by where in the game the player is.
   Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {

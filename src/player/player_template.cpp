@@ -212,10 +212,8 @@ void BuildAimPieces() {
   marker->SetActive(false);
 
   SceneObject* hintRoot = CreateObject("DragToAim");
-  auto* hint = hintRoot->AddComponent<DragToAim>();
-  SceneObject* hintWidget = CreateObject("Hint", hintRoot);
-  hintWidget->SetActive(false);
-  hint->uiObject = hintWidget;
+  // Its widget belongs to the interface, which hands it over when it builds the screen.
+  hintRoot->AddComponent<DragToAim>();
 
   CreateObject("TimeControll")->AddComponent<TimeControll>();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -22,6 +23,7 @@
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
+#include "src/ui/aim_hint.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
 #include "src/ui/keys_coins_ui.h"
@@ -219,7 +221,7 @@ void BuildLevelInfo(SceneObject* hud) {
   info->templateIcon = {"StageIconUI"};
 
   SceneObject* name = Widget("LevelName", root, {0.5f, 1}, {0, -14}, {560, 60});
-  info->levelInfo = AddText(name, "关卡 1", 46);
+  info->levelInfo = AddText(name, engine::Strings::Format("level.number", {"1"}), 46);
 
   SceneObject* stages = Widget("StagesCountPanel", root, {0.5f, 1}, {0, -80}, {700, 34});
   SceneObject* icons = Stretched("IconStage", stages);
@@ -251,10 +253,10 @@ void BuildLevelInfo(SceneObject* hud) {
   info->currConfigText = AddText(Stretched("Text", config), "1", 22);
 
   SceneObject* stageBanner = Widget("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->stageComplite = AddText(stageBanner, "阶段完成", 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->stageComplite = AddText(stageBanner, engine::Strings::Get("banner.stage_complete"), 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   stageBanner->SetActive(false);
   SceneObject* levelBanner = Widget("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->finalLevel = AddText(levelBanner, "关卡完成", 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->finalLevel = AddText(levelBanner, engine::Strings::Get("banner.level_complete"), 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   levelBanner->SetActive(false);
 
   info->keysPanel = BuildKeysPanel(root);
@@ -310,7 +312,7 @@ void BuildSettings() {
 
   // The switches stand in a column under the gear, clear of the title and the Play control
   // on a 4:3 screen too.
-  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
+  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 524});
   settings->settingsPanel = panel;
   AddImage(panel, Art("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Art("button");
@@ -328,6 +330,11 @@ void BuildSettings() {
     SceneObject* icon = Widget("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     AddImage(icon, Art(switches[i].icon))->SetPreserveAspect(true);
   }
+  // The language switch names the language the interface speaks now.
+  SceneObject* language = Widget("languageButton", panel, {0.5f, 1}, {0, -20.0f - 124.0f * 3}, {116, 104});
+  settings->languageButton = AddButton(language, settings->buttonSprite, kAccent, true);
+  AddText(Stretched("Text", language), engine::Strings::Get("language.name"), 36, TextAnchor::MiddleCenter,
+          Color::FromHex(0x2b2840));
   panel->SetActive(false);
 }
 
@@ -338,17 +345,17 @@ void BuildFailurePanel() {
   AddImage(panel, Art("white"), kShade)->SetRaycastTarget(true);
   SceneObject* box = Widget("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
   AddImage(box, Art("panel"), kInk, true);
-  AddText(Widget("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), "失败", 96, TextAnchor::MiddleCenter,
+  AddText(Widget("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), engine::Strings::Get("failure.title"), 96, TextAnchor::MiddleCenter,
           Color::FromHex(0xff6a5a));
   skip->ContinueButton = AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
-                                           Color::FromHex(0x7be08a), "继续", "video");
+                                           Color::FromHex(0x7be08a), engine::Strings::Get("common.continue"), "video");
   skip->SkipLevelButton = AddLabelledButton("SkipLevelButton", box, {0.5f, 0.5f}, {210, 0}, {400, 130},
-                                            Color::FromHex(0xffc36b), "跳过关卡", "video");
+                                            Color::FromHex(0xffc36b), engine::Strings::Get("failure.skip_stage"), "video");
   for (SceneObject* o : {&skip->ContinueButton->gameObject(), &skip->SkipLevelButton->gameObject()})
     o->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
   SceneObject* close = Widget("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
   skip->ClosePanelButton = AddButton(close, Art("button_frame"), kInk, true);
-  AddText(Stretched("Text", close), "重新开始", 40);
+  AddText(Stretched("Text", close), engine::Strings::Get("failure.restart"), 40);
   skip->panel = panel;
   close->SetActive(false);
   panel->SetActive(false);
@@ -464,6 +471,7 @@ void BuildLevelInterface(::Player* player) {
   AddImage(Widget("Icon", pause, {0.5f, 0.5f}, {0, 0}, {72, 72}), Art("pause"));
   menu->pauseButton = AddButton(pause, Art("ring"), kInk);
   pause->GetComponent<Image>()->SetPreserveAspect(true);
+  BuildAimHint(player);
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();
