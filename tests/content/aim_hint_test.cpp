@@ -101,7 +101,9 @@ TEST_F(AimHintRun, ShownWhenTheGameHandsOverControlAndHiddenThreeSecondsLater) {
     Open(stage, true);
     EXPECT_FALSE(Visible()) << "not during the ride in";
     ASSERT_TRUE(UntilShownByGame(stage == 7 ? 40 : 20));
-    if (stage == 7) EXPECT_TRUE(GameHandler::Singleton()->Level()->Boss) << "after the boss's arrival";
+    if (stage == 7) {
+      EXPECT_TRUE(GameHandler::Singleton()->Level()->Boss) << "after the boss arrival";
+    }
     tw.Step();
     EXPECT_TRUE(Visible());
     tw.StepSeconds(2.8);
