@@ -129,7 +129,7 @@ void LineTrajectory::ShowCut(const std::vector<Vec3>& askedPath, const Vec3& sur
   }
   if (engine::SceneObject* bar = cutMarker.Get()) {
     bar->transform().SetPosition(OnCameraSphere(meet));
-    const float along = kCutBarLength * screen, across = kLineWidth * 1.6f * screen;
+    const float along = kCutBarLength * screen, across = kLineWidth * 2.0f * screen;
     // Lying along the surface: level on a floor or ceiling, upright on a wall.
     const bool level = std::abs(normal.y) >= std::abs(normal.x);
     bar->transform().SetLocalScale(level ? Vec3(along, across, across) : Vec3(across, along, across));

@@ -32,7 +32,7 @@ class LineTrajectory : public engine::Component {
   static constexpr float kLineWidth = 0.011f;
   static constexpr float kDotSize = 0.02f;
   static constexpr float kMarkerSize = 0.032f;
-  static constexpr float kCutBarLength = 0.06f;
+  static constexpr float kCutBarLength = 0.08f;
 
   static inline engine::Ref<LineTrajectory> Singleton;
 

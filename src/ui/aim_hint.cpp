@@ -159,15 +159,15 @@ void BuildAimHint(::Player* player) {
 
   // High in the room, below the top band of displays, where a room is usually open air.
   SceneObject* widget = Kit::Widget("DragToAimHint", canvas, {0.5f, 1}, {0, -420}, {620, 420});
-  Kit::Picture(Kit::Widget("Plate", widget, {0.5f, 0.5f}, {0, -150}, {460, 96}), "panel",
+  Kit::Picture(Kit::Widget("Plate", widget, {0.5f, 0.5f}, {0, -175}, {460, 96}), "panel",
                Color::FromHex(0x0b0a18, 0.55f));
-  Kit::Label(Kit::Widget("Text", widget, {0.5f, 0.5f}, {0, -150}, {460, 96}),
+  Kit::Label(Kit::Widget("Text", widget, {0.5f, 0.5f}, {0, -175}, {460, 96}),
              engine::Strings::Get("hint.drag_to_aim"), 56, Color::FromHex(0xffffff));
 
   auto* anim = widget->AddComponent<AimHintAnimation>();
   // The finger pulls down and to the left, as a leap up and to the right is aimed.
-  anim->pressAt = {110, 130};
-  anim->releaseAt = {-110, -10};
+  anim->pressAt = {110, 150};
+  anim->releaseAt = {-110, 20};
   anim->fingerSize = {104, 130};
   for (int i = 0; i < kDots; ++i) {
     const float k = static_cast<float>(i) / (kDots - 1);

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         s.Seconds(1.0 / 60.0);
       s.Seconds(0.9);  // the finger half way along its drag
       ok = ok && s.Shot("hint");
-      s.Seconds(5.3);
+      s.Seconds(4.8);  // past the game's own three seconds, mid-drag again
       ok = ok && s.Shot("lesson");
       rc = ok ? 0 : 1;
     } else if (dev) {
