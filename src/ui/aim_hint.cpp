@@ -135,8 +135,9 @@ void AimLesson::Update() {
     idle_ = 0;
     return;
   }
+  // Before the first leap the hint stays up, also after a pause or a ride.
   idle_ += engine::Time::unscaledDeltaTime();
-  if (idle_ >= kIdleReturn) Hold(true);
+  if (leaps_ == 0 || idle_ >= kIdleReturn) Hold(true);
 }
 
 void AimLesson::OnLeap(engine::Component*, bool) {
