@@ -53,9 +53,10 @@ void Strings::Load(const ContentNode& root) {
     next.texts.emplace(key, std::move(row));
   }
   Table& t = TheTable();
-  next.language = std::find(next.languages.begin(), next.languages.end(), t.language) != next.languages.end()
-                      ? t.language
-                      : next.languages.front();
+  next.language =
+      std::find(next.languages.begin(), next.languages.end(), t.language) != next.languages.end()
+          ? t.language
+          : next.languages.front();
   next.loaded = true;
   t = std::move(next);
 }
@@ -108,7 +109,8 @@ Signal<>& Strings::Changed() {
   return changed;
 }
 
-std::string LanguageFromLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang) {
+std::string LanguageFromLocale(std::string_view lcAll, std::string_view lcMessages,
+                               std::string_view lang) {
   std::string_view locale = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
   // "zh_CN.UTF-8", "en_GB", "de_DE@euro": the language is the part before '_', '.' or '@'.
   locale = locale.substr(0, locale.find_first_of("_.@"));

@@ -44,6 +44,7 @@ class Strings {
 // the neutral locales "C" and "POSIX" and when none is set.
 std::string SystemLanguage();
 // The same rule over given values, for tests.
-std::string LanguageFromLocale(std::string_view lcAll, std::string_view lcMessages, std::string_view lang);
+std::string LanguageFromLocale(std::string_view lcAll, std::string_view lcMessages,
+                               std::string_view lang);
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+
 #include "src/game/game_events.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/hover_jump.h"
@@ -78,7 +79,8 @@ void AimHintAnimation::Pose(float t) {
   for (size_t i = 0; i < dots.size(); ++i) {
     engine::ui::Image* dot = dots[i].Get();
     if (!dot) continue;
-    const float along = dots.size() > 1 ? static_cast<float>(i) / static_cast<float>(dots.size() - 1) : 0;
+    const float along =
+        dots.size() > 1 ? static_cast<float>(i) / static_cast<float>(dots.size() - 1) : 0;
     const bool passed = drag >= along && (press > 0 || shown < 1);
     dot->SetAlpha(passed ? std::max(0.3f, shown) : 0.3f);
   }
@@ -109,7 +111,8 @@ void AimLesson::OnDestroy() {
 }
 
 void AimLesson::Hold(bool held) {
-  if (DragToAim* hint = DragToAim::Singleton.Get(); hint && hint->IsHeld() != held) hint->Hold(held);
+  if (DragToAim* hint = DragToAim::Singleton.Get(); hint && hint->IsHeld() != held)
+    hint->Hold(held);
 }
 
 void AimLesson::Update() {
@@ -173,11 +176,13 @@ void BuildAimHint(::Player* player) {
   for (int i = 0; i < kDots; ++i) {
     const float k = static_cast<float>(i) / (kDots - 1);
     const Vec2 at = anim->pressAt + (anim->releaseAt - anim->pressAt) * k;
-    anim->dots.push_back(Kit::Picture(Kit::Widget("Dot", widget, {0.5f, 0.5f}, at, {26, 26}), "dot", kDotColour));
+    anim->dots.push_back(
+        Kit::Picture(Kit::Widget("Dot", widget, {0.5f, 0.5f}, at, {26, 26}), "dot", kDotColour));
   }
-  anim->pressRing =
-      Kit::Picture(Kit::Widget("PressRing", widget, {0.5f, 0.5f}, anim->pressAt, {84, 84}), "ring", kDotColour);
-  SceneObject* finger = Kit::Widget("Finger", widget, {0.5f, 0.5f}, anim->pressAt, anim->fingerSize);
+  anim->pressRing = Kit::Picture(
+      Kit::Widget("PressRing", widget, {0.5f, 0.5f}, anim->pressAt, {84, 84}), "ring", kDotColour);
+  SceneObject* finger =
+      Kit::Widget("Finger", widget, {0.5f, 0.5f}, anim->pressAt, anim->fingerSize);
   // The fingertip, at the top centre of the picture, is the point that presses.
   finger->GetComponent<engine::ui::RectTransform>()->SetPivot({0.5f, 0.95f});
   anim->finger = finger->GetComponent<engine::ui::RectTransform>();

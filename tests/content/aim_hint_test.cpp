@@ -2,6 +2,8 @@
 // ninja to the player and hidden three seconds later, and the first-run lesson that keeps
 // it up until the player has learnt to leap.
 
+#include "src/ui/aim_hint.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
@@ -18,7 +20,6 @@
 #include "src/game/game_handler.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/player.h"
-#include "src/ui/aim_hint.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;
@@ -83,7 +84,8 @@ TEST_F(AimHintRun, TheWidgetIsTheRealHintOnItsOwnCanvasAndNeverTakesThePress) {
   tw.Step();
   ASSERT_TRUE(Visible());
   // The finger moves: one cycle apart from half a cycle later.
-  const Vec2 pressAt = widget->Find("Finger")->GetComponent<ui::RectTransform>()->anchoredPosition();
+  const Vec2 pressAt =
+      widget->Find("Finger")->GetComponent<ui::RectTransform>()->anchoredPosition();
   tw.StepSeconds(Game::UI::AimHintAnimation::kPress + Game::UI::AimHintAnimation::kDrag * 0.6);
   EXPECT_NE(widget->Find("Finger")->GetComponent<ui::RectTransform>()->anchoredPosition(), pressAt);
   // A press on the hint aims: the leap happens with the hint on screen.

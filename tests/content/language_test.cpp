@@ -1,11 +1,13 @@
 // The interface's language on the real level scene: chosen from the locale on the first
 // start and stored, switched in the settings panel, and never mixed on one screen.
 
-#include <gtest/gtest.h>
+#include "src/ui/language.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
 #include "engine/platform/strings.h"
@@ -19,7 +21,6 @@
 #include "src/narrative/dialogue_data.h"
 #include "src/player/drag_to_aim.h"
 #include "src/services/gdpr.h"
-#include "src/ui/language.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;
@@ -32,10 +33,18 @@ bool HasChinese(const std::string& s) {
     const auto c = static_cast<unsigned char>(s[i]);
     uint32_t cp = c;
     size_t len = 1;
-    if (c >= 0xF0) { cp = c & 0x07; len = 4; }
-    else if (c >= 0xE0) { cp = c & 0x0F; len = 3; }
-    else if (c >= 0xC0) { cp = c & 0x1F; len = 2; }
-    for (size_t k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (c >= 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if (c >= 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    }
+    for (size_t k = 1; k < len && i + k < s.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     if ((cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF)) return true;
     i += len;
   }
@@ -90,7 +99,8 @@ TEST(Language, TheFirstStartTakesTheLocalesLanguageWhenTheGameSpeaksIt) {
     const char* locale;
     const char* language;
   } cases[] = {{"zh", "zh"}, {"", "zh"}, {"en", "en"}, {"de", "en"}, {"fr", "en"}};
-  for (const auto& c : cases) EXPECT_EQ(Game::UI::LanguageForLocale(c.locale), c.language) << c.locale;
+  for (const auto& c : cases)
+    EXPECT_EQ(Game::UI::LanguageForLocale(c.locale), c.language) << c.locale;
 }
 
 TEST_F(LanguageRun, TheStoredChoiceWinsOverTheLocaleAndAnUnknownOneIsReplaced) {
@@ -125,12 +135,16 @@ TEST_F(LanguageRun, TheSettingsPanelSwitchesEveryScreenAndTheChoiceOutlivesARela
   consent->SetActiveWindow(true);
   tw.Step();
   for (const std::string& t : AllTexts()) EXPECT_FALSE(HasChinese(t)) << t;
-  EXPECT_EQ(Game::UI::FindObjectNamed("AcceptButton")->Find("Text")->GetComponent<ui::Text>()->text(), "Accept");
+  EXPECT_EQ(
+      Game::UI::FindObjectNamed("AcceptButton")->Find("Text")->GetComponent<ui::Text>()->text(),
+      "Accept");
   consent->SetActiveWindow(false);
   EXPECT_EQ(TextOf("LevelName"), "Level 1");
   EXPECT_EQ(HintText(), "Drag to aim");
-  for (const auto& stage : Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData)
-    for (const auto& replica : stage.Replicas) EXPECT_FALSE(HasChinese(replica.Text)) << replica.Text;
+  for (const auto& stage :
+       Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData)
+    for (const auto& replica : stage.Replicas)
+      EXPECT_FALSE(HasChinese(replica.Text)) << replica.Text;
 
   ResetFlowHooks();
   tw.Relaunch();

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/platform/strings.h"
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/platform/content.h"
-#include "engine/platform/strings.h"
 
 using namespace engine;
 
@@ -21,7 +22,9 @@ TEST(Strings, TextsFollowTheLanguageAndFillTheirPlaces) {
   ShippedTableAfterwards restore;
   Strings::Load(ContentDocument::Parse(R"({"languages": ["zh", "en"], "texts": {
       "level": {"zh": "关卡 {}", "en": "Level {}"},
-      "pair": {"zh": "{} / {}", "en": "{} of {}"}}})", "t.json").Root());
+      "pair": {"zh": "{} / {}", "en": "{} of {}"}}})",
+                                       "t.json")
+                    .Root());
   EXPECT_EQ(Strings::Language(), "zh") << "the first language until one is chosen";
   EXPECT_EQ(Strings::Format("level", {"3"}), "关卡 3");
   int changes = 0;
@@ -43,10 +46,12 @@ TEST(Strings, ATableWithAGapNamesTheKeyAndTheLanguage) {
     const char* json;
     const char* error;
   } broken[] = {
-      {R"({"languages": ["zh", "en"], "texts": {"a": {"zh": "甲"}}})", "t.json: $.texts.a.en: missing"},
+      {R"({"languages": ["zh", "en"], "texts": {"a": {"zh": "甲"}}})",
+       "t.json: $.texts.a.en: missing"},
       {R"({"languages": ["zh"], "texts": {"a": {"zh": "甲", "de": "A"}}})",
        "t.json: $.texts.a.de: \"de\" is not one of the table's languages"},
-      {R"({"languages": [], "texts": {}})", "t.json: $.languages: the table needs at least one language"},
+      {R"({"languages": [], "texts": {}})",
+       "t.json: $.languages: the table needs at least one language"},
   };
   for (const auto& b : broken) {
     try {
@@ -62,13 +67,18 @@ TEST(Strings, TheLocaleNamesTheLanguageFromTheFirstVariableSet) {
   const struct {
     const char *all, *messages, *lang, *language;
   } cases[] = {
-      {"", "", "zh_CN.UTF-8", "zh"},        {"", "", "en_GB.UTF-8", "en"},
-      {"de_DE@euro", "", "zh_CN", "de"},    {"", "en_US", "zh_CN", "en"},
-      {"", "", "C.UTF-8", ""},              {"POSIX", "", "en_US", ""},
-      {"", "", "", ""},                     {"", "", "ZH", "zh"},
+      {"", "", "zh_CN.UTF-8", "zh"},
+      {"", "", "en_GB.UTF-8", "en"},
+      {"de_DE@euro", "", "zh_CN", "de"},
+      {"", "en_US", "zh_CN", "en"},
+      {"", "", "C.UTF-8", ""},
+      {"POSIX", "", "en_US", ""},
+      {"", "", "", ""},
+      {"", "", "ZH", "zh"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LanguageFromLocale(c.all, c.messages, c.lang), c.language) << c.all << "|" << c.messages << "|" << c.lang;
+    EXPECT_EQ(LanguageFromLocale(c.all, c.messages, c.lang), c.language)
+        << c.all << "|" << c.messages << "|" << c.lang;
 }
 
 }  // namespace
