@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include <SDL.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
 
@@ -125,7 +127,16 @@ std::string SystemLanguage() {
     const char* v = std::getenv(name);
     return v ? v : "";
   };
-  return LanguageFromLocale(env("LC_ALL"), env("LC_MESSAGES"), env("LANG"));
+  const std::string_view all = env("LC_ALL"), messages = env("LC_MESSAGES"), lang = env("LANG");
+  if (!all.empty() || !messages.empty() || !lang.empty())
+    return LanguageFromLocale(all, messages, lang);
+  // A phone has no locale variables: its system's list of preferred languages decides.
+  std::string language;
+  if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    if (locales[0].language) language = LanguageFromLocale("", "", locales[0].language);
+    SDL_free(locales);
+  }
+  return language;
 }
 
 }  // namespace engine

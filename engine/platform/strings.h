@@ -39,9 +39,10 @@ class Strings {
   static Signal<>& Changed();
 };
 
-// The language the desktop's locale asks for, as a two-letter code ("zh", "en", "de"),
-// read from LC_ALL, LC_MESSAGES and LANG in that order (the first one set wins). Empty for
-// the neutral locales "C" and "POSIX" and when none is set.
+// The language the system's locale asks for, as a two-letter code ("zh", "en", "de"): on
+// the desktop from LC_ALL, LC_MESSAGES and LANG in that order (the first one set wins),
+// where none is set (a phone) the system's first preferred language. Empty for the neutral
+// locales "C" and "POSIX" and when nothing says.
 std::string SystemLanguage();
 // The same rule over given values, for tests.
 std::string LanguageFromLocale(std::string_view lcAll, std::string_view lcMessages,
