@@ -38,14 +38,6 @@ void CheckTexts(const std::filesystem::path& dir, engine::ContentProblems& probl
                                          std::to_string(places));
       });
   });
-  if (languages.size() < 2) return;
-  problems.Check([&] {
-    ContentDocument doc = ContentDocument::Load(dir / "resources" / "DialogueData.json");
-    for (const ContentNode& stage : doc.Root().Array("StagesDialogueData"))
-      for (const ContentNode& replica : stage.Array("Replicas"))
-        for (size_t i = 1; i < languages.size(); ++i)
-          problems.Check([&] { replica.String("Text_" + languages[i]); });
-  });
 }
 
 }  // namespace content

@@ -1,7 +1,6 @@
 #pragma once
-// The checks on the interface's texts: the string table gives every key in every language
-// with the same places to fill, and the boss dialogues carry every language beside the
-// game's own Chinese, so no screen falls back to another language.
+// The checks on the interface's string table: every key in every language, with the same
+// places to fill, so no screen falls back to another language or loses a number.
 
 #include <filesystem>
 

@@ -27,11 +27,11 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
     StageDialogueData stage;
     stage.Level = e.Int("Level");
     stage.Stage = e.Int("Stage");
-    // "Text" is the game's own Chinese; other languages sit beside it as "Text_en" and so on.
-    const std::string translated = "Text_" + engine::Strings::Language();
+    // "Text" is the game's own Chinese; the English sits beside it as "English".
+    const char* field = engine::Strings::Language() == "en" ? "English" : "Text";
     for (const engine::ContentNode& r : e.Array("Replicas"))
       stage.Replicas.emplace_back(r.String("Author"),
-                                  r.Has(translated) ? r.String(translated) : r.String("Text"));
+                                  r.Has(field) ? r.String(field) : r.String("Text"));
     data.StagesDialogueData.push_back(std::move(stage));
   }
   return data;

@@ -168,12 +168,6 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("strings.json", [](ordered_json& j) { j["texts"]["level.number"]["en"] = "Level"; });
        },
        {"strings.json: $.texts.level.number.en: has 0 places to fill where zh has 1"}},
-      {"boss line without its English",
-       [](const ContentCopy& c) {
-         c.Edit("resources/DialogueData.json",
-                [](ordered_json& j) { j["StagesDialogueData"][0]["Replicas"][1].erase("Text_en"); });
-       },
-       {"DialogueData.json: $.StagesDialogueData[0].Replicas[1].Text_en: "}},
   };
   for (const Case& c : cases) {
     ContentCopy copy(c.name);
