@@ -7,7 +7,7 @@
 #include "engine/render/camera.h"
 
 #include "src/player/player.h"
-#include "src/presentation/camera_controll.h"
+#include "src/player/player_context.h"
 
 using engine::Vec3;
 
@@ -59,7 +59,7 @@ void LineTrajectory::UpdateTrajectory(const std::vector<Vec3>& worldPoint, float
 
 Vec3 LineTrajectory::OnCameraSphere(const Vec3& p) const {
   const engine::Camera* cam = nullptr;
-  if (CameraControll* cc = CameraControll::Singleton.Get()) cam = cc->GameCamera.Get();
+  if (IFollowCamera* cc = PlayerContext::Of().camera.Get()) cam = cc->ViewCamera();
   if (!cam) cam = engine::Camera::main();
   if (!cam) return p;
   const Vec3 c = cam->transform().position();
