@@ -57,19 +57,24 @@ void LineTrajectory::UpdateTrajectory(const std::vector<Vec3>& worldPoint, float
   PlaceDots(drawn, n);
 }
 
-Vec3 LineTrajectory::OnCameraSphere(const Vec3& p) const {
+namespace {
+// The camera the preview is drawn for: the follow camera's, else the main one.
+const engine::Camera* PreviewCamera() {
   const engine::Camera* cam = nullptr;
   if (IFollowCamera* cc = PlayerContext::Of().camera.Get()) cam = cc->ViewCamera();
-  if (!cam) cam = engine::Camera::main();
+  return cam ? cam : engine::Camera::main();
+}
+}  // namespace
+
+Vec3 LineTrajectory::OnCameraSphere(const Vec3& p) const {
+  const engine::Camera* cam = PreviewCamera();
   if (!cam) return p;
   const Vec3 c = cam->transform().position();
   return c + engine::Normalized(p - c) * kCameraDistance;
 }
 
 float LineTrajectory::ScreenHeightInWorld() const {
-  const engine::Camera* cam = nullptr;
-  if (CameraControll* cc = CameraControll::Singleton.Get()) cam = cc->GameCamera.Get();
-  if (!cam) cam = engine::Camera::main();
+  const engine::Camera* cam = PreviewCamera();
   const float fov = cam ? cam->fieldOfView : 60.0f;
   return 2.0f * kCameraDistance * std::tan(glm::radians(fov) * 0.5f);
 }

@@ -289,10 +289,10 @@ void BuildPublisherExtras(SceneObject* panel) {
   auto* sdk = foot->AddComponent<SdkUIManager>();
   SceneObject* privacy = Widget("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
   AddButton(privacy, Art("button"), kInk, true);
-  AddText(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  AddText(Stretched("Text", privacy), engine::Strings::Get("consent.privacy"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   SceneObject* more = Widget("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
   AddButton(more, Art("button"), kInk, true);
-  AddText(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  AddText(Stretched("Text", more), engine::Strings::Get("publisher.more_games"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   sdk->kefuTxt = AddText(Widget("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
                          Color::FromHex(0xffffff, 0.85f));
   sdk->moreGame = more;

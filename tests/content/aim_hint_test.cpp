@@ -15,7 +15,6 @@
 
 #include "src/content/level_scene.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/player/drag_to_aim.h"
@@ -28,8 +27,6 @@ namespace {
 
 class AimHintRun : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFlowHooks(); }
-  void TearDown() override { ResetFlowHooks(); }
 
   // Opens the shipped game on level 1's stage `stage` and goes into play.
   void Open(int stage, bool lessonDone) {
@@ -114,7 +111,6 @@ TEST_F(AimHintRun, ShownWhenTheGameHandsOverControlAndHiddenThreeSecondsLater) {
     EXPECT_FALSE(Visible());
     tw.StepSeconds(8);
     EXPECT_FALSE(Visible()) << "with the lesson done it does not come back";
-    ResetFlowHooks();
   }
 }
 
@@ -137,7 +133,6 @@ TEST_F(AimHintRun, TheFirstRunLessonHoldsTheHintUntilThreeLeapsAcrossARelaunch) 
   EXPECT_FALSE(Prefs::HasKey(Game::UI::AimLesson::kDoneKey)) << "two leaps are not the lesson";
 
   // A relaunch before the lesson is done: it begins again.
-  ResetFlowHooks();
   tw.Relaunch();
   Open(1, false);
   ASSERT_TRUE(UntilShownByGame(20));
@@ -152,7 +147,6 @@ TEST_F(AimHintRun, TheFirstRunLessonHoldsTheHintUntilThreeLeapsAcrossARelaunch) 
   EXPECT_FALSE(Visible()) << "three leaps end the lesson";
 
   // And for good: after a relaunch only the game's own three seconds are left.
-  ResetFlowHooks();
   tw.Relaunch();
   Open(1, false);
   ASSERT_TRUE(UntilShownByGame(20));

@@ -17,7 +17,6 @@
 #include "engine/ui/text.h"
 
 #include "src/content/level_scene.h"
-#include "src/game/flow_hooks.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/player/drag_to_aim.h"
 #include "src/services/gdpr.h"
@@ -81,11 +80,7 @@ std::string HintText() {
 
 class LanguageRun : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFlowHooks(); }
-  void TearDown() override {
-    ResetFlowHooks();
-    Strings::SetLanguage("zh");
-  }
+  void TearDown() override { Strings::SetLanguage("zh"); }
   void Open() {
     content::LoadGameContent(tw.world());
     ASSERT_TRUE(tw.world().LoadSceneNow(0));
@@ -108,7 +103,6 @@ TEST_F(LanguageRun, TheStoredChoiceWinsOverTheLocaleAndAnUnknownOneIsReplaced) {
   Open();
   EXPECT_EQ(Strings::Language(), "en");
   EXPECT_EQ(TextOf("LevelName"), "Level 1");
-  ResetFlowHooks();
   tw.Relaunch();
   Prefs::SetString(Game::UI::kLanguageKey, "klingon");
   Open();
@@ -146,7 +140,6 @@ TEST_F(LanguageRun, TheSettingsPanelSwitchesEveryScreenAndTheChoiceOutlivesARela
     for (const auto& replica : stage.Replicas)
       EXPECT_FALSE(HasChinese(replica.Text)) << replica.Text;
 
-  ResetFlowHooks();
   tw.Relaunch();
   Open();
   EXPECT_EQ(Strings::Language(), "en");
