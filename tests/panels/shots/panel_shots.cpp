@@ -3,8 +3,8 @@
 // and the failure panel. With
 // --dev it takes the heads-up display of a developer run instead (hud_dev_WxH.png); with
 // --en the same screens as the plain run in English (name_en_WxH.png); with --lesson a
-// first run's stage 1.2: the drag-to-aim hint as the stage starts (hint_WxH.png) and held up
-// by the first-run lesson after the game's own three seconds (lesson_WxH.png).
+// first run's stage 1.2: the drag-to-aim hint as the stage starts (hint_WxH.png) and back
+// after the first leap and five seconds without another (lesson_WxH.png).
 // usage: dr_panel_shots OUT_DIR WIDTH HEIGHT [--dev|--en|--lesson]   (SDL_VIDEODRIVER=offscreen)
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/runtime.h"
+#include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/render_module.h"
 #include "engine/scene/world.h"
@@ -104,7 +105,16 @@ int main(int argc, char** argv) {
         s.Seconds(1.0 / 60.0);
       s.Seconds(0.9);  // the finger half way along its drag
       ok = ok && s.Shot("hint");
-      s.Seconds(4.8);  // past the game's own three seconds, mid-drag again
+      // A first leap (a short drag to the right: a hop up and to the left) takes the hint
+      // away; five seconds without another bring it back.
+      using engine::Input;
+      const engine::Vec2 at(width * 0.5f, height * 0.5f);
+      Input::QueuePointer(Input::PointerAction::Down, at);
+      s.Seconds(0.1);
+      Input::QueuePointer(Input::PointerAction::Move, at + engine::Vec2(160, 20));
+      s.Seconds(0.1);
+      Input::QueuePointer(Input::PointerAction::Up, at + engine::Vec2(160, 20));
+      s.Seconds(5.0 + 1.0);
       ok = ok && s.Shot("lesson");
       rc = ok ? 0 : 1;
     } else if (dev) {
