@@ -14,6 +14,7 @@
 #include "src/content/level_scene.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
+#include "src/content/strings_check.h"
 #include "src/enemies/enemy/weapon_templates.h"
 #include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
@@ -383,6 +384,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
 
   std::optional<Narrative::DialogueData> dialogue;
   problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
+  CheckTexts(dir, problems);
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
     const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());

@@ -205,6 +205,14 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
       {"stage file that is not JSON",
        [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},
+      {"text without its English",
+       [](const ContentCopy& c) { c.Edit("strings.json", [](ordered_json& j) { j["texts"]["failure.title"].erase("en"); }); },
+       {"strings.json: $.texts.failure.title.en: "}},
+      {"text whose English drops the number",
+       [](const ContentCopy& c) {
+         c.Edit("strings.json", [](ordered_json& j) { j["texts"]["level.number"]["en"] = "Level"; });
+       },
+       {"strings.json: $.texts.level.number.en: has 0 places to fill where zh has 1"}},
   };
   for (const Case& c : cases) {
     ContentCopy copy(c.name);
