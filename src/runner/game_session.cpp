@@ -189,7 +189,7 @@ int GameSession::RunHeadless() {
   }
   observer_.BeginFrame(frame_);
   const double seconds = static_cast<double>(frame_) * runtime_->config().frameTime;
-  observer_.Summary(frame_, seconds, code);
+  observer_.Summary(frame_, seconds, code, runtime_->frameStats().Summarise());
   trace_.Close();
   std::printf("ran %lld frames (%.1f s simulated), exit %d\n", static_cast<long long>(frame_), seconds, code);
   return code;

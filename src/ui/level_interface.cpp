@@ -9,6 +9,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/frame_time_graph.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
@@ -439,6 +440,8 @@ void BuildDeveloperDisplays() {
   SceneObject* canvas = AddCanvas("Developer", kDev);
   SceneObject* fps = Widget("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = AddText(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
+  // The last four seconds of frame times, above the error log.
+  Widget("FrameTimes", canvas, {0, 0}, {24, 400}, {480, 100})->AddComponent<engine::ui::FrameTimeGraph>();
   // Left of the developer panels even on a 4:3 screen (1440 units wide).
   SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
