@@ -1,7 +1,9 @@
 #include "src/runner/game_session.h"
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/platform/vibration.h"
 #include "engine/render/render_module.h"
+#include "engine/scene/scene_object.h"
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
@@ -23,8 +26,10 @@
 #include "engine/ui/event_system.h"
 #include "src/services/service_widgets.h"
 #endif
+#include "src/audio/game_sounds.h"
 #include "src/content/level_scene.h"
 #include "src/runner/autoplayer.h"
+#include "src/runner/controls.h"
 #include "src/runner/input_script.h"
 #include "src/services/services_module.h"
 #include "src/ui/level_interface.h"
@@ -57,10 +62,31 @@ class TracingPresenter : public Services::IStandInPresenter {
   std::string kind_;
 };
 
+int64_t MonotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The Play control can be pressed: it is on screen and nothing covers its centre.
+bool PlayInteractive() {
+#if DR_HAS_ENGINE_UI
+  const std::optional<engine::Vec2> at = ControlCentre("Play");
+  if (!at) return false;
+  const auto hits = engine::ui::EventSystem::RaycastAll(*at);
+  const engine::SceneObject* top = hits.empty() ? nullptr : hits.front().gameObject.Get();
+  if (!top) return false;
+  for (const engine::Transform* t = &top->transform(); t; t = t->parent())
+    if (t->gameObject().name() == "Play") return true;
+#endif
+  return false;
+}
+
 }  // namespace
 
 GameSession::GameSession(const RunOptions& o, const std::function<void(engine::World&)>& fallbackScenes)
     : options_(o), observer_(trace_) {
+  // The sounds load on a worker thread while the rest of start-up goes on.
+  GameSounds::Prefetch();
   const bool shooting = !o.screenshot.empty();
   const bool windowed = !o.headless && !shooting;
   if (!o.traceFile.empty() && !trace_.Open(o.traceFile))
@@ -138,7 +164,9 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   } else if (!windowed) {
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
-  if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start);
+  start_ = start;
+  // The window's first frame comes before any scene is built (RunWindowed).
+  if (!windowed && world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start);
   observer_.BeginFrame(0);
   observer_.AfterFrame();  // the start scene, before a frame has run
 }
@@ -196,11 +224,36 @@ int GameSession::RunHeadless() {
 }
 
 int GameSession::RunWindowed() {
-  return engine::RunDesktop(*runtime_, {.width = options_.width.value_or(1280),
-                                        .height = options_.height.value_or(720),
-                                        .vsync = options_.vsync,
-                                        .fullscreen = options_.fullscreen,
-                                        .maxFrames = options_.maxFrames ? static_cast<int>(*options_.maxFrames) : -1});
+  engine::DesktopOptions desktop{.width = options_.width.value_or(1280),
+                                 .height = options_.height.value_or(720),
+                                 .vsync = options_.vsync,
+                                 .fullscreen = options_.fullscreen,
+                                 .maxFrames = options_.maxFrames ? static_cast<int>(*options_.maxFrames) : -1};
+  std::optional<int64_t> firstContentNs, playNs;
+  desktop.onWindowReady = [&](engine::RenderModule& renderer) {
+    engine::World& world = runtime_->world();
+    // The loading screen is the first thing on screen; the scenes are built behind it.
+    if (!options_.showcase) {
+      Game::UI::ShowBootLoadingScreen();
+      renderer.RenderFrame();
+      firstContentNs = MonotonicNanoseconds();
+    }
+    if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start_);
+  };
+  desktop.afterFrame = [&](int frame) {
+    if (!trace_.enabled() || playNs || !PlayInteractive()) return;
+    playNs = MonotonicNanoseconds();
+    // When the program first drew something and could first be played, on the machine's
+    // monotonic clock, so a launcher can time them from its own start.
+    trace_.SetFrame(frame);
+    trace_.Event("startup")
+        .Int("first_content_ns", firstContentNs.value_or(-1))
+        .Int("play_ns", *playNs);
+  };
+  const int code = engine::RunDesktop(*runtime_, desktop);
+  observer_.Summary(runtime_->frameCount(), 0, code, runtime_->frameStats().Summarise());
+  trace_.Close();
+  return code;
 }
 
 }  // namespace Runner

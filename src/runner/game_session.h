@@ -63,6 +63,7 @@ class GameSession {
   std::unique_ptr<Autoplayer> autoplayer_;
   engine::RenderModule* offscreen_ = nullptr;
   int64_t frame_ = 0;
+  int start_ = 0;  // build index of the first scene
 };
 
 }  // namespace Runner

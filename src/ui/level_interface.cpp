@@ -355,15 +355,20 @@ void BuildFailurePanel() {
   panel->SetActive(false);
 }
 
-void BuildLoadingScreen() {
-  SceneObject* canvas = AddCanvas("LoadingScreen", kLoading);
-  auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
+// The loading screen's look: a full-screen panel that catches every press.
+SceneObject* BuildLoadingPanel(SceneObject* canvas) {
   SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
   AddImage(panel, Art("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
   AddText(Widget("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
           Color::FromHex(0xffd08a));
   AddImage(Widget("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Art("ring"), kAccent)->SetPreserveAspect(true);
-  loading->LoadingScreenPanel = panel;
+  return panel;
+}
+
+void BuildLoadingScreen() {
+  SceneObject* canvas = AddCanvas("LoadingScreen", kLoading);
+  auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
+  loading->LoadingScreenPanel = BuildLoadingPanel(canvas);
   loading->LoadingScreenDuration = 1.5f;
 }
 
@@ -450,6 +455,14 @@ void BuildDeveloperDisplays() {
 }
 
 }  // namespace
+
+void ShowBootLoadingScreen() {
+  SceneObject* canvas = AddCanvas("BootLoadingScreen", kLoading);
+  BuildLoadingPanel(canvas);
+  engine::DontDestroyOnLoad(canvas);
+  Menu::LoadingScreen::BootScreen = canvas;
+  Menu::LoadingScreen::BootShownAt = Menu::LoadingScreen::Clock();
+}
 
 bool DeveloperDisplays() { return developerDisplays; }
 void SetDeveloperDisplays(bool on) { developerDisplays = on; }

@@ -213,6 +213,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   Log::Info("renderer: " + renderer->deviceName());
 
   EventPump pump(runtime, window);
+  if (o.onWindowReady) o.onWindowReady(*renderer);
   const bool shooting = !o.screenshot.empty();
   const int lastFrame = shooting ? std::max(o.screenshotFrames, 1) : o.maxFrames;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -228,6 +229,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     prev = now;
     if (shooting && frame == lastFrame - 1) renderer->SetCaptureFrames(true);
     runtime.Frame(dt);
+    if (o.afterFrame) o.afterFrame(frame);
     if (!vsync) {
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
       if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));

@@ -6,11 +6,14 @@
 // the settings store is saved). SDL and GL stay inside this folder's sources.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/platform/runtime.h"
 
 namespace engine {
+
+class RenderModule;
 
 struct DesktopOptions {
   std::string title = "Dusk Rover";
@@ -23,6 +26,11 @@ struct DesktopOptions {
   // When set: render `screenshotFrames` frames, write the last as PNG and quit.
   std::filesystem::path screenshot;
   int screenshotFrames = 1;
+  // Called once the window can be drawn in, before the first frame of the loop: start-up
+  // draws its first frame here (RenderModule::RenderFrame) and then builds its scene.
+  std::function<void(RenderModule&)> onWindowReady;
+  // Called after every frame of the loop, with its number from 0.
+  std::function<void(int frame)> afterFrame;
 };
 
 // Whether a window can be opened here (a display, or SDL's offscreen driver).
