@@ -4,14 +4,9 @@
 // The program reports both instants in its trace on the machine's monotonic clock. The
 // data folder is a returning player's (consent given), so the start screen is what shows.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <csignal>
-
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +15,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "engine/platform/settings_store.h"
 
@@ -29,7 +27,8 @@ extern char** environ;
 namespace {
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -40,8 +39,8 @@ struct Launch {
 // Runs the program until its trace tells of Play (or ten seconds), then stops it.
 Launch LaunchOnce(const std::filesystem::path& data, const std::filesystem::path& trace) {
   std::filesystem::remove(trace);
-  std::vector<std::string> args = {DR_DUSKROVER_PATH, "--max-frames", "100000", "--data-dir", data.string(),
-                                   "--trace", trace.string()};
+  std::vector<std::string> args = {DR_DUSKROVER_PATH, "--max-frames", "100000",      "--data-dir",
+                                   data.string(),     "--trace",      trace.string()};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -103,6 +102,9 @@ void BM_LaunchToFirstFrameAndPlay(benchmark::State& state) {
   state.counters["first_content_ms"] = median(first);
   state.counters["play_ms"] = median(play);
 }
-BENCHMARK(BM_LaunchToFirstFrameAndPlay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToFirstFrameAndPlay)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,7 +38,8 @@ FrameTimeSummary FrameStats::Summarise() const {
 
 std::array<float, FrameStats::kRecent> FrameStats::Recent() const {
   std::array<float, kRecent> out{};
-  for (int i = 0; i < kRecent; ++i) out[static_cast<size_t>(i)] = ring_[static_cast<size_t>((next_ + i) % kRecent)];
+  for (int i = 0; i < kRecent; ++i)
+    out[static_cast<size_t>(i)] = ring_[static_cast<size_t>((next_ + i) % kRecent)];
   return out;
 }
 

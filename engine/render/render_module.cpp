@@ -1,5 +1,7 @@
 #include "engine/render/render_module.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -90,6 +92,17 @@ void RenderModule::RenderFrame() {
                  (cameras[0]->clearFlags == CameraClearFlags::Skybox ||
                   cameras[0]->clearFlags == CameraClearFlags::SolidColor);
   device_->BeginFrame(w, h, stats_, !covered);
+  float scale = 1.0f;
+  if (fixedScale_) {
+    scale = *fixedScale_;
+  } else if (Runtime::HasCurrent() && Runtime::Current().frameStats().count() > 0) {
+    // The frame before this one (this frame's time is recorded once it ends).
+    scale = dynamic_.Update(Runtime::Current().frameStats().lastMs());
+  } else {
+    scale = dynamic_.scale();
+  }
+  device_->BeginScene(scale);
+  lastScale_ = static_cast<float>(device_->sceneWidth()) / static_cast<float>(std::max(w, 1));
 
   std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
   DrawList list;
@@ -122,11 +135,28 @@ void RenderModule::RenderFrame() {
     device_->DrawItems(list.items, view);
     cam->RaisePostRender();
   }
+  device_->EndScene();
   device_->DrawOverlays();
   if (capture_) lastFrame_ = device_->ReadPixels();
   device_->EndFrame();
-  surface_->Present();
+  if (presentWaits_ || !fixedScale_) {
+    // The frame's time must hold its pixel work, which a software rasteriser or a GPU
+    // would otherwise carry over into the next frame's, out of sight of the measure.
+    device_->Finish();
+    const auto before = std::chrono::steady_clock::now();
+    surface_->Present();
+    if (presentWaits_ && Runtime::HasCurrent())
+      Runtime::Current().AddWaitedSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+  } else {
+    surface_->Present();
+  }
   Graphics::ClearQueue();
+}
+
+void RenderModule::SetRenderScale(std::optional<float> fixed) {
+  if (fixed) fixed = std::clamp(*fixed, 0.5f, 1.0f);
+  fixedScale_ = fixed;
+  dynamic_.Reset(fixed.value_or(1.0f));
 }
 
 bool RenderModule::Screenshot(const std::filesystem::path& png) {

@@ -161,6 +161,7 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     auto module = engine::RenderModule::CreateOffscreen(cfg.screenWidth, cfg.screenHeight, &error);
     if (!module) throw SessionError("--screenshot: cannot render offscreen: " + error);
     offscreen_ = rt.AdoptModule(std::move(module));
+    offscreen_->SetRenderScale(o.renderScale.value_or(1.0f));
   } else if (!windowed) {
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
@@ -232,6 +233,7 @@ int GameSession::RunWindowed() {
   std::optional<int64_t> firstContentNs, playNs;
   desktop.onWindowReady = [&](engine::RenderModule& renderer) {
     engine::World& world = runtime_->world();
+    renderer.SetRenderScale(options_.renderScale);
     // The loading screen is the first thing on screen; the scenes are built behind it.
     if (!options_.showcase) {
       Game::UI::ShowBootLoadingScreen();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_module.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
@@ -174,6 +176,55 @@ TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
   canvas->SetWorldCamera(other);
   engine::Image none = Frame();
   EXPECT_LT(none.At(10, 10).b, 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+// Dynamic resolution draws the 3D view smaller and stretches it; the interface is drawn
+// at full size over it, so its pixels are the same at scale 0.5 and 1 while the view's
+// edges are not.
+TEST_F(PanelShot, RenderScaleChangesOnlyTheThreeDView) {
+  cam->transform().SetPosition({0, 0, -6});
+  auto* box = CreateObject("box");
+  box->transform().SetEulerAngles({0, 0, 30});
+  box->transform().SetLocalScale({2.5f, 2.5f, 2.5f});
+  box->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("box", Color{1, 0.5f, 0.2f, 1}));
+  SceneObject* badge = Widget("badge", canvasObj, {-520, 260}, {520, 300});
+  badge->AddComponent<engine::ui::Image>()->SetColor({0.1f, 0.2f, 0.6f, 1});
+  auto* label = Widget("label", badge, {0, 0}, {480, 200})->AddComponent<Text>();
+  label->SetText("Stage 3");
+  label->SetFontSize(110);
+  label->SetAlignment(TextAnchor::MiddleCenter);
+
+  rm->SetRenderScale(1.0f);
+  const engine::Image full = Frame();
+  EXPECT_FLOAT_EQ(rm->renderScale(), 1.0f);
+  rm->SetRenderScale(0.5f);
+  const engine::Image half = Frame();
+  EXPECT_FLOAT_EQ(rm->renderScale(), 0.5f);
+  ASSERT_EQ(half.width, full.width);
+  ASSERT_EQ(half.height, full.height);
+
+  const Rect r = EnsureRect(*badge).screenRect();
+  // One pixel in from the rectangle's edges, which need not fall on pixel boundaries.
+  auto inside = [&](int x, int y) { return x >= r.x + 1 && x < r.x + r.width - 1 && y >= r.y + 1 && y < r.y + r.height - 1; };
+  auto near = [&](int x, int y) { return x >= r.x - 1 && x < r.x + r.width + 1 && y >= r.y - 1 && y < r.y + r.height + 1; };
+  int interfaceDiffers = 0, viewDiffers = 0, interfacePixels = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool same = full.At(x, y) == half.At(x, y);
+      if (inside(x, y)) {
+        ++interfacePixels;
+        interfaceDiffers += same ? 0 : 1;
+      } else if (!near(x, y)) {
+        viewDiffers += same ? 0 : 1;
+      }
+    }
+  EXPECT_GT(interfacePixels, 10000);
+  EXPECT_EQ(interfaceDiffers, 0);
+  EXPECT_GT(viewDiffers, 100);  // the box's slanted edges, drawn at half size
 }
 
 }  // namespace

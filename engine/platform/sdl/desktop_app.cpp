@@ -209,6 +209,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   // Adaptive vsync where offered, else plain vsync; without either the loop caps itself.
   bool vsync = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  renderer->SetPresentWaitsForDisplay(vsync);
   driver.reset();
   Log::Info("renderer: " + renderer->deviceName());
 
