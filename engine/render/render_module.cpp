@@ -95,6 +95,11 @@ void RenderModule::RenderFrame() {
   float scale = 1.0f;
   if (fixedScale_) {
     scale = *fixedScale_;
+  } else if (device_->softwareRasteriser()) {
+    // Measured with two rasteriser threads: stretching the smaller view over the window
+    // costs a software rasteriser more than the pixels it saves (a real stage at half
+    // size took longer than at full size), so its view stays at full size.
+    scale = 1.0f;
   } else if (Runtime::HasCurrent() && Runtime::Current().frameStats().count() > 0) {
     // The frame before this one (this frame's time is recorded once it ends).
     scale = dynamic_.Update(Runtime::Current().frameStats().lastMs());

@@ -72,8 +72,9 @@ class RenderModule : public Module {
   bool Screenshot(const std::filesystem::path& png);
   const RenderStats& stats() const { return stats_; }
   // The 3D view's size as a scale of the frame (0.5 .. 1): fixed (the default, at 1), or
-  // chosen every frame from the measured frame times (nullopt: dynamic resolution). The
-  // interface is always drawn at full size.
+  // chosen every frame from the measured frame times (nullopt: dynamic resolution; a
+  // software rasteriser keeps 1, stretching costs it more than it saves). The interface
+  // is always drawn at full size.
   void SetRenderScale(std::optional<float> fixed);
   // The scale the last frame's 3D view was drawn at.
   float renderScale() const { return lastScale_; }

@@ -37,6 +37,7 @@ class GraphicsDevice {
   GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
   const std::string& name() const { return name_; }
+  bool softwareRasteriser() const { return softwareRasteriser_; }
 
   // `clear`: wipe the whole target first (unless the first camera covers it anyway).
   void BeginFrame(int width, int height, RenderStats& stats, bool clear);
