@@ -355,20 +355,23 @@ void BuildFailurePanel() {
   panel->SetActive(false);
 }
 
-// The loading screen's look: a full-screen panel that catches every press.
-SceneObject* BuildLoadingPanel(SceneObject* canvas) {
+// The loading screen's look: a full-screen panel that catches every press. Without
+// `spinner` it needs nothing of the interface atlas (plain colour and text), so it can
+// be drawn before the atlas pages are decoded.
+SceneObject* BuildLoadingPanel(SceneObject* canvas, bool spinner) {
   SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
-  AddImage(panel, Art("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
+  AddImage(panel, nullptr, Color::FromHex(0x14122a))->SetRaycastTarget(true);
   AddText(Widget("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
           Color::FromHex(0xffd08a));
-  AddImage(Widget("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Art("ring"), kAccent)->SetPreserveAspect(true);
+  if (spinner)
+    AddImage(Widget("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Art("ring"), kAccent)->SetPreserveAspect(true);
   return panel;
 }
 
 void BuildLoadingScreen() {
   SceneObject* canvas = AddCanvas("LoadingScreen", kLoading);
   auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
-  loading->LoadingScreenPanel = BuildLoadingPanel(canvas);
+  loading->LoadingScreenPanel = BuildLoadingPanel(canvas, true);
   loading->LoadingScreenDuration = 1.5f;
 }
 
@@ -458,7 +461,7 @@ void BuildDeveloperDisplays() {
 
 void ShowBootLoadingScreen() {
   SceneObject* canvas = AddCanvas("BootLoadingScreen", kLoading);
-  BuildLoadingPanel(canvas);
+  BuildLoadingPanel(canvas, false);
   engine::DontDestroyOnLoad(canvas);
   Menu::LoadingScreen::BootScreen = canvas;
   Menu::LoadingScreen::BootShownAt = Menu::LoadingScreen::Clock();
