@@ -144,17 +144,15 @@ void RenderModule::RenderFrame() {
   device_->DrawOverlays();
   if (capture_) lastFrame_ = device_->ReadPixels();
   device_->EndFrame();
-  if (presentWaits_ || !fixedScale_) {
-    // The frame's time must hold its pixel work, which a software rasteriser or a GPU
-    // would otherwise carry over into the next frame's, out of sight of the measure.
-    device_->Finish();
-    const auto before = std::chrono::steady_clock::now();
-    surface_->Present();
-    if (presentWaits_ && Runtime::HasCurrent())
-      Runtime::Current().AddWaitedSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
-  } else {
-    surface_->Present();
-  }
+  // The controller's frame times must hold the pixel work, which the device would
+  // otherwise carry over into the next frame, out of sight of the measure. Waiting for it
+  // costs the overlap of this frame's drawing with the next frame's logic, so only a live
+  // controller asks for it.
+  if (!fixedScale_ && !device_->softwareRasteriser()) device_->Finish();
+  const auto before = std::chrono::steady_clock::now();
+  surface_->Present();
+  if (presentWaits_ && Runtime::HasCurrent())
+    Runtime::Current().AddWaitedSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
   Graphics::ClearQueue();
 }
 

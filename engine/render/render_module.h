@@ -78,8 +78,8 @@ class RenderModule : public Module {
   void SetRenderScale(std::optional<float> fixed);
   // The scale the last frame's 3D view was drawn at.
   float renderScale() const { return lastScale_; }
-  // With vsync, presenting waits for the display: the frame's own work is then finished
-  // first and the wait is left out of the frame time (the desktop window turns it on).
+  // With vsync, presenting waits for the display: that wait is left out of the frame time
+  // (the desktop window turns it on).
   void SetPresentWaitsForDisplay(bool on) { presentWaits_ = on; }
   // Blocks until the device has finished every submitted frame (benchmarks).
   void WaitForGpu();
