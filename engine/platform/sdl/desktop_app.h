@@ -29,8 +29,10 @@ struct DesktopOptions {
   // Called once the window can be drawn in, before the first frame of the loop: start-up
   // draws its first frame here (RenderModule::RenderFrame) and then builds its scene.
   std::function<void(RenderModule&)> onWindowReady;
-  // Called after every frame of the loop, with its number from 0.
-  std::function<void(int frame)> afterFrame;
+  // Around every frame: what the runner queues before it (scripted input) and looks at
+  // after it (the trace, a goal). `afterFrame` returning false ends the loop.
+  std::function<void()> beforeFrame;
+  std::function<bool()> afterFrame;
 };
 
 // Whether a window can be opened here (a display, or SDL's offscreen driver).

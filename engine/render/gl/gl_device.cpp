@@ -281,7 +281,8 @@ class GraphicsDevice::Canvas : public Canvas2D {
     }
     auto [lo, hi] = clips_.back();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x),
+    glScissor(static_cast<GLint>(lo.x) + d_.originX_, static_cast<GLint>(lo.y) + d_.originY_,
+              static_cast<GLsizei>(hi.x - lo.x),
               static_cast<GLsizei>(hi.y - lo.y));
   }
   GraphicsDevice& d_;
@@ -434,22 +435,24 @@ GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
   return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
 }
 
-void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats, bool clear) {
+void GraphicsDevice::BeginFrame(ScreenArea area, RenderStats& stats, bool clear) {
   ++frame_;
-  width_ = width;
-  height_ = height;
+  width_ = area.width;
+  height_ = area.height;
+  originX_ = area.x;
+  originY_ = area.y;
   stats_ = &stats;
-  sceneW_ = width;
-  sceneH_ = height;
+  sceneW_ = width_;
+  sceneH_ = height_;
   sceneScaled_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   if (clear) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  glViewport(originX_, originY_, width_, height_);
 }
 
 void GraphicsDevice::BeginScene(float scale) {
@@ -499,7 +502,9 @@ void GraphicsDevice::EndScene() {
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // Over the drawn area only: a letterbox's bars stay as BeginFrame cleared them.
+  glBlitFramebuffer(0, 0, sceneW_, sceneH_, originX_, originY_, originX_ + width_, originY_ + height_,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   sceneScaled_ = false;
   if (stats_) ++stats_->drawCalls;
@@ -507,13 +512,18 @@ void GraphicsDevice::EndScene() {
 
 void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   Vec4 r = camera.pixelRect();
-  if (sceneW_ != width_ || sceneH_ != height_) {
-    // The camera's rectangle, in the scaled scene target.
+  GLint x = originX_, y = originY_;
+  if (sceneScaled_) {
+    // The camera's rectangle, in the scaled scene target (which has no letterbox: the
+    // stretch puts it in the drawn area).
     const float sx = static_cast<float>(sceneW_) / static_cast<float>(std::max(width_, 1));
     const float sy = static_cast<float>(sceneH_) / static_cast<float>(std::max(height_, 1));
     r = {r.x * sx, r.y * sy, r.z * sx, r.w * sy};
+    x = 0;
+    y = 0;
   }
-  auto x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  x += static_cast<GLint>(r.x);
+  y += static_cast<GLint>(r.y);
   auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
@@ -854,7 +864,7 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
 }
 
 void GraphicsDevice::DrawOverlays() {
-  glViewport(0, 0, width_, height_);
+  glViewport(originX_, originY_, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -874,7 +884,10 @@ void GraphicsDevice::DrawOverlays() {
 Image GraphicsDevice::ReadPixels() const {
   Image img{width_, height_, std::vector<uint8_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glReadPixels(originX_, originY_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // The frame buffer's alpha is what blending left behind, not transparency anyone sees:
+  // the screen shows every pixel opaque, and so does a picture of it.
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
 }
 

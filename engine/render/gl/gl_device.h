@@ -11,6 +11,7 @@
 
 #include <glad/gl.h>
 
+#include "engine/platform/input.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
@@ -39,10 +40,11 @@ class GraphicsDevice {
   const std::string& name() const { return name_; }
   bool softwareRasteriser() const { return softwareRasteriser_; }
 
-  // `clear`: wipe the whole target first (unless the first camera covers it anyway).
-  void BeginFrame(int width, int height, RenderStats& stats, bool clear);
-  // The cameras' drawing goes to a target `scale` (0.5 .. 1) of the frame's size; below 1
-  // it is an offscreen target that EndScene stretches over the frame, before the
+  // Draws into `area` of the target (the whole of it, or a letterbox); `clear`: wipe the
+  // whole target first (unless the first camera covers it anyway).
+  void BeginFrame(ScreenArea area, RenderStats& stats, bool clear);
+  // The cameras' drawing goes to a target `scale` (0.5 .. 1) of the area's size; below 1
+  // it is an offscreen target that EndScene stretches over the area, before the
   // overlays are drawn at full size.
   void BeginScene(float scale);
   void EndScene();
@@ -135,6 +137,7 @@ class GraphicsDevice {
   std::unordered_map<uint64_t, GpuTexture> views_;
   int64_t frame_ = 0;
   int width_ = 0, height_ = 0;
+  int originX_ = 0, originY_ = 0;  // the drawn area's corner in the target
   int sceneW_ = 0, sceneH_ = 0;
   // The scaled scene target (renderbuffers: blitting needs no texture and GLES 3.0 has both).
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
