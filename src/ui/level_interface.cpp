@@ -10,6 +10,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/frame_time_graph.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
@@ -324,15 +325,23 @@ void BuildFailurePanel() {
   panel->SetActive(false);
 }
 
+// The loading screen's look: a full-screen panel that catches every press. Without
+// `spinner` it needs nothing of the interface atlas (plain colour and text), so it can
+// be drawn before the atlas pages are decoded.
+SceneObject* BuildLoadingPanel(SceneObject* canvas, bool spinner) {
+  SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
+  Picture(panel, SpritePtr{}, Color::FromHex(0x14122a))->SetRaycastTarget(true);
+  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
+        Color::FromHex(0xffd08a));
+  if (spinner)
+    Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  return panel;
+}
+
 void BuildLoadingScreen() {
   SceneObject* canvas = Canvas("LoadingScreen", kLoading);
   auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
-  SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
-  Picture(panel, Sprite("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
-  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
-          Color::FromHex(0xffd08a));
-  Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
-  loading->LoadingScreenPanel = panel;
+  loading->LoadingScreenPanel = BuildLoadingPanel(canvas, true);
   loading->LoadingScreenDuration = 1.5f;
 }
 
@@ -418,6 +427,8 @@ void BuildDeveloperDisplays(CoinsUI* coins) {
   SceneObject* canvas = Canvas("Developer", kDev);
   SceneObject* fps = Pinned("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = Label(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
+  // The last four seconds of frame times, above the error log.
+  Pinned("FrameTimes", canvas, {0, 0}, {24, 400}, {480, 100})->AddComponent<engine::ui::FrameTimeGraph>();
   // Left of the developer panels even on a 4:3 screen (1440 units wide).
   SceneObject* log = Pinned("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
@@ -426,6 +437,14 @@ void BuildDeveloperDisplays(CoinsUI* coins) {
 }
 
 }  // namespace
+
+void ShowBootLoadingScreen() {
+  SceneObject* canvas = Canvas("BootLoadingScreen", kLoading);
+  BuildLoadingPanel(canvas, false);
+  engine::DontDestroyOnLoad(canvas);
+  Menu::LoadingScreen::BootScreen = canvas;
+  Menu::LoadingScreen::BootShownAt = Menu::LoadingScreen::Clock();
+}
 
 bool DeveloperDisplays() { return developerDisplays; }
 void SetDeveloperDisplays(bool on) { developerDisplays = on; }

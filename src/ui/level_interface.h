@@ -35,6 +35,11 @@ void SetDeveloperDisplays(bool on);
 // The interface of the level scene being built; `player` is the scene's ninja.
 void BuildLevelInterface(::Player* player);
 
+// The loading screen on its own, kept across scene loads, for the desktop game to draw as
+// its first frame before any scene is built; the level scene's loading screen takes over
+// from it (Menu::LoadingScreen).
+void ShowBootLoadingScreen();
+
 // The run's advert panel, made on first call and kept across scenes.
 void EnsureAdLoadingPanel();
 
