@@ -116,12 +116,7 @@ TEST(Autoplay, PlaysTheFirstLevelsThroughInOrderAndRepeatsFrameForFrame) {
   EXPECT_LT(summary["slowest_frame"].get<int64_t>(), summary["frames"].get<int64_t>());
 
   // The same seed, the same run (all but the times its frames took).
-  auto played = [&](std::vector<ordered_json> lines) {
-    for (const char* key : timeKeys) lines.back().erase(key);
-    lines.back().erase("slowest_frame");
-    return lines;
-  };
-  EXPECT_EQ(played(ReadTrace(run("b"))), played(trace));
+  EXPECT_EQ(runtest::ReadPlay(run("b")), runtest::ReadPlay(first));
 }
 
 TEST(Autoplay, ExitCodesSayWhatWentWrong) {

@@ -13,6 +13,7 @@
 #include "tests/runner/run_program.h"
 
 using nlohmann::ordered_json;
+using runtest::ReadPlay;
 using runtest::ReadText;
 using runtest::ReadTrace;
 using runtest::RunProgram;
@@ -89,7 +90,7 @@ TEST_P(Campaign, WinsEveryStageOfTheTenLevelsAndRepeatsFrameForFrame) {
   EXPECT_EQ(summary["level"], kLevels + 1);
   EXPECT_EQ(summary["exit"], 0);
 
-  EXPECT_EQ(ReadText(run("b")), ReadText(first)) << "seed " << seed << " played differently the second time";
+  EXPECT_TRUE(ReadPlay(run("b")) == ReadPlay(first)) << "seed " << seed << " played differently the second time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Campaign, testing::Values(1, 2),
