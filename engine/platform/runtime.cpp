@@ -1,6 +1,8 @@
 #include "engine/platform/runtime.h"
 
+#include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -52,6 +54,8 @@ Runtime& Runtime::Current() {
 bool Runtime::HasCurrent() { return g_runtime != nullptr; }
 
 void Runtime::Frame(float realDt) {
+  const auto began = std::chrono::steady_clock::now();
+  waited_ = 0;
   Input::BeginFrame();
   for (auto& m : modules_) m->BeginFrame();
   Time::BeginFrame(realDt);
@@ -81,6 +85,8 @@ void Runtime::Frame(float realDt) {
   for (auto& m : modules_) m->Render();
   world_.EndOfFrame();
   for (auto& m : modules_) m->EndFrame();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  frameStats_.Record(frameCount_++, std::max(0.0, ms - waited_ * 1000.0));
 }
 
 void Runtime::Step(int frames) {

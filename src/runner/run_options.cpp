@@ -35,6 +35,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, st
   app.add_option("--width", o.width, "window or screenshot width")->check(CLI::Range(16, 16384));
   app.add_option("--height", o.height, "window or screenshot height")->check(CLI::Range(16, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "start in full screen");
+  app.add_option("--render-scale", o.renderScale,
+                 "draw the 3D view at this scale of the window, 0.5 to 1 (default: the window chooses from its frame "
+                 "times; screenshots 1); the interface stays at full size")
+      ->check(CLI::Range(0.5f, 1.0f));
   bool noVsync = false;
   app.add_flag("--no-vsync", noVsync, "do not wait for the display's refresh");
   app.add_flag("--showcase", o.showcase, "the renderer's showcase scene instead of the game");
