@@ -145,9 +145,9 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
 
 // The keys panel: the three key slots, shown for a moment when a key is picked up.
 void BuildSaveNotice(SceneObject* hud) {
-  SceneObject* notice = Widget("SaveNotice", hud, {0.5f, 1}, {0, -150}, {720, 64});
-  AddImage(notice, Art("white"), kShade, true);
-  AddText(Stretched("Text", notice), SaveNoticeUI::NoticeText, 30, TextAnchor::MiddleCenter, kAccent);
+  SceneObject* notice = Pinned("SaveNotice", hud, {0.5f, 1}, {0, -150}, {720, 64});
+  Picture(notice, Sprite("white"), kShade, true);
+  Label(Stretched("Text", notice), engine::Strings::Get("hud.save_notice"), 30, TextAnchor::MiddleCenter, kAccent);
   hud->AddComponent<SaveNoticeUI>()->notice = notice;
   notice->SetActive(false);
 }

@@ -9,7 +9,6 @@
 
 class SaveNoticeUI : public engine::Component {
  public:
-  static constexpr const char* NoticeText = "Progress cannot be saved";
   // Shown while saving fails, hidden otherwise.
   engine::Ref<engine::SceneObject> notice;
 

@@ -130,7 +130,7 @@ TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
     ASSERT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(skins.size()))
         << "a skin granted twice";
     const GameFile progress = FileSystem::LoadFileFrom(dir / "duskRover.dr");
-    ASSERT_TRUE(progress.CurrentLevel >= reported && progress.CurrentLevel <= reported + 1 ||
+    ASSERT_TRUE((progress.CurrentLevel >= reported && progress.CurrentLevel <= reported + 1) ||
                 (reported == 0 && progress == GameFile::Default()))
         << "kill " << k << ": progress at level " << progress.CurrentLevel << " after round "
         << reported;
