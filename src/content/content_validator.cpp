@@ -18,6 +18,7 @@
 #include "src/game/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
+#include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/level_progress_builder.h"
@@ -27,6 +28,7 @@ namespace content {
 using engine::ContentDocument;
 using engine::ContentNode;
 using engine::ContentProblems;
+using engine::Vec2;
 
 namespace {
 
@@ -44,20 +46,31 @@ struct StageInfo {
   StageDef def;
 };
 
-// The enemy kinds by template name, for what must stand on a surface and what flies.
-std::map<std::string, EnemyKind> EnemyKinds(const std::filesystem::path& dir) {
-  std::map<std::string, EnemyKind> kinds;
+// The enemy kinds by template name, for what must stand on a surface and what flies, and
+// how tall each stands on screen.
+struct EnemyShape {
+  EnemyKind kind = EnemyKind::Soldier;
+  float top = 2.6f;  // from its feet to the top of its attack icon
+};
+
+// The attack icon is drawn about half a unit high around its point.
+constexpr float kAttackIconHalf = 0.3f;
+
+std::map<std::string, EnemyShape> EnemyShapes(const std::filesystem::path& dir) {
+  std::map<std::string, EnemyShape> shapes;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().extension() != ".json") continue;
     try {
       const EnemyDef def = ParseEnemy(ContentDocument::Load(it->path()).Root());
-      kinds[def.name] = def.kind;
+      // The body is 1.8 units tall at scale 1; the icon hangs over it.
+      const float top = std::max(1.8f * def.scale, def.posAttackIcon.y * def.scale + kAttackIconHalf);
+      shapes[def.name] = {def.kind, top};
     } catch (const engine::ContentError&) {
       // Reported where the enemies are registered.
     }
   }
-  return kinds;
+  return shapes;
 }
 
 // True when `p` stands on the floor or on top of one of the room's blocks.
@@ -84,7 +97,7 @@ bool InsideBlock(const StageDef& def, engine::Vec2 p) {
 // Chests, elevators, the boss's places and every enemy but a flying one stand on the floor
 // or on a block: a thing hanging in the air reads as a mistake, and a walking enemy or a
 // boss placed in mid-air falls before it is seen.
-void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyKind>& kinds,
+void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyShape>& kinds,
                    ContentProblems& problems) {
   const std::string root = doc.Root().path();
   auto stand = [&](const std::string& path, engine::Vec2 p, const char* what) {
@@ -101,7 +114,7 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
     const EnemyMarker& m = def.enemies[i];
     const std::string path = root + ".enemies[" + std::to_string(i) + "]";
     auto kind = kinds.find(m.name);
-    if (kind != kinds.end() && kind->second == EnemyKind::Fly) {
+    if (kind != kinds.end() && kind->second.kind == EnemyKind::Fly) {
       for (size_t k = 0; k < m.points.size(); ++k)
         if (InsideBlock(def, m.points[k]))
           problems.Add(doc.file(), path + ".points[" + std::to_string(k) + "]", "the flight point lies inside a block");
@@ -114,9 +127,101 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
   }
 }
 
+// What the camera shows of a room: for every place the ninja can stand, the camera's
+// window (its own clamp, with the room's height range) must show the ninja and every
+// enemy and boss of the room whole, feet at least kFeetMargin of the screen above its
+// bottom edge and tops below the interface's top band, at every aspect ratio shipped.
+constexpr float kFeetMargin = 0.12f;
+// The heads-up display's top rows (hearts and portrait, coins, the level name with its
+// stage icons, the boss bar) reach this far down the 1920x1080 reference canvas.
+constexpr float kHudTopBand = 190;
+struct Aspect {
+  const char* name;
+  float width, height;
+};
+constexpr Aspect kAspects[] = {{"4:3", 1440, 1080}, {"16:9", 1920, 1080}, {"19.5:9", 2340, 1080}};
+
+// The band's share of the screen's height: the level canvas matches the screen's height.
+float TopBandShare(const Aspect& a) {
+  const float match = 1;
+  const float lw = std::log2(a.width / 1920), lh = std::log2(a.height / 1080);
+  const float scale = std::exp2(lw + (lh - lw) * match);
+  return kHudTopBand * scale / a.height;
+}
+
+float ClampLow(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraView& camera,
+                  const std::map<std::string, EnemyShape>& shapes, ContentProblems& problems) {
+  const std::string root = doc.Root().path();
+  const float h = camera.HalfHeight(), view = 2 * h;
+  const Vec2 range = def.HeightRange();
+  struct Spot {
+    std::string path, what;
+    float feet, top;  // world heights
+  };
+  // Where the ninja stands: the floor, the elevators, and every block top it fits under the ceiling.
+  std::vector<Spot> ninja{{root + ".size", "the ninja on the floor", 0, camera.ninjaHeight}};
+  for (size_t i = 0; i < def.blocks.size(); ++i) {
+    const float top = def.blocks[i].at.y + def.blocks[i].size.y / 2;
+    if (top > 0 && top + camera.ninjaHeight <= def.size.y)
+      ninja.push_back({root + ".blocks[" + std::to_string(i) + "]", "the ninja on the block", top, top + camera.ninjaHeight});
+  }
+  for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
+    ninja.push_back({root + "." + field, "the ninja at the elevator", at.y, at.y + camera.ninjaHeight});
+  std::vector<Spot> things = ninja;
+  float bossTop = 0;
+  for (const auto& [name, shape] : shapes)
+    if (name.rfind("Boss", 0) == 0) bossTop = std::max(bossTop, shape.top);
+  things.push_back({root + ".boss", "the boss", def.boss.y, def.boss.y + bossTop});
+  things.push_back({root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), "the talking boss", def.NarrativePlace().y,
+                    def.NarrativePlace().y + bossTop});
+  for (size_t i = 0; i < def.enemies.size(); ++i) {
+    const EnemyMarker& m = def.enemies[i];
+    auto shape = shapes.find(m.name);
+    const float top = shape != shapes.end() ? shape->second.top : 2.6f;
+    const std::string path = root + ".enemies[" + std::to_string(i) + "]";
+    things.push_back({path + ".at", "the enemy", m.at.y, m.at.y + top});
+    for (size_t k = 0; k < m.points.size(); ++k)
+      things.push_back({path + ".points[" + std::to_string(k) + "]", "the enemy", m.points[k].y, m.points[k].y + top});
+  }
+  for (const Spot& t : things) {
+    // The worst view of this thing over every place the ninja stands and every aspect.
+    float worst = 0;
+    std::string why;
+    for (const Spot& s : ninja) {
+      const float y = ClampLow(s.feet + camera.ninjaHeight / 2 + camera.biasY, range.x + h, range.y - h);
+      const float bottom = y - h, top = y + h;
+      for (const Aspect& a : kAspects) {
+        char buf[240];
+        const float low = t.feet - (bottom + kFeetMargin * view);
+        if (low < worst) {
+          worst = low;
+          std::snprintf(buf, sizeof buf,
+                        "%s stands %.2f above the screen's bottom edge at %s while the ninja stands at y = %.2f; it "
+                        "needs %.2f (%.0f %% of the view): lower the height range's first value",
+                        t.what.c_str(), t.feet - bottom, a.name, s.feet, kFeetMargin * view,
+                        kFeetMargin * 100);
+          why = buf;
+        }
+        const float band = top - TopBandShare(a) * view;
+        if (t.top - band > -worst) {
+          worst = -(t.top - band);
+          std::snprintf(buf, sizeof buf,
+                        "%s reaches up to %.2f at %s while the ninja stands at y = %.2f, into the interface's top "
+                        "band (from %.2f)",
+                        t.what.c_str(), t.top, a.name, s.feet, band);
+          why = buf;
+        }
+      }
+    }
+    if (!why.empty()) problems.Add(doc.file(), t.path, why);
+  }
+}
+
 // Stage templates by name; problems of each file are recorded.
 std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, const CameraView& camera,
-                                             const std::map<std::string, EnemyKind>& kinds,
+                                             const std::map<std::string, EnemyShape>& kinds,
                                              ContentProblems& problems) {
   std::map<std::string, StageInfo> stages;
   std::error_code ec;
@@ -136,15 +241,17 @@ std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, c
       for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
         if (at.x - kElevatorHalfWidth < -w || at.x + kElevatorHalfWidth > w || at.y + kElevatorHeight > def.size.y)
           problems.Add(doc.file(), root.path() + "." + field, "the elevator's zone reaches outside the room");
-      // The camera's clamp needs a room at least as tall as the view.
+      // The camera's clamp needs a height range at least as tall as the view.
       const float view = 2 * camera.HalfHeight();
-      if (def.size.y < view) {
+      const Vec2 range = def.HeightRange();
+      if (range.y - range.x < view - 1e-3f) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "the room is %.2f high, less than the camera's view of %.2f", def.size.y,
-                      view);
-        problems.Add(doc.file(), root.path() + ".size", buf);
+        std::snprintf(buf, sizeof buf, "the camera's height range is %.2f high, less than its view of %.2f",
+                      range.y - range.x, view);
+        problems.Add(doc.file(), root.path() + (def.heightRange ? ".heightRange" : ".size"), buf);
       }
       CheckStanding(doc, def, kinds, problems);
+      CheckFraming(doc, def, camera, kinds, problems);
       stages[def.name] = {doc.file(), def};
     });
   }
@@ -275,7 +382,11 @@ float CameraView::HalfHeight() const { return std::tan(fieldOfView * 0.5f * engi
 CameraView CameraView::Game() {
   const engine::Camera camera;
   const CameraControll follow;
-  return {camera.fieldOfView, std::fabs(follow.distZ - follow.BiasCamera.z)};
+  const PlayerSettings player;
+  return {.fieldOfView = camera.fieldOfView,
+          .distance = std::fabs(follow.distZ - follow.BiasCamera.z),
+          .biasY = follow.BiasCamera.y,
+          .ninjaHeight = player.bodyHeight};
 }
 
 std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera) {
@@ -288,7 +399,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   std::vector<std::string> enemyNames;
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, StageInfo> stages =
-      CheckStages(dir / "stages", camera, EnemyKinds(dir / "enemies"), problems);
+      CheckStages(dir / "stages", camera, EnemyShapes(dir / "enemies"), problems);
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
   // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
   std::map<std::string, std::string> bosses;

@@ -96,11 +96,33 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
       {"elevator point outside its room",
        [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; }); },
        {"location_1.json: $.start: lies outside the room"}},
-      {"room lower than the camera's view",
+      {"height range lower than the camera's view",
        [](const ContentCopy& c) {
-         c.Edit("stages/location_2.json", [](ordered_json& j) { j["size"] = {26, 10}; });
+         c.Edit("stages/location_2.json", [](ordered_json& j) { j["heightRange"] = {-2, 8}; });
        },
-       {"location_2.json: $.size: the room is 10.00 high"}},
+       {"location_2.json: $.heightRange: the camera's height range is 10.00 high"}},
+      // The framing rule: the camera stops at the floor, so what stands on it is cut off
+      // at the screen's bottom edge; a flying enemy high up hides under the interface.
+      {"height range that starts at the floor",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_3.json", [](ordered_json& j) { j["heightRange"] = {0, 16.5}; });
+       },
+       {"location_3.json: $.enemies[1].at: the enemy stands -0.33 above the screen's bottom edge at 4:3",
+        "needs 1.94 (12 % of the view)"}},
+      {"room without a height range",
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j.erase("heightRange"); }); },
+       {"location_1.json: $.start: the ninja at the elevator stands 0.00 above the screen's bottom edge"}},
+      {"flying enemy under the interface's top band",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_10.json", [](ordered_json& j) { j["enemies"][2]["points"][1] = {8, 12}; });
+       },
+       {"location_10.json: $.enemies[2].points[1]: the enemy reaches up to 14.60 at 4:3",
+        "into the interface's top band (from 11.3"}},
+      {"ninja's block under the interface's top band",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_13.json", [](ordered_json& j) { j["blocks"][1]["at"] = {-7, 10}; });
+       },
+       {"location_13.json: $.blocks[1]: the ninja on the block reaches up to 12.30"}},
       {"level without its first-stage dialogue",
        [](const ContentCopy& c) {
          c.Edit("resources/DialogueData.json", [](ordered_json& j) {
