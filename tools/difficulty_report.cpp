@@ -1,11 +1,14 @@
 // How hard the shipped levels are, stage by stage, as a table: how soon the enemies hit a
-// ninja that stands still (at the first and at the last difficulty configuration), and
+// ninja that stands still (at the first and at the last difficulty configuration; counted
+// from the stage's load, or from the end of the boss's dialogue), and
 // what the autoplayer's run through the levels costs (hearts lost, shots the enemies fired).
 // Every figure comes from the game itself, run headless by `duskrover`.
-//   difficulty_report [--levels N] [--seed S] [--check] [CONTENT_DIR]
-// --check exits 1 when a target is missed: on every stage with enemies an idle ninja is hit
+//   difficulty_report [--levels N] [--seed S] [--check] [--keep DIR] [CONTENT_DIR]
+// --keep leaves every run's data folder and trace in DIR (idle-L.S-cC, autoplay).
+// A level's first stage, which plays itself, is marked so. --check exits 1 when a target
+// is missed: on every other stage with enemies an idle ninja is hit
 // within 15 s at the first configuration and within 8 s at the last, the autoplayer wins
-// every stage, and it loses hearts somewhere after the first level.
+// every stage, and it loses hearts on some stage of every level after the first.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +44,7 @@ struct StageRow {
   std::string room;
   int enemies = 0;
   std::optional<double> idleFirst, idleLast;  // seconds; none: never hit
+  bool playsItself = false;
   int heartsLost = 0, shots = 0, deaths = 0;
   bool won = false;
 };
@@ -95,8 +100,13 @@ std::vector<json> RunGame(const fs::path& game, const fs::path& dir, const std::
   return lines;
 }
 
+struct IdleResult {
+  std::optional<double> seconds;  // none: never hit
+  bool playsItself = false;       // the stage ended with no input (a level's first stage)
+};
+
 // Seconds from the stage's load to the first hit of a ninja that never touches the screen.
-std::optional<double> IdleHit(const fs::path& game, const fs::path& dir, const StageRow& row, int config,
+IdleResult IdleHit(const fs::path& game, const fs::path& dir, const StageRow& row, int config,
                               const std::string& contentArg) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
@@ -118,17 +128,20 @@ std::optional<double> IdleHit(const fs::path& game, const fs::path& dir, const S
   std::optional<int64_t> loaded;
   for (const json& l : trace) {
     const std::string ev = l.value("event", "");
+    const int64_t frame = l.value("frame", int64_t{0});
     if (ev == "stage_loaded" && l.value("level", 0) == row.level && l.value("stage", -1) == row.stage)
-      loaded = l.value("frame", int64_t{0});
+      loaded = frame;
     if (!loaded) continue;
+    // The boss's dialogue holds the ninja: its idle time starts when the dialogue ends.
+    if (ev == "panel" && l.value("name", "") == "DialoguePanel" && !l.value("shown", true)) loaded = frame;
     if (ev == "player_hit") {
-      const double s = static_cast<double>(l.value("frame", int64_t{0}) - *loaded) * kFrameTime;
-      if (s <= kIdleLimit) return s;
-      return std::nullopt;
+      const double s = static_cast<double>(frame - *loaded) * kFrameTime;
+      if (s <= kIdleLimit) return IdleResult{.seconds = s};
+      return IdleResult{};
     }
-    if (ev == "stage_complete") return std::nullopt;
+    if (ev == "stage_complete") return IdleResult{.playsItself = true};
   }
-  return std::nullopt;
+  return IdleResult{};
 }
 
 // The autoplayer's run from a fresh data folder through `levels` levels.
@@ -170,14 +183,17 @@ int main(int argc, char** argv) {
   bool check = false;
   fs::path content = engine::Content::Dir();
   std::string contentArg;
+  fs::path keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if ((a == "--levels" || a == "--seed") && i + 1 < argc) {
       (a == "--levels" ? levels : seed) = std::atoi(argv[++i]);
+    } else if (a == "--keep" && i + 1 < argc) {
+      keep = argv[++i];
     } else if (a == "--check") {
       check = true;
     } else if (a == "--help" || a == "-h" || a[0] == '-') {
-      std::fputs("usage: difficulty_report [--levels N] [--seed S] [--check] [CONTENT_DIR]\n", a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout);
+      std::fputs("usage: difficulty_report [--levels N] [--seed S] [--check] [--keep DIR] [CONTENT_DIR]\n", a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout);
       return a == "--help" || a == "-h" ? 0 : 2;
     } else {
       content = a;
@@ -188,7 +204,7 @@ int main(int argc, char** argv) {
   try {
     const int configs = static_cast<int>(ReadJson(content / "difficulty.json").at("DifficultyConfigs").size());
     std::vector<StageRow> rows = ShippedStages(content, levels);
-    const fs::path tmp = fs::temp_directory_path() / ("dr-difficulty-" + std::to_string(::getpid()));
+    const fs::path tmp = keep.empty() ? fs::temp_directory_path() / ("dr-difficulty-" + std::to_string(::getpid())) : keep;
     // The idle runs are independent: a few at a time, beside the autoplayer's run.
     std::vector<std::pair<size_t, int>> jobs;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -196,7 +212,7 @@ int main(int argc, char** argv) {
     std::mutex mu;
     size_t next = 0;
     std::string error;
-    auto worker = [&](int id) {
+    auto worker = [&] {
       for (;;) {
         size_t j;
         {
@@ -206,9 +222,12 @@ int main(int argc, char** argv) {
         }
         const auto [i, c] = jobs[j];
         try {
-          const auto s = IdleHit(game, tmp / ("idle" + std::to_string(id)), rows[i], c, contentArg);
+          const std::string name = "idle-" + std::to_string(rows[i].level) + "." + std::to_string(rows[i].stage + 1) +
+                                   "-c" + std::to_string(c + 1);
+          const auto s = IdleHit(game, tmp / name, rows[i], c, contentArg);
           std::lock_guard lock(mu);
-          (c == 0 ? rows[i].idleFirst : rows[i].idleLast) = s;
+          (c == 0 ? rows[i].idleFirst : rows[i].idleLast) = s.seconds;
+          rows[i].playsItself = rows[i].playsItself || s.playsItself;
         } catch (const std::exception& e) {
           std::lock_guard lock(mu);
           error = e.what();
@@ -217,30 +236,34 @@ int main(int argc, char** argv) {
     };
     std::vector<std::thread> pool;
     const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
-    for (int t = 0; t < threads; ++t) pool.emplace_back(worker, t);
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
     Autoplay(game, tmp / "autoplay", levels, seed, contentArg, rows);
     for (std::thread& t : pool) t.join();
-    fs::remove_all(tmp);
+    if (keep.empty()) fs::remove_all(tmp);
     if (!error.empty()) throw std::runtime_error(error);
 
     std::printf("| stage | room | enemies | idle ninja hit after, config 1 | config %d | autoplayer: hearts lost | shots fired |\n",
                 configs);
     std::printf("|---|---|---|---|---|---|---|\n");
     std::vector<std::string> missed;
-    bool laterHearts = false;
+    std::set<int> heartsIn;  // levels where the autoplayer loses a heart
     for (const StageRow& r : rows) {
+      const char* self = "plays itself";
       std::printf("| %d.%d | %s | %d | %s | %s | %d%s | %d |\n", r.level, r.stage + 1, r.room.c_str(), r.enemies,
-                  Seconds(r.idleFirst).c_str(), Seconds(r.idleLast).c_str(), r.heartsLost,
-                  r.won ? "" : (r.deaths ? " (died)" : " (not won)"), r.shots);
+                  r.playsItself ? self : Seconds(r.idleFirst).c_str(), r.playsItself ? self : Seconds(r.idleLast).c_str(),
+                  r.heartsLost,
+                  r.deaths ? " (died)" : r.won ? "" : " (not won)", r.shots);
       const std::string name = std::to_string(r.level) + "." + std::to_string(r.stage + 1);
-      if (r.enemies > 0 && (!r.idleFirst || *r.idleFirst > kTargetFirst))
+      const bool fights = r.enemies > 0 && !r.playsItself;
+      if (fights && (!r.idleFirst || *r.idleFirst > kTargetFirst))
         missed.push_back(name + ": an idle ninja is not hit within 15 s at config 1");
-      if (r.enemies > 0 && (!r.idleLast || *r.idleLast > kTargetLast))
+      if (fights && (!r.idleLast || *r.idleLast > kTargetLast))
         missed.push_back(name + ": an idle ninja is not hit within 8 s at config " + std::to_string(configs));
-      if (!r.won) missed.push_back(name + ": the autoplayer did not win it");
-      laterHearts = laterHearts || (r.level > 1 && r.heartsLost > 0);
+      if (!r.won || r.deaths) missed.push_back(name + ": the autoplayer did not win it at the first try");
+      if (r.heartsLost > 0) heartsIn.insert(r.level);
     }
-    if (levels > 1 && !laterHearts) missed.push_back("the autoplayer loses no heart after level 1");
+    for (int l = 2; l <= levels; ++l)
+      if (!heartsIn.count(l)) missed.push_back("the autoplayer loses no heart in level " + std::to_string(l));
     for (const std::string& m : missed) std::printf("missed: %s\n", m.c_str());
     if (missed.empty()) std::printf("every target met\n");
     return check && !missed.empty() ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/anim/character_look.h"
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
@@ -132,6 +133,7 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
 // enemy and boss of the room whole, feet at least kFeetMargin of the screen above its
 // bottom edge and tops below the interface's top band, at every aspect ratio shipped.
 constexpr float kFeetMargin = 0.12f;
+constexpr float kNinjaShare = 0.10f;
 // The heads-up display's top rows (hearts and portrait, coins, the level name with its
 // stage icons, the boss bar) reach this far down the 1920x1080 reference canvas.
 constexpr float kHudTopBand = 190;
@@ -217,6 +219,17 @@ void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraV
     }
     if (!why.empty()) problems.Add(doc.file(), t.path, why);
   }
+}
+
+// The shortest charge that still warns a player in time on a phone (the icon's ring fills
+// and the warning sound plays at half charge).
+constexpr float kMinWarning = 0.5f;
+
+std::string WarningTooShort(float charge) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "an attack charging %.2f s warns the player too late (at least %.1f s)", charge,
+                kMinWarning);
+  return buf;
 }
 
 // Stage templates by name; problems of each file are recorded.
@@ -401,6 +414,17 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   const std::map<std::string, StageInfo> stages =
       CheckStages(dir / "stages", camera, EnemyShapes(dir / "enemies"), problems);
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
+  // The ninja must read at a glance on a phone: drawn at least a tenth of the view high.
+  {
+    const float drawn = engine::Looks::HeroNinja()->body.Height();
+    const float view = 2 * camera.HalfHeight();
+    if (drawn < kNinjaShare * view) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "the ninja is drawn %.2f high, %.1f %% of the camera's %.2f-unit view (at least %.0f %%)",
+                    drawn, 100 * drawn / view, view, kNinjaShare * 100);
+      problems.Add((dir / "player.json").string(), "$", buf);
+    }
+  }
   // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
   std::map<std::string, std::string> bosses;
   for (const std::string& name : enemyNames)
@@ -414,12 +438,18 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
     const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());
     if (configs.empty()) doc.Root().Fail("DifficultyConfigs", "no difficulty configuration");
-    // A won stage moves one configuration up: each is at least as hard as the one before.
+    // A won stage moves one configuration up: each is at least as hard as the one before,
+    // its attacks charging no longer and starting no later.
     for (size_t i = 1; i < configs.size(); ++i)
-      if (configs[i].AttackSpeed < configs[i - 1].AttackSpeed ||
+      if (configs[i].AttackSpeed > configs[i - 1].AttackSpeed ||
           configs[i].StartAttackDelay.x > configs[i - 1].StartAttackDelay.x)
         problems.Add(doc.file(), "$.DifficultyConfigs[" + std::to_string(i) + "]",
                      "easier than the configuration before it (they run from gentle to hard)");
+    // The attack icon fills while an attack charges: the player's only warning of the shot.
+    for (size_t i = 0; i < configs.size(); ++i)
+      if (configs[i].AttackSpeed < kMinWarning)
+        problems.Add(doc.file(), "$.DifficultyConfigs[" + std::to_string(i) + "].AttackSpeed",
+                     WarningTooShort(configs[i].AttackSpeed));
   });
 
   problems.Check([&] {
@@ -464,6 +494,8 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
+        if (auto speed = root.Optional("BossAttackSpeed"); speed && speed->AsFloat() > 0 && speed->AsFloat() < kMinWarning)
+          problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
         if (auto boss = root.Optional("boss")) {
           CheckBossRef(*boss, problems);
           problems.Check([&] { bosses[boss->AsString()] = name; });

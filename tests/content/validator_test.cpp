@@ -176,9 +176,17 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
        {"skins.json: $.unlockOrder[0].stage: stage 7 lies outside 1 .. skinStage2"}},
       {"difficulty that gets easier",
        [](const ContentCopy& c) {
-         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 0.1; });
+         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 5.0; });
        },
        {"difficulty.json: $.DifficultyConfigs[1]: easier than the configuration before it"}},
+      {"attack that charges too fast to warn",
+       [](const ContentCopy& c) {
+         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"].back()["AttackSpeed"] = 0.3; });
+       },
+       {"difficulty.json: $.DifficultyConfigs[9].AttackSpeed: an attack charging 0.30 s warns the player too late"}},
+      {"boss that charges too fast to warn",
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["BossAttackSpeed"] = 0.2; }); },
+       {".scene: $.BossAttackSpeed: an attack charging 0.20 s warns the player too late"}},
       {"stage file that is not JSON",
        [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},
@@ -195,6 +203,15 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
     }
     EXPECT_TRUE(found) << c.name << ": expected \"" << c.expect.front() << "\" among:\n" << Joined(problems);
   }
+}
+
+// A camera pulled back far enough shrinks the ninja below a tenth of the screen's height.
+TEST(ContentValidator, TheNinjaIsDrawnAtLeastATenthOfTheViewHigh) {
+  content::CameraView far = content::CameraView::Game();
+  EXPECT_TRUE(content::ValidateContent(kShipped, far).empty());
+  far.distance *= 1.25f;
+  const std::string all = Joined(content::ValidateContent(kShipped, far));
+  EXPECT_NE(all.find("player.json: $: the ninja is drawn 1.69 high"), std::string::npos) << all;
 }
 
 TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {
