@@ -15,7 +15,6 @@
 #include "src/enemies/enemy/attack_icon.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/game/flow_hooks.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
@@ -68,5 +67,4 @@ TEST(Threat, AnIdleNinjaIsFramedWarnedInTimeAndHit) {
   // The standing ninja's feet, a capsule's half height under its centre, clear of the bottom edge.
   const Vec3 feet = cam->WorldToViewportPoint(ninja.transform().position() - Vec3(0, 1, 0));
   EXPECT_GE(feet.y, 0.12f);
-  ResetFlowHooks();
 }
