@@ -4,21 +4,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "src/economy/chest.h"
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 
 namespace Runner {
 
@@ -47,6 +50,26 @@ bool IsPanel(const SceneObject& o) {
   return EndsWith(o.name(), "Panel") && o.GetComponent<engine::ui::RectTransform>() != nullptr;
 }
 
+// A panel is on screen while something under it is drawn: an enabled graphic on a live
+// canvas, not fully transparent, with an area that overlaps the screen. An active canvas
+// whose panel is switched off, or a panel parked off screen, is not showing.
+bool Drawn(const SceneObject& o, const engine::ui::Rect& screen) {
+  if (o.IsDestroyed() || !o.activeInHierarchy()) return false;
+  for (const auto& c : o.components()) {
+    auto* g = dynamic_cast<engine::ui::Graphic*>(c.get());
+    if (!g || g->IsDestroyed() || !g->enabled() || g->drawColor().a <= 0.004f) continue;
+    engine::ui::Canvas* canvas = g->canvas();
+    if (!canvas || !canvas->isActiveAndEnabled()) continue;
+    const engine::ui::Rect r = g->rectTransform().screenRect();
+    if (r.width > 0 && r.height > 0 && r.x < screen.x + screen.width && r.y < screen.y + screen.height &&
+        r.x + r.width > screen.x && r.y + r.height > screen.y)
+      return true;
+  }
+  for (const auto& ch : o.children())
+    if (Drawn(*ch, screen)) return true;
+  return false;
+}
+
 std::string ItemName(Game::Chests::ChestItem* item) {
   if (!item) return "none";
   if (dynamic_cast<Game::Chests::KeyChestItem*>(item)) return "key";
@@ -72,7 +95,7 @@ GameState ReadGameState() {
   Player* p = gh ? gh->Player.Get() : nullptr;
   if (engine::Prefs::IsOpen()) {
     s.health = p ? p->Health() : engine::Prefs::GetInt(Player::CurrHPKey, 0);
-    PlayerProfile profile;  // reads straight from the store
+    PlayerProfile profile(engine::Prefs::Store());  // reads straight from the store
     s.coins = profile.SoftCoins();
     s.keys = profile.KeysCount();
   }
@@ -188,7 +211,7 @@ void GameObserver::WatchProfile(GameHandler* gh) {
 }
 
 void GameObserver::WatchEnemies() {
-  std::vector<engine::Ref<engine::Component>> list = ThePlayerHooks().enemies.GetArray();
+  std::vector<engine::Ref<engine::Component>> list = StageContext::Of().enemies->Enemies();
   GameHandler* gh = GameHandler::Singleton().Get();
   BaseLevel* level = gh ? gh->Level() : nullptr;
   if (SceneObject* boss = level ? level->Boss.Get() : nullptr)
@@ -231,9 +254,11 @@ void GameObserver::WatchNewComponents(bool everything) {
 }
 
 void GameObserver::WatchPanels() {
+  const engine::ui::Rect screen{0, 0, static_cast<float>(engine::Screen::width()),
+                                static_cast<float>(engine::Screen::height())};
   for (auto it = panels_.begin(); it != panels_.end();) {
     SceneObject* o = it->object.Get();
-    const bool shown = o && !o->IsDestroyed() && o->activeInHierarchy();
+    const bool shown = o && Drawn(*o, screen);
     if (shown != it->shown) {
       trace_.Event("panel").String("name", it->name).Bool("shown", shown);
       it->shown = shown;

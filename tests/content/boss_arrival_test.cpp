@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
@@ -25,13 +27,15 @@
 
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/ui/level_interface.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_ui.h"
 #include "src/narrative/replica_ui.h"
@@ -74,13 +78,11 @@ void RegisterTestBoss(const std::string& name) {
 class BossArrivalRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     content::LoadGameContent(tw.world());
     RegisterTestBoss("TestBoss");
     RegisterTestBoss("BossBazooka");
   }
   void TearDown() override {
-    ResetFlowHooks();
     Narrative::DialogueUI::SetCurrentDialogueSource(nullptr);
   }
 
@@ -97,7 +99,22 @@ class BossArrivalRun : public ::testing::Test {
     Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
     tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
-    FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
+    // The registry as built, except that the start of the fight is counted instead.
+    struct CountedRoster final : IEnemyRoster {
+      IEnemyRoster* real = nullptr;
+      int* attacks = nullptr;
+      int EnemiesCount() const override { return real->EnemiesCount(); }
+      std::vector<Ref<Component>> Enemies() const override { return real->Enemies(); }
+      void StartAttackAll() override { ++*attacks; }
+      void StopAttack(SceneObject& enemy) override { real->StopAttack(enemy); }
+      bool IsDead(SceneObject& enemy) const override { return real->IsDead(enemy); }
+      void PrepareBoss(SceneObject& boss, float speed) override { real->PrepareBoss(boss, speed); }
+    };
+    auto roster = std::make_unique<CountedRoster>();
+    roster->real = Game::Enemy::EnemyControll::Singleton();
+    roster->attacks = &attacks;
+    ASSERT_TRUE(roster->real);
+    StageContext::Of().enemies.Own(std::move(roster));
   }
 
   BaseLevel* Level() const {
@@ -252,5 +269,46 @@ TEST_F(BossArrivalRun, ARestartMidExchangeStopsItsLinesAndPlaysTheExchangeAfresh
   EXPECT_NE(Level()->CurrentDialogue.Get(), old.Get());
   EXPECT_TRUE(Controls().panel->activeSelf());
 }
+
+}  // namespace
+
+namespace {
+
+// The shipped bosses as the content builds them: each must answer every call the arrival
+// makes of it (no warning of a missing animation parameter), go idle before turning onto
+// the platform, and ride away.
+class ShippedBossArrival : public BossArrivalRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedBossArrival, TheBossAnswersEveryCallAndRidesAway) {
+  std::vector<std::string> warnings;
+  const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+    if (level != LogLevel::Info) warnings.emplace_back(text);
+  });
+  Play(0, GetParam());
+  SceneObject* boss = TalkingBoss();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->name(), std::string(GetParam()) + "(Clone)");
+  Ref<SceneObject> bossRef = boss;
+  auto* animator = boss->GetComponentInChildren<Animator>(true);
+  const bool hasIdle = animator && animator->HasState(0, "Idle");
+  bool walked = false, idleAfterWalk = false;
+  for (int i = 0; i < 60 * 25 && bossRef; ++i) {
+    tw.Step();
+    if (!bossRef || !animator) continue;
+    const AnimatorStateInfo now = animator->GetCurrentAnimatorStateInfo(0);
+    const AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(0);
+    if (now.IsName("Run") || next.IsName("Run")) walked = true;
+    if (walked && (now.IsName("Idle") || next.IsName("Idle"))) idleAfterWalk = true;
+  }
+  Log::RemoveSink(sink);
+  EXPECT_FALSE(bossRef) << "the boss rode away";
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  if (hasIdle) {
+    EXPECT_TRUE(idleAfterWalk) << "the boss stops walking before it turns";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoss, ShippedBossArrival,
+                         testing::Values("BossBazooka", "BossNinja", "BossTank", "BossRobot", "BossSniper"));
 
 }  // namespace

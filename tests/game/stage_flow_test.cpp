@@ -128,9 +128,9 @@ TEST_F(StageFlowTest, ThreeKeysOpenTheChestRoomWhosePauseHoldsTheNextStage) {
   Play(1, 0);
   rec.keys = 3;
   int openNumber = 4;
-  FlowHooks().economy.OpenNumber.Connect([&] { return openNumber; });
-  FlowHooks().economy.SetOpenNumber.Connect([&](int v) { openNumber = v; });
-  FlowHooks().economy.SetChestRoomActiveWithDelay.Connect([&](bool, float) { Pause::SetPause(); });
+  rec.openNumber = [&] { return openNumber; };
+  rec.setOpenNumber = [&](int v) { openNumber = v; };
+  rec.chestRoomShown = [] { Pause::SetPause(); };
   int loads = 0;
   Level()->Load.Add([&] { ++loads; });
   CompleteCurrentStage();
@@ -164,6 +164,55 @@ TEST_F(StageFlowTest, CompletingTheLevelMovesToTheNextLevelScene) {
   ASSERT_EQ(rec.reports.size(), 1u);
   EXPECT_EQ(rec.reports[0].numStage, 8);
   EXPECT_EQ(rec.reports[0].location, 18);
+}
+
+// The end of a completion hands the next step to the new-skin panel when it has a skin to
+// show (up to its second skin stage): no next stage, no next level from the event then.
+TEST_F(StageFlowTest, CompletionsLeaveTheNextStepToTheNewSkinPanelWhenItHasASkin) {
+  struct Case {
+    bool lastStage, newSkin;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  // The panel outlives every world the loop makes; each new world binds it again.
+  struct NewSkin final : INewSkinPanel {
+    bool skin = false;
+    bool IsNewSkin() const override { return skin; }
+  } panel;
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lastStage ? "level" : "stage") + (c.newSkin ? " with a new skin" : " without"));
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    panel.skin = c.newSkin;
+    LevelContext::Of().newSkin.Bind(static_cast<INewSkinPanel&>(panel));
+    rec.skinStage2 = 8;
+    Play(1, c.lastStage ? 7 : 2);
+    int loads = 0;
+    Level()->Load.Add([&] { ++loads; });
+    CompleteCurrentStage();
+    tw->StepSeconds(2.2);
+    if (c.lastStage) {
+      EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(c.newSkin ? 1 : 2));
+    } else {
+      EXPECT_EQ(loads, c.newSkin ? 0 : 1);
+      EXPECT_TRUE(Handler()->EventHandler().events().empty()) << "the completion event has ended";
+    }
+  }
+  LevelContext::Of().newSkin.Unbind();
+}
+
+// The move to the next level waits its delay, then for as long as the game is paused.
+TEST_F(StageFlowTest, LevelPassedWithDelayWaitsWhilePaused) {
+  Play(1, 7);
+  Pause::SetPause();
+  Handler()->LevelPassedWithDelay(0.5f);
+  tw->StepSeconds(10);
+  EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(1)) << "held by the pause";
+  Pause::OffPause();
+  tw->Step(2);
+  EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(2));
 }
 
 TEST_F(StageFlowTest, StageEventsRunTheirHooksInOrderAndUnloadWithTheStage) {
@@ -221,7 +270,7 @@ TEST_F(StageFlowTest, PrevLevelBossesKeepsTheLastThree) {
 }
 
 TEST_F(StageFlowTest, StageIconsCoverEveryStageAfterTheFirst) {
-  FlowHooks().skins.HasSkinForOpen.Connect([](int, int stage) { return stage == 4; });
+  rec.hasSkinForOpen = [](int, int stage) { return stage == 4; };
   Play(1, 3);
   std::vector<StageIconParams> icons = Level()->GetStageIconParams();
   ASSERT_EQ(icons.size(), 7u);
@@ -237,11 +286,12 @@ TEST_F(StageFlowTest, StageIconsCoverEveryStageAfterTheFirst) {
 TEST_F(StageFlowTest, DialogueSetsRepeatForLevelsBeyondThem) {
   // Four entries make two dialogue sets: levels 1, 3, 5 use set 1, levels 2, 4 set 2.
   std::vector<std::pair<int, int>> asked;
-  FlowHooks().narrative.StageDialogueCount.Connect([] { return 4; });
-  FlowHooks().narrative.FindStageDialogue.Connect([&](int level, int stage) {
+  BindDialogues();
+  rec.dialogueCount = [] { return 4; };
+  rec.findDialogue = [&](int level, int stage) {
     asked.push_back({level, stage});
     return -1;
-  });
+  };
   AddScenes(5);
   for (int level : {1, 2, 3, 4, 5}) Play(level, 0);
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}}));
@@ -249,9 +299,10 @@ TEST_F(StageFlowTest, DialogueSetsRepeatForLevelsBeyondThem) {
 
 TEST_F(StageFlowTest, StageWithDialogueStartsTheBossArrivalInsteadOfTheAttack) {
   int arrivals = 0;
-  FlowHooks().narrative.StageDialogueCount.Connect([] { return 2; });
-  FlowHooks().narrative.FindStageDialogue.Connect([](int, int stage) { return stage == 1 ? 0 : -1; });
-  FlowHooks().narrative.StartBossArrival.Connect([&](BaseLevel&, int) { ++arrivals; });
+  BindDialogues();
+  rec.dialogueCount = [] { return 2; };
+  rec.findDialogue = [](int, int stage) { return stage == 1 ? 0 : -1; };
+  rec.bossArrival = [&](int) { ++arrivals; };
   Play(1, 0);
   tw->StepSeconds(1);
   EXPECT_EQ(arrivals, 1);
