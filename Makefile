@@ -23,16 +23,17 @@ game: deps
 play: game
 	scripts/play.sh $(ARGS)
 
-# The autoplayer's full-game runs belong to the release pass, its soak to the sanitizer
-# pass; `make test-autoplay` runs just those two.
+# The autoplayer's full-game runs (levels 1-3 and the golden traces: "autoplay"; the ten
+# levels: "campaign") belong to the release pass, its soak to the sanitizer pass;
+# `make test-autoplay` runs just those.
 test-release: release
 	ctest --preset release -j $(JOBS) --label-exclude soak
 
 test-asan: asan
-	ctest --preset asan -j $(JOBS) --label-exclude autoplay
+	ctest --preset asan -j $(JOBS) --label-exclude 'autoplay|campaign'
 
 test-autoplay: release asan
-	ctest --preset release -j $(JOBS) -L autoplay
+	ctest --preset release -j $(JOBS) -L 'autoplay|campaign'
 	ctest --preset asan -j $(JOBS) -L soak
 
 test: test-release test-asan

@@ -30,3 +30,4 @@ done
 cp build/release/anim_keyposes_ninja.png build/release/anim_keyposes_enemies.png docs/images/
 scripts/panel_shots.sh
 scripts/stage_shots.sh
+scripts/level_shots.sh

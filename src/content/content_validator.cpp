@@ -15,6 +15,7 @@
 #include "src/content/level_scene.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
+#include "src/content/strings_check.h"
 #include "src/enemies/enemy/weapon_templates.h"
 #include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
@@ -47,31 +48,34 @@ struct StageInfo {
   StageDef def;
 };
 
-// The enemy kinds by template name, for what must stand on a surface and what flies, and
-// how tall each stands on screen.
-struct EnemyShape {
+// The enemy templates by name: their kind (for what must stand on a surface and what
+// flies), how tall each stands on screen, their weapon and their file.
+struct EnemyInfo {
   EnemyKind kind = EnemyKind::Soldier;
   float top = 2.6f;  // from its feet to the top of its attack icon
+  std::string weapon;
+  std::string file;
 };
 
 // The attack icon is drawn about half a unit high around its point.
 constexpr float kAttackIconHalf = 0.3f;
 
-std::map<std::string, EnemyShape> EnemyShapes(const std::filesystem::path& dir) {
-  std::map<std::string, EnemyShape> shapes;
+std::map<std::string, EnemyInfo> EnemyCatalogue(const std::filesystem::path& dir) {
+  std::map<std::string, EnemyInfo> enemies;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().extension() != ".json") continue;
     try {
-      const EnemyDef def = ParseEnemy(ContentDocument::Load(it->path()).Root());
+      ContentDocument doc = ContentDocument::Load(it->path());
+      const EnemyDef def = ParseEnemy(doc.Root());
       // The body is 1.8 units tall at scale 1; the icon hangs over it.
       const float top = std::max(1.8f * def.scale, def.posAttackIcon.y * def.scale + kAttackIconHalf);
-      shapes[def.name] = {def.kind, top};
+      enemies[def.name] = {def.kind, top, def.weapon.name, doc.file()};
     } catch (const engine::ContentError&) {
       // Reported where the enemies are registered.
     }
   }
-  return shapes;
+  return enemies;
 }
 
 // True when `p` stands on the floor or on top of one of the room's blocks.
@@ -98,7 +102,7 @@ bool InsideBlock(const StageDef& def, engine::Vec2 p) {
 // Chests, elevators, the boss's places and every enemy but a flying one stand on the floor
 // or on a block: a thing hanging in the air reads as a mistake, and a walking enemy or a
 // boss placed in mid-air falls before it is seen.
-void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyShape>& kinds,
+void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyInfo>& kinds,
                    ContentProblems& problems) {
   const std::string root = doc.Root().path();
   auto stand = [&](const std::string& path, engine::Vec2 p, const char* what) {
@@ -154,7 +158,7 @@ float TopBandShare(const Aspect& a) {
 float ClampLow(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraView& camera,
-                  const std::map<std::string, EnemyShape>& shapes, ContentProblems& problems) {
+                  const std::map<std::string, EnemyInfo>& shapes, ContentProblems& problems) {
   const std::string root = doc.Root().path();
   const float h = camera.HalfHeight(), view = 2 * h;
   const Vec2 range = def.HeightRange();
@@ -234,7 +238,7 @@ std::string WarningTooShort(float charge) {
 
 // Stage templates by name; problems of each file are recorded.
 std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, const CameraView& camera,
-                                             const std::map<std::string, EnemyShape>& kinds,
+                                             const std::map<std::string, EnemyInfo>& kinds,
                                              ContentProblems& problems) {
   std::map<std::string, StageInfo> stages;
   std::error_code ec;
@@ -289,6 +293,74 @@ bool HasArt(const std::filesystem::path& dir, const std::string& sprite) {
   std::error_code ec;
   return !sprite.empty() && (std::filesystem::exists(dir / "art" / (sprite + ".svg"), ec) ||
                              std::filesystem::exists(dir / "art" / (sprite + ".png"), ec));
+}
+
+// Each stage of a level asks something new of the player: no room is played twice in one
+// level (or in one of the repeat level's stage sets).
+void CheckRoomsDiffer(const std::vector<ContentNode>& list, ContentProblems& problems) {
+  std::map<std::string, size_t> first;
+  for (size_t i = 0; i < list.size(); ++i)
+    problems.Check([&] {
+      const std::string name = list[i].AsString();
+      auto [at, fresh] = first.emplace(name, i);
+      if (!fresh)
+        list[i].Fail(Quoted(name) + " is also stage " + std::to_string(at->second) + " of this level");
+    });
+}
+
+// The picture of a level's place, shown on the level panel and the progress bar's strip.
+void CheckLocationPicture(const std::filesystem::path& dir, const ContentNode& level, ContentProblems& problems) {
+  problems.Check([&] {
+    const std::string sprite = level.String("menuBackground", "");
+    if (!HasArt(dir, sprite)) level.Fail("menuBackground", "no picture " + Quoted(sprite) + " in art/");
+  });
+}
+
+// Every enemy template and every weapon stands in at least this many rooms, so each is met
+// more than once on the way up; bosses come with the levels instead.
+constexpr int kRoomsPerKind = 3;
+
+void CheckKindsAcrossRooms(const std::filesystem::path& dir, const std::map<std::string, StageInfo>& stages,
+                           const std::map<std::string, EnemyInfo>& enemies, ContentProblems& problems) {
+  std::map<std::string, std::set<std::string>> enemyRooms, weaponRooms;
+  for (const auto& [room, info] : stages)
+    for (const EnemyMarker& m : info.def.enemies) {
+      enemyRooms[m.name].insert(room);
+      if (auto e = enemies.find(m.name); e != enemies.end()) weaponRooms[e->second.weapon].insert(room);
+    }
+  auto rooms = [](size_t n) { return std::to_string(n) + (n == 1 ? " room" : " rooms"); };
+  for (const auto& [name, info] : enemies) {
+    if (name.rfind("Boss", 0) == 0) continue;
+    const size_t n = enemyRooms[name].size();
+    if (n < kRoomsPerKind)
+      problems.Add(info.file, "$.name",
+                   Quoted(name) + " stands in " + rooms(n) + "; every enemy stands in at least " +
+                       std::to_string(kRoomsPerKind));
+  }
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "weapons.json");
+    const ContentNode list = doc.Root().Child("weapons");
+    for (const std::string& weapon : list.Keys()) {
+      const size_t n = weaponRooms[weapon].size();
+      if (n < kRoomsPerKind)
+        problems.Add(doc.file(), list.path() + "." + weapon,
+                     Quoted(weapon) + " is held in " + rooms(n) + "; every weapon is met in at least " +
+                         std::to_string(kRoomsPerKind));
+    }
+  });
+}
+
+// Every line of the dialogue carries its English beside the Chinese shown in the game.
+void CheckDialogueLanguages(const std::filesystem::path& dir, ContentProblems& problems) {
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "resources" / "DialogueData.json");
+    for (const ContentNode& entry : doc.Root().Array("StagesDialogueData"))
+      for (const ContentNode& r : entry.Array("Replicas")) {
+        if (r.String("Text", "").empty()) problems.Add(doc.file(), r.path() + ".Text", "the line has no Chinese text");
+        if (r.String("English", "").empty())
+          problems.Add(doc.file(), r.path() + ".English", "the line has no English text");
+      }
+  });
 }
 
 // Every boss has exactly one icon on the level progress bar, and every icon its picture.
@@ -411,8 +483,9 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   });
   std::vector<std::string> enemyNames;
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
-  const std::map<std::string, StageInfo> stages =
-      CheckStages(dir / "stages", camera, EnemyShapes(dir / "enemies"), problems);
+  const std::map<std::string, EnemyInfo> enemies = EnemyCatalogue(dir / "enemies");
+  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, enemies, problems);
+  CheckKindsAcrossRooms(dir, stages, enemies, problems);
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
   // The ninja must read at a glance on a phone: drawn at least a tenth of the view high.
   {
@@ -431,9 +504,12 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     if (name.rfind("Boss", 0) == 0) bosses.emplace(name, "enemies/");
   std::vector<int> levelStageCounts;
   int repeatStageCount = 0;
+  int previousFighters = 0;
+  float previousBossCharge = 0;  // the last level's boss charge, 0 before the first
 
   std::optional<Narrative::DialogueData> dialogue;
   problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
+  CheckTexts(dir, problems);
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
     const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());
@@ -469,10 +545,20 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         if (SceneLoad::IsRepeatScene(name)) {
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
+          std::set<std::string> drawn;
           for (const ContentNode& set : sets) {
             const std::vector<ContentNode> list = set.Array("stages");
-            for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+            for (const ContentNode& s : list) {
+              CheckStageRef(s, stages, problems);
+              problems.Check([&] { drawn.insert(s.AsString()); });
+            }
+            CheckRoomsDiffer(list, problems);
+            CheckLocationPicture(dir, set, problems);
           }
+          // The endless level is where every room is met again.
+          for (const auto& [room, info] : stages)
+            if (!drawn.count(room))
+              problems.Add(scene.file(), root.path() + ".levelStages", "no stage set draws " + Quoted(room));
           for (const ContentNode& set : sets) {
             const int n = static_cast<int>(set.Array("stages").size());
             repeatStageCount = repeatStageCount > 0 ? std::min(repeatStageCount, n) : n;
@@ -493,9 +579,32 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+        CheckRoomsDiffer(list, problems);
+        CheckLocationPicture(dir, root, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
-        if (auto speed = root.Optional("BossAttackSpeed"); speed && speed->AsFloat() > 0 && speed->AsFloat() < kMinWarning)
-          problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
+        if (auto speed = root.Optional("BossAttackSpeed"); speed && speed->AsFloat() > 0) {
+          if (speed->AsFloat() < kMinWarning) problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
+          // Each boss is at least as quick as the one below it: a slower boss higher up the
+          // building reads as the climb getting easier.
+          if (previousBossCharge > 0 && speed->AsFloat() > previousBossCharge) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "level %d's boss charges %.2f s, longer than the %.2f s of the level before",
+                          level->NumerLevel, speed->AsFloat(), previousBossCharge);
+            problems.Add(scene.file(), speed->path(), buf);
+          }
+          previousBossCharge = speed->AsFloat();
+        }
+        // The climb gets harder by its content too: the fights of a level (every stage
+        // after the boss's greeting) place at least as many enemies as the level before.
+        int fighters = 0;
+        for (size_t k = 1; k < list.size(); ++k)
+          if (auto room = stages.find(list[k].AsString()); room != stages.end())
+            fighters += static_cast<int>(room->second.def.enemies.size());
+        if (fighters < previousFighters)
+          problems.Add(scene.file(), root.path() + ".stages",
+                       "level " + std::to_string(level->NumerLevel) + "'s fights place " + std::to_string(fighters) +
+                           " enemies, fewer than the " + std::to_string(previousFighters) + " of the level before");
+        previousFighters = fighters;
         if (auto boss = root.Optional("boss")) {
           CheckBossRef(*boss, problems);
           problems.Check([&] { bosses[boss->AsString()] = name; });
@@ -513,6 +622,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     }
   });
   CheckBossIcons(dir, bosses, problems);
+  CheckDialogueLanguages(dir, problems);
   CheckSkins(dir, levelStageCounts, repeatStageCount, problems);
   return problems.lines();
 }

@@ -46,6 +46,7 @@
 #include "src/services/gdpr.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/language.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
@@ -63,6 +64,8 @@ namespace {
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
+  // Before any widget is built: every screen is made in the chosen language.
+  Game::UI::ChooseLanguageOnStart();
   Services::SpawnServiceObjects();
   // The consent window's accept control clicks like every other control of the game.
   GDPR::SetClickSound([] {

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
+#include "engine/platform/strings.h"
 
 namespace Narrative {
 
@@ -26,8 +27,11 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
     StageDialogueData stage;
     stage.Level = e.Int("Level");
     stage.Stage = e.Int("Stage");
+    // "Text" is the game's own Chinese; the English sits beside it as "English".
+    const char* field = engine::Strings::Language() == "en" ? "English" : "Text";
     for (const engine::ContentNode& r : e.Array("Replicas"))
-      stage.Replicas.emplace_back(r.String("Author"), r.String("Text"));
+      stage.Replicas.emplace_back(r.String("Author"),
+                                  r.Has(field) ? r.String(field) : r.String("Text"));
     data.StagesDialogueData.push_back(std::move(stage));
   }
   return data;
@@ -43,9 +47,11 @@ DialogueData DialogueDataController::LoadData() {
 }
 
 DialogueDataController& DialogueDataController::GetInstance() {
-  if (!instance) {
+  // Read again after a change of language.
+  if (!instance || instance->language != engine::Strings::Language()) {
     instance = std::make_unique<DialogueDataController>();
     instance->data = LoadData();
+    instance->language = engine::Strings::Language();
   }
   return *instance;
 }

@@ -55,6 +55,7 @@ class DialogueDataController {
 
  private:
   DialogueData data;
+  std::string language;  // the interface language the data was read in
   static inline std::unique_ptr<DialogueDataController> instance;
 };
 

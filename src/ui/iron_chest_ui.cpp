@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/platform/strings.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -50,8 +51,8 @@ engine::ui::SpritePtr SkinPicture(const Skins::Skin& skin) {
 }
 
 std::string SkinUnlockedHeader(const Skins::Skin& skin) {
-  return std::string("新的 ") +
-         (dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "角色" : "武器") + " 解锁!";
+  return engine::Strings::Get(dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "skin.hero_unlocked"
+                                                                             : "skin.weapon_unlocked");
 }
 
 Game::Chests::IronChest* IronChestUI::IronChest() const { return ironChest.Get(); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -22,6 +23,7 @@
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
+#include "src/ui/aim_hint.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
 #include "src/services/sdk_ui_manager.h"
@@ -164,7 +166,7 @@ void BuildLevelInfo(SceneObject* hud) {
   info->templateIcon = {"StageIconUI"};
 
   SceneObject* name = Pinned("LevelName", root, {0.5f, 1}, {0, -14}, {560, 60});
-  info->levelInfo = Label(name, "关卡 1", 46);
+  info->levelInfo = Label(name, engine::Strings::Format("level.number", {"1"}), 46);
 
   SceneObject* stages = Pinned("StagesCountPanel", root, {0.5f, 1}, {0, -80}, {700, 34});
   SceneObject* icons = Stretched("IconStage", stages);
@@ -196,10 +198,10 @@ void BuildLevelInfo(SceneObject* hud) {
   info->currConfigText = Label(Stretched("Text", config), "1", 22);
 
   SceneObject* stageBanner = Pinned("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->stageComplite = Label(stageBanner, "阶段完成", 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->stageComplite = Label(stageBanner, engine::Strings::Get("banner.stage_complete"), 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   stageBanner->SetActive(false);
   SceneObject* levelBanner = Pinned("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->finalLevel = Label(levelBanner, "关卡完成", 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->finalLevel = Label(levelBanner, engine::Strings::Get("banner.level_complete"), 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   levelBanner->SetActive(false);
 
   info->keysPanel = BuildKeysPanel(root);
@@ -231,10 +233,10 @@ void BuildPublisherExtras(SceneObject* panel) {
   auto* sdk = foot->AddComponent<SdkUIManager>();
   SceneObject* privacy = Pinned("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
   Pressable(privacy, Sprite("button"), kInk, true);
-  Label(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", privacy), engine::Strings::Get("consent.privacy"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   SceneObject* more = Pinned("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
   Pressable(more, Sprite("button"), kInk, true);
-  Label(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", more), engine::Strings::Get("publisher.more_games"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   sdk->kefuTxt = Label(Pinned("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
                          Color::FromHex(0xffffff, 0.85f));
   sdk->moreGame = more;
@@ -273,7 +275,7 @@ void BuildSettings() {
 
   // The switches stand in a column under the gear, clear of the title and the Play control
   // on a 4:3 screen too.
-  SceneObject* panel = Pinned("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
+  SceneObject* panel = Pinned("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 524});
   settings->settingsPanel = panel;
   Picture(panel, Sprite("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Sprite("button");
@@ -291,6 +293,11 @@ void BuildSettings() {
     SceneObject* icon = Pinned("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     Picture(icon, Sprite(switches[i].icon))->SetPreserveAspect(true);
   }
+  // The language switch names the language the interface speaks now.
+  SceneObject* language = Pinned("languageButton", panel, {0.5f, 1}, {0, -20.0f - 124.0f * 3}, {116, 104});
+  settings->languageButton = Pressable(language, settings->buttonSprite, kAccent, true);
+  Label(Stretched("Text", language), engine::Strings::Get("language.name"), 36, TextAnchor::MiddleCenter,
+          Color::FromHex(0x2b2840));
   panel->SetActive(false);
 }
 
@@ -301,17 +308,17 @@ void BuildFailurePanel() {
   Picture(panel, Sprite("white"), kShade)->SetRaycastTarget(true);
   SceneObject* box = Pinned("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
   Picture(box, Sprite("panel"), kInk, true);
-  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), "失败", 96, TextAnchor::MiddleCenter,
+  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), engine::Strings::Get("failure.title"), 96, TextAnchor::MiddleCenter,
           Color::FromHex(0xff6a5a));
   skip->ContinueButton = AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
-                                           Color::FromHex(0x7be08a), "继续", "video");
+                                           Color::FromHex(0x7be08a), engine::Strings::Get("common.continue"), "video");
   skip->SkipLevelButton = AddLabelledButton("SkipLevelButton", box, {0.5f, 0.5f}, {210, 0}, {400, 130},
-                                            Color::FromHex(0xffc36b), "跳过关卡", "video");
+                                            Color::FromHex(0xffc36b), engine::Strings::Get("failure.skip_stage"), "video");
   for (SceneObject* o : {&skip->ContinueButton->gameObject(), &skip->SkipLevelButton->gameObject()})
     o->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
   SceneObject* close = Pinned("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
   skip->ClosePanelButton = Pressable(close, Sprite("button_frame"), kInk, true);
-  Label(Stretched("Text", close), "重新开始", 40);
+  Label(Stretched("Text", close), engine::Strings::Get("failure.restart"), 40);
   skip->panel = panel;
   close->SetActive(false);
   panel->SetActive(false);
@@ -436,6 +443,7 @@ void BuildLevelInterface(::Player* player) {
   Picture(Pinned("Icon", pause, {0.5f, 0.5f}, {0, 0}, {72, 72}), Sprite("pause"));
   menu->pauseButton = Pressable(pause, Sprite("ring"), kInk);
   pause->GetComponent<Image>()->SetPreserveAspect(true);
+  BuildAimHint(player);
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();

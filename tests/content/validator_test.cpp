@@ -187,9 +187,67 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
       {"boss that charges too fast to warn",
        [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["BossAttackSpeed"] = 0.2; }); },
        {".scene: $.BossAttackSpeed: an attack charging 0.20 s warns the player too late"}},
+      {"boss slower than the level before's",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/LVL$Hotel$8.scene", [](ordered_json& j) { j["BossAttackSpeed"] = 0.65; });
+       },
+       {"Hotel$8.scene: $.BossAttackSpeed: level 8's boss charges 0.65 s, longer than the 0.62 s of the level before"}},
+      {"room played twice in one level",
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][3] = j["stages"][1]; }); },
+       {".scene: $.stages[3]: \"Location 15\" is also stage 1 of this level"}},
+      {"room the repeat level never draws",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/REP_Endless.scene", [](ordered_json& j) {
+           for (auto& set : j["levelStages"])
+             for (auto& room : set["stages"])
+               if (room == "Location 1") room = "Location 19";
+         });
+       },
+       {"REP_Endless.scene: $.levelStages: no stage set draws \"Location 1\""}},
+      {"level without its location picture",
+       [](const ContentCopy& c) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["menuBackground"] = "location_nowhere"; });
+       },
+       {".scene: $.menuBackground: no picture \"location_nowhere\""}},
+      {"level easier than the one before",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/LVL$Offices$2.scene",
+                [](ordered_json& j) { j["stages"] = {"Location 1", "Location 15", "Location 7", "Location 2"}; });
+       },
+       {"Offices$2.scene: $.stages: level 2's fights place 3 enemies, fewer than the 14 of the level before"}},
+      {"enemy met in fewer than three rooms",
+       [](const ContentCopy& c) {
+         c.Write("enemies/lonely.json",
+                 R"({"name": "Lonely", "kind": "soldier", "weapon": {"template": "Pistol", "model": "pistol"}})");
+       },
+       {"lonely.json: $.name: \"Lonely\" stands in 0 rooms"}},
+      {"weapon met in fewer than three rooms",
+       [](const ContentCopy& c) {
+         c.Edit("weapons.json", [](ordered_json& j) {
+           j["weapons"]["Blaster"] = {{"kind", "piston"}, {"shell", "Bullet"}, {"length", 0.5}};
+         });
+       },
+       {"weapons.json: $.weapons.Blaster: \"Blaster\" is held in 0 rooms"}},
+      {"dialogue line without its English",
+       [](const ContentCopy& c) {
+         c.Edit("resources/DialogueData.json",
+                [](ordered_json& j) { j["StagesDialogueData"][3]["Replicas"][1].erase("English"); });
+       },
+       {"DialogueData.json: $.StagesDialogueData[3].Replicas[1].English: the line has no English text"}},
+      {"unlock order naming a skin the catalogue lacks",
+       [](const ContentCopy& c) { c.Edit("skins.json", [](ordered_json& j) { j["unlockOrder"][20]["skin"] = "Nobody"; }); },
+       {"skins.json: $.unlockOrder[20].skin: unknown skin \"Nobody\""}},
       {"stage file that is not JSON",
        [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},
+      {"text without its English",
+       [](const ContentCopy& c) { c.Edit("strings.json", [](ordered_json& j) { j["texts"]["failure.title"].erase("en"); }); },
+       {"strings.json: $.texts.failure.title.en: "}},
+      {"text whose English drops the number",
+       [](const ContentCopy& c) {
+         c.Edit("strings.json", [](ordered_json& j) { j["texts"]["level.number"]["en"] = "Level"; });
+       },
+       {"strings.json: $.texts.level.number.en: has 0 places to fill where zh has 1"}},
   };
   for (const Case& c : cases) {
     ContentCopy copy(c.name);
