@@ -16,9 +16,9 @@ shot() {
   "$bin" --autoplay --seed 1 --data-dir "$tmp/data-$1" --width 1920 --height 1080 --screenshot "$2" --frames "$1" >/dev/null
 }
 shot 240 docs/screenshot.png
-shot 2700 docs/screenshots/level_1.png
-shot 7820 docs/screenshots/level_2.png
-shot 13400 docs/screenshots/level_3.png
+shot 2510 docs/screenshots/level_1.png
+shot 7040 docs/screenshots/level_2.png
+shot 12479 docs/screenshots/level_3.png
 
 # The screenshot tests write next to the build.
 rm -rf build/release/screenshots
@@ -29,4 +29,5 @@ for f in player_aim chest_room chest_room_no_keys_wide level_progress level_prog
 done
 cp build/release/anim_keyposes_ninja.png build/release/anim_keyposes_enemies.png docs/images/
 scripts/panel_shots.sh
+scripts/stage_shots.sh
 scripts/level_shots.sh

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/anim/character_look.h"
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
@@ -32,6 +33,7 @@ namespace content {
 using engine::ContentDocument;
 using engine::ContentNode;
 using engine::ContentProblems;
+using engine::Vec2;
 
 namespace {
 
@@ -50,12 +52,16 @@ struct StageInfo {
 };
 
 // The enemy templates by name: their kind (for what must stand on a surface and what
-// flies), their weapon and their file.
+// flies), how tall each stands on screen, their weapon and their file.
 struct EnemyInfo {
   EnemyKind kind = EnemyKind::Soldier;
+  float top = 2.6f;  // from its feet to the top of its attack icon
   std::string weapon;
   std::string file;
 };
+
+// The attack icon is drawn about half a unit high around its point.
+constexpr float kAttackIconHalf = 0.3f;
 
 std::map<std::string, EnemyInfo> EnemyCatalogue(const std::filesystem::path& dir) {
   std::map<std::string, EnemyInfo> enemies;
@@ -65,18 +71,14 @@ std::map<std::string, EnemyInfo> EnemyCatalogue(const std::filesystem::path& dir
     try {
       ContentDocument doc = ContentDocument::Load(it->path());
       const EnemyDef def = ParseEnemy(doc.Root());
-      enemies[def.name] = {def.kind, def.weapon.name, doc.file()};
+      // The body is 1.8 units tall at scale 1; the icon hangs over it.
+      const float top = std::max(1.8f * def.scale, def.posAttackIcon.y * def.scale + kAttackIconHalf);
+      enemies[def.name] = {def.kind, top, def.weapon.name, doc.file()};
     } catch (const engine::ContentError&) {
       // Reported where the enemies are registered.
     }
   }
   return enemies;
-}
-
-std::map<std::string, EnemyKind> EnemyKinds(const std::map<std::string, EnemyInfo>& enemies) {
-  std::map<std::string, EnemyKind> kinds;
-  for (const auto& [name, info] : enemies) kinds[name] = info.kind;
-  return kinds;
 }
 
 // True when `p` stands on the floor or on top of one of the room's blocks.
@@ -103,7 +105,7 @@ bool InsideBlock(const StageDef& def, engine::Vec2 p) {
 // Chests, elevators, the boss's places and every enemy but a flying one stand on the floor
 // or on a block: a thing hanging in the air reads as a mistake, and a walking enemy or a
 // boss placed in mid-air falls before it is seen.
-void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyKind>& kinds,
+void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyInfo>& kinds,
                    ContentProblems& problems) {
   const std::string root = doc.Root().path();
   auto stand = [&](const std::string& path, engine::Vec2 p, const char* what) {
@@ -120,7 +122,7 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
     const EnemyMarker& m = def.enemies[i];
     const std::string path = root + ".enemies[" + std::to_string(i) + "]";
     auto kind = kinds.find(m.name);
-    if (kind != kinds.end() && kind->second == EnemyKind::Fly) {
+    if (kind != kinds.end() && kind->second.kind == EnemyKind::Fly) {
       for (size_t k = 0; k < m.points.size(); ++k)
         if (InsideBlock(def, m.points[k]))
           problems.Add(doc.file(), path + ".points[" + std::to_string(k) + "]", "the flight point lies inside a block");
@@ -133,9 +135,113 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
   }
 }
 
+// What the camera shows of a room: for every place the ninja can stand, the camera's
+// window (its own clamp, with the room's height range) must show the ninja and every
+// enemy and boss of the room whole, feet at least kFeetMargin of the screen above its
+// bottom edge and tops below the interface's top band, at every aspect ratio shipped.
+constexpr float kFeetMargin = 0.12f;
+constexpr float kNinjaShare = 0.10f;
+// The heads-up display's top rows (hearts and portrait, coins, the level name with its
+// stage icons, the boss bar) reach this far down the 1920x1080 reference canvas.
+constexpr float kHudTopBand = 190;
+struct Aspect {
+  const char* name;
+  float width, height;
+};
+constexpr Aspect kAspects[] = {{"4:3", 1440, 1080}, {"16:9", 1920, 1080}, {"19.5:9", 2340, 1080}};
+
+// The band's share of the screen's height: the level canvas matches the screen's height.
+float TopBandShare(const Aspect& a) {
+  const float match = 1;
+  const float lw = std::log2(a.width / 1920), lh = std::log2(a.height / 1080);
+  const float scale = std::exp2(lw + (lh - lw) * match);
+  return kHudTopBand * scale / a.height;
+}
+
+float ClampLow(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraView& camera,
+                  const std::map<std::string, EnemyInfo>& shapes, ContentProblems& problems) {
+  const std::string root = doc.Root().path();
+  const float h = camera.HalfHeight(), view = 2 * h;
+  const Vec2 range = def.HeightRange();
+  struct Spot {
+    std::string path, what;
+    float feet, top;  // world heights
+  };
+  // Where the ninja stands: the floor, the elevators, and every block top it fits under the ceiling.
+  std::vector<Spot> ninja{{root + ".size", "the ninja on the floor", 0, camera.ninjaHeight}};
+  for (size_t i = 0; i < def.blocks.size(); ++i) {
+    const float top = def.blocks[i].at.y + def.blocks[i].size.y / 2;
+    if (top > 0 && top + camera.ninjaHeight <= def.size.y)
+      ninja.push_back({root + ".blocks[" + std::to_string(i) + "]", "the ninja on the block", top, top + camera.ninjaHeight});
+  }
+  for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
+    ninja.push_back({root + "." + field, "the ninja at the elevator", at.y, at.y + camera.ninjaHeight});
+  std::vector<Spot> things = ninja;
+  float bossTop = 0;
+  for (const auto& [name, shape] : shapes)
+    if (name.rfind("Boss", 0) == 0) bossTop = std::max(bossTop, shape.top);
+  things.push_back({root + ".boss", "the boss", def.boss.y, def.boss.y + bossTop});
+  things.push_back({root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), "the talking boss", def.NarrativePlace().y,
+                    def.NarrativePlace().y + bossTop});
+  for (size_t i = 0; i < def.enemies.size(); ++i) {
+    const EnemyMarker& m = def.enemies[i];
+    auto shape = shapes.find(m.name);
+    const float top = shape != shapes.end() ? shape->second.top : 2.6f;
+    const std::string path = root + ".enemies[" + std::to_string(i) + "]";
+    things.push_back({path + ".at", "the enemy", m.at.y, m.at.y + top});
+    for (size_t k = 0; k < m.points.size(); ++k)
+      things.push_back({path + ".points[" + std::to_string(k) + "]", "the enemy", m.points[k].y, m.points[k].y + top});
+  }
+  for (const Spot& t : things) {
+    // The worst view of this thing over every place the ninja stands and every aspect.
+    float worst = 0;
+    std::string why;
+    for (const Spot& s : ninja) {
+      const float y = ClampLow(s.feet + camera.ninjaHeight / 2 + camera.biasY, range.x + h, range.y - h);
+      const float bottom = y - h, top = y + h;
+      for (const Aspect& a : kAspects) {
+        char buf[240];
+        const float low = t.feet - (bottom + kFeetMargin * view);
+        if (low < worst) {
+          worst = low;
+          std::snprintf(buf, sizeof buf,
+                        "%s stands %.2f above the screen's bottom edge at %s while the ninja stands at y = %.2f; it "
+                        "needs %.2f (%.0f %% of the view): lower the height range's first value",
+                        t.what.c_str(), t.feet - bottom, a.name, s.feet, kFeetMargin * view,
+                        kFeetMargin * 100);
+          why = buf;
+        }
+        const float band = top - TopBandShare(a) * view;
+        if (t.top - band > -worst) {
+          worst = -(t.top - band);
+          std::snprintf(buf, sizeof buf,
+                        "%s reaches up to %.2f at %s while the ninja stands at y = %.2f, into the interface's top "
+                        "band (from %.2f)",
+                        t.what.c_str(), t.top, a.name, s.feet, band);
+          why = buf;
+        }
+      }
+    }
+    if (!why.empty()) problems.Add(doc.file(), t.path, why);
+  }
+}
+
+// The shortest charge that still warns a player in time on a phone (the icon's ring fills
+// and the warning sound plays at half charge).
+constexpr float kMinWarning = 0.5f;
+
+std::string WarningTooShort(float charge) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "an attack charging %.2f s warns the player too late (at least %.1f s)", charge,
+                kMinWarning);
+  return buf;
+}
+
 // Stage templates by name; problems of each file are recorded.
 std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, const CameraView& camera,
-                                             const std::map<std::string, EnemyKind>& kinds,
+                                             const std::map<std::string, EnemyInfo>& kinds,
                                              ContentProblems& problems) {
   std::map<std::string, StageInfo> stages;
   std::error_code ec;
@@ -155,15 +261,17 @@ std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, c
       for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
         if (at.x - kElevatorHalfWidth < -w || at.x + kElevatorHalfWidth > w || at.y + kElevatorHeight > def.size.y)
           problems.Add(doc.file(), root.path() + "." + field, "the elevator's zone reaches outside the room");
-      // The camera's clamp needs a room at least as tall as the view.
+      // The camera's clamp needs a height range at least as tall as the view.
       const float view = 2 * camera.HalfHeight();
-      if (def.size.y < view) {
+      const Vec2 range = def.HeightRange();
+      if (range.y - range.x < view - 1e-3f) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "the room is %.2f high, less than the camera's view of %.2f", def.size.y,
-                      view);
-        problems.Add(doc.file(), root.path() + ".size", buf);
+        std::snprintf(buf, sizeof buf, "the camera's height range is %.2f high, less than its view of %.2f",
+                      range.y - range.x, view);
+        problems.Add(doc.file(), root.path() + (def.heightRange ? ".heightRange" : ".size"), buf);
       }
       CheckStanding(doc, def, kinds, problems);
+      CheckFraming(doc, def, camera, kinds, problems);
       stages[def.name] = {doc.file(), def};
     });
   }
@@ -362,7 +470,11 @@ float CameraView::HalfHeight() const { return std::tan(fieldOfView * 0.5f * engi
 CameraView CameraView::Game() {
   const engine::Camera camera;
   const CameraControll follow;
-  return {camera.fieldOfView, std::fabs(follow.distZ - follow.BiasCamera.z)};
+  const PlayerSettings player;
+  return {.fieldOfView = camera.fieldOfView,
+          .distance = std::fabs(follow.distZ - follow.BiasCamera.z),
+          .biasY = follow.BiasCamera.y,
+          .ninjaHeight = player.bodyHeight};
 }
 
 std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera) {
@@ -375,7 +487,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   std::vector<std::string> enemyNames;
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, EnemyInfo> enemies = EnemyCatalogue(dir / "enemies");
-  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, EnemyKinds(enemies), problems);
+  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, enemies, problems);
   CheckKindsAcrossRooms(dir, stages, enemies, problems);
   // The scenes' own reader asks the template registry for the rooms they name; rooms
   // that failed to load were reported above and are not stood in for.
@@ -395,6 +507,17 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     if (LoadColorSchemes(dir / "color_schemes.json").empty())
       ContentDocument::Load(dir / "color_schemes.json").Root().Fail("schemes", "no colour scheme");
   });
+  // The ninja must read at a glance on a phone: drawn at least a tenth of the view high.
+  {
+    const float drawn = engine::Looks::HeroNinja()->body.Height();
+    const float view = 2 * camera.HalfHeight();
+    if (drawn < kNinjaShare * view) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "the ninja is drawn %.2f high, %.1f %% of the camera's %.2f-unit view (at least %.0f %%)",
+                    drawn, 100 * drawn / view, view, kNinjaShare * 100);
+      problems.Add((dir / "player.json").string(), "$", buf);
+    }
+  }
   // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
   std::map<std::string, std::string> bosses;
   for (const std::string& name : enemyNames)
@@ -402,6 +525,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   std::vector<int> levelStageCounts;
   int repeatStageCount = 0;
   int previousFighters = 0;
+  float previousBossCharge = 0;  // the last level's boss charge, 0 before the first
 
   std::optional<Narrative::DialogueData> dialogue;
   problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
@@ -410,12 +534,18 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
     const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());
     if (configs.empty()) doc.Root().Fail("DifficultyConfigs", "no difficulty configuration");
-    // A won stage moves one configuration up: each is at least as hard as the one before.
+    // A won stage moves one configuration up: each is at least as hard as the one before,
+    // its attacks charging no longer and starting no later.
     for (size_t i = 1; i < configs.size(); ++i)
-      if (configs[i].AttackSpeed < configs[i - 1].AttackSpeed ||
+      if (configs[i].AttackSpeed > configs[i - 1].AttackSpeed ||
           configs[i].StartAttackDelay.x > configs[i - 1].StartAttackDelay.x)
         problems.Add(doc.file(), "$.DifficultyConfigs[" + std::to_string(i) + "]",
                      "easier than the configuration before it (they run from gentle to hard)");
+    // The attack icon fills while an attack charges: the player's only warning of the shot.
+    for (size_t i = 0; i < configs.size(); ++i)
+      if (configs[i].AttackSpeed < kMinWarning)
+        problems.Add(doc.file(), "$.DifficultyConfigs[" + std::to_string(i) + "].AttackSpeed",
+                     WarningTooShort(configs[i].AttackSpeed));
   });
 
   problems.Check([&] {
@@ -473,6 +603,18 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         CheckRoomsDiffer(list, problems);
         CheckLocationPicture(dir, root, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
+        if (auto speed = root.Optional("BossAttackSpeed"); speed && speed->AsFloat() > 0) {
+          if (speed->AsFloat() < kMinWarning) problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
+          // Each boss is at least as quick as the one below it: a slower boss higher up the
+          // building reads as the climb getting easier.
+          if (previousBossCharge > 0 && speed->AsFloat() > previousBossCharge) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "level %d's boss charges %.2f s, longer than the %.2f s of the level before",
+                          level->NumerLevel, speed->AsFloat(), previousBossCharge);
+            problems.Add(scene.file(), speed->path(), buf);
+          }
+          previousBossCharge = speed->AsFloat();
+        }
         // The climb gets harder by its content too: the fights of a level (every stage
         // after the boss's greeting) place at least as many enemies as the level before.
         int fighters = 0;

@@ -13,6 +13,8 @@ namespace content {
 struct CameraView {
   float fieldOfView = 60;  // vertical, degrees
   float distance = 14;     // from the camera to the play plane
+  float biasY = 1.5f;      // the camera's height over the ninja's centre, before its clamp
+  float ninjaHeight = 2;   // the ninja's body, feet to head (its centre halfway up)
   float HalfHeight() const;
   // The game's own camera, as the level scenes build it.
   static CameraView Game();

@@ -118,6 +118,11 @@ StageDef ParseStage(const ContentNode& root) {
   d.size = root.Vector2("size", d.size);
   if (d.size.x < 8 || d.size.y < 6) root.Fail("size", "a room needs at least 8 x 6 units");
   d.depth = root.Float("depth", d.depth);
+  if (root.Optional("heightRange")) {
+    d.heightRange = root.Vector2("heightRange");
+    if (d.heightRange->y <= d.heightRange->x) root.Fail("heightRange", "the range runs from low to high");
+    if (d.heightRange->x > 0 || d.heightRange->y < 0) root.Fail("heightRange", "the range holds the floor (y = 0)");
+  }
   for (const ContentNode& b : root.Array("blocks")) d.blocks.push_back(ReadBlock(b));
   d.start = root.Vector2("start", d.start);
   d.end = root.Vector2("end", d.end);
@@ -175,7 +180,7 @@ void RegisterStageTemplate(const StageDef& def) {
     auto* stage = root.AddComponent<Stage>();
     const float w = def.size.x, h = def.size.y, z = def.depth;
     stage->widthStage = z;
-    stage->hegihtStage = {0, h};
+    stage->hegihtStage = def.HeightRange();
     SceneObject& geo = *engine::CreateObject("Geometry", &root);
     stage->Floor.push_back(Piece(geo, "Floor", {0, -0.5f, 0}, {w + 2, 1, z}, def.floor, engine::kLayerMap, true));
     stage->Walls.push_back(Piece(geo, "Ceiling", {0, h + 0.5f, 0}, {w + 2, 1, z}, def.wall, engine::kLayerMap, true));

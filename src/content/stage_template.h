@@ -33,6 +33,11 @@ struct StageDef {
   std::string name;          // "Location N" or "Location_p_N"
   engine::Vec2 size{24, 12};  // inner width (centred on x = 0) and height (floor at y = 0)
   float depth = 6;
+  // The camera's height range (the stage's hegihtStage): the camera never shows below the
+  // first or above the second. Authored below the floor, so that what stands on the floor
+  // is seen whole, clear of the screen's bottom edge; [0, size.y] when not given.
+  std::optional<engine::Vec2> heightRange;
+  engine::Vec2 HeightRange() const { return heightRange.value_or(engine::Vec2(0, size.y)); }
   std::vector<BlockDef> blocks;
   engine::Vec2 start{-9, 0};
   engine::Vec2 end{9, 0};

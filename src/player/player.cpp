@@ -328,7 +328,7 @@ void Player::ApplySkin(const Skins::CharacterSkin* characterSkin) {
       else
         kept.push_back(r);
     }
-    std::vector<MeshRenderer*> parts = DressRig(*rig);
+    std::vector<MeshRenderer*> parts = DressRig(*rig, kHeroOutline);
     fadeRenderers_.assign(parts.begin(), parts.end());
     fadeRenderers_.insert(fadeRenderers_.end(), kept.begin(), kept.end());
     meshRenderer = parts.empty() ? nullptr : parts.front();

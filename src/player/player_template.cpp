@@ -132,7 +132,7 @@ Player* BuildPlayer(SceneObject& root, const PlayerSettings& s) {
   model->transform().SetLocalPosition({0, -s.bodyHeight / 2, 0});
   auto* rigComp = model->AddComponent<Rig>();
   rigComp->Build(Looks::HeroNinja());
-  std::vector<MeshRenderer*> parts = DressRig(*rigComp);
+  std::vector<MeshRenderer*> parts = DressRig(*rigComp, kHeroOutline);
   auto* anim = model->AddComponent<Animator>();
   auto controller = Controllers::Hero();
   controller->AddBehaviour<FlyBehaviour>(0, "Fly");

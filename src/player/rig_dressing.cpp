@@ -10,14 +10,19 @@
 
 using namespace engine;
 
-std::vector<MeshRenderer*> DressRig(Rig& rig) {
+std::vector<MeshRenderer*> DressRig(Rig& rig, const RigOutline& outline) {
   std::vector<MeshRenderer*> out;
   const auto& look = rig.look();
   if (!look) return out;
   std::array<std::shared_ptr<Material>, kLookColorCount> materials;
-  for (int i = 0; i < kLookColorCount; ++i)
-    materials[static_cast<size_t>(i)] = Material::Create(look->name + " " + std::to_string(i),
-                                                         look->colors[static_cast<size_t>(i)]);
+  for (int i = 0; i < kLookColorCount; ++i) {
+    auto& m = materials[static_cast<size_t>(i)];
+    m = Material::Create(look->name + " " + std::to_string(i), look->colors[static_cast<size_t>(i)]);
+    if (outline.width > 0) {
+      m->SetFloat("_Outline", outline.width);
+      m->SetColor("_OutlineColor", outline.colour);
+    }
+  }
   for (const RigPart& part : look->parts) {
     SceneObject* bone = rig.boneObject(part.bone);
     if (!bone) continue;

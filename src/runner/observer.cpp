@@ -15,6 +15,7 @@
 #include "src/economy/chest.h"
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
 #include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
@@ -225,6 +226,11 @@ void GameObserver::WatchEnemies() {
       auto s = self.lock();
       if (s && *s) (*s)->trace_.Event("enemy_dead").String("name", name);
     });
+    if (Game::Enemy::Weapon::Weapon* w = e->weapon.Get())
+      w->OnFire.Add([self, name](engine::Ray) {
+        auto s = self.lock();
+        if (s && *s) (*s)->trace_.Event("enemy_shot").String("name", name);
+      });
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Watches a running game and writes what happens to the trace: scenes and stages loaded,
-// stages and levels completed, hits, deaths, chests, keys, coins, panels shown and hidden,
-// analytics events as sent and the stand-in adverts. It subscribes to the game's own
+// stages and levels completed, hits, enemies' shots, deaths, chests, keys, coins, panels
+// shown and hidden, analytics events as sent and the stand-in adverts. It subscribes to the game's own
 // notifications where they exist and compares the rest frame by frame.
 
 #include <cstdint>

@@ -15,7 +15,7 @@ class ContentNode;
 }
 
 struct DifficultyConfig {
-  float AttackSpeed = 1;
+  float AttackSpeed = 1;  // seconds an enemy's attack charges: shorter is harder
   engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
   float AttackCancellationRadius = 3;
 };

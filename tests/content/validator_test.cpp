@@ -96,11 +96,33 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
       {"elevator point outside its room",
        [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j["start"] = {-30, 0}; }); },
        {"location_1.json: $.start: lies outside the room"}},
-      {"room lower than the camera's view",
+      {"height range lower than the camera's view",
        [](const ContentCopy& c) {
-         c.Edit("stages/location_2.json", [](ordered_json& j) { j["size"] = {26, 10}; });
+         c.Edit("stages/location_2.json", [](ordered_json& j) { j["heightRange"] = {-2, 8}; });
        },
-       {"location_2.json: $.size: the room is 10.00 high"}},
+       {"location_2.json: $.heightRange: the camera's height range is 10.00 high"}},
+      // The framing rule: the camera stops at the floor, so what stands on it is cut off
+      // at the screen's bottom edge; a flying enemy high up hides under the interface.
+      {"height range that starts at the floor",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_3.json", [](ordered_json& j) { j["heightRange"] = {0, 16.5}; });
+       },
+       {"location_3.json: $.enemies[1].at: the enemy stands -0.33 above the screen's bottom edge at 4:3",
+        "needs 1.94 (12 % of the view)"}},
+      {"room without a height range",
+       [](const ContentCopy& c) { c.Edit("stages/location_1.json", [](ordered_json& j) { j.erase("heightRange"); }); },
+       {"location_1.json: $.start: the ninja at the elevator stands 0.00 above the screen's bottom edge"}},
+      {"flying enemy under the interface's top band",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_10.json", [](ordered_json& j) { j["enemies"][2]["points"][1] = {8, 12}; });
+       },
+       {"location_10.json: $.enemies[2].points[1]: the enemy reaches up to 14.60 at 4:3",
+        "into the interface's top band (from 11.3"}},
+      {"ninja's block under the interface's top band",
+       [](const ContentCopy& c) {
+         c.Edit("stages/location_13.json", [](ordered_json& j) { j["blocks"][1]["at"] = {-7, 10}; });
+       },
+       {"location_13.json: $.blocks[1]: the ninja on the block reaches up to 12.30"}},
       {"level without its first-stage dialogue",
        [](const ContentCopy& c) {
          c.Edit("resources/DialogueData.json", [](ordered_json& j) {
@@ -154,9 +176,22 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
        {"skins.json: $.unlockOrder[0].stage: stage 7 lies outside 1 .. skinStage2"}},
       {"difficulty that gets easier",
        [](const ContentCopy& c) {
-         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 0.1; });
+         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 5.0; });
        },
        {"difficulty.json: $.DifficultyConfigs[1]: easier than the configuration before it"}},
+      {"attack that charges too fast to warn",
+       [](const ContentCopy& c) {
+         c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"].back()["AttackSpeed"] = 0.3; });
+       },
+       {"difficulty.json: $.DifficultyConfigs[9].AttackSpeed: an attack charging 0.30 s warns the player too late"}},
+      {"boss that charges too fast to warn",
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["BossAttackSpeed"] = 0.2; }); },
+       {".scene: $.BossAttackSpeed: an attack charging 0.20 s warns the player too late"}},
+      {"boss slower than the level before's",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/LVL$Hotel$8.scene", [](ordered_json& j) { j["BossAttackSpeed"] = 0.65; });
+       },
+       {"Hotel$8.scene: $.BossAttackSpeed: level 8's boss charges 0.65 s, longer than the 0.62 s of the level before"}},
       {"room played twice in one level",
        [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][3] = j["stages"][1]; }); },
        {".scene: $.stages[3]: \"Location 15\" is also stage 1 of this level"}},
@@ -179,7 +214,7 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("scenes/LVL$Offices$2.scene",
                 [](ordered_json& j) { j["stages"] = {"Location 1", "Location 15", "Location 7", "Location 2"}; });
        },
-       {"Offices$2.scene: $.stages: level 2's fights place 3 enemies, fewer than the 12 of the level before"}},
+       {"Offices$2.scene: $.stages: level 2's fights place 3 enemies, fewer than the 14 of the level before"}},
       {"enemy met in fewer than three rooms",
        [](const ContentCopy& c) {
          c.Write("enemies/lonely.json",
@@ -226,6 +261,15 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
     }
     EXPECT_TRUE(found) << c.name << ": expected \"" << c.expect.front() << "\" among:\n" << Joined(problems);
   }
+}
+
+// A camera pulled back far enough shrinks the ninja below a tenth of the screen's height.
+TEST(ContentValidator, TheNinjaIsDrawnAtLeastATenthOfTheViewHigh) {
+  content::CameraView far = content::CameraView::Game();
+  EXPECT_TRUE(content::ValidateContent(kShipped, far).empty());
+  far.distance *= 1.25f;
+  const std::string all = Joined(content::ValidateContent(kShipped, far));
+  EXPECT_NE(all.find("player.json: $: the ninja is drawn 1.69 high"), std::string::npos) << all;
 }
 
 TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {

@@ -73,7 +73,8 @@ TEST(Difficulty, ShippedConfigurationsRunFromEasiestToHardest) {
   std::vector<DifficultyConfig> configs = LoadShippedDifficultyConfigs();
   ASSERT_GE(configs.size(), 2u);
   for (size_t i = 1; i < configs.size(); ++i) {
-    EXPECT_GE(configs[i].AttackSpeed, configs[i - 1].AttackSpeed) << i;
+    // The attack speed is the seconds an attack charges: a harder configuration charges faster.
+    EXPECT_LE(configs[i].AttackSpeed, configs[i - 1].AttackSpeed) << i;
     EXPECT_LE(configs[i].StartAttackDelay.x, configs[i - 1].StartAttackDelay.x) << i;
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "engine/testing/test_world.h"
 #include "src/content/color_schemes.h"
 #include "src/game/level_context.h"
+#include "src/player/rig_dressing.h"
 #include "src/stage/stage_context.h"
 #include "src/stage/stage.h"
 #include "src/presentation/stage_color_scheme.h"
@@ -141,6 +144,31 @@ TEST(ColorSchemeContent, ShippedSchemesIncludeJapan3AndEachHasItsDust) {
     EXPECT_TRUE(s->WallsMat && s->FloorMat && s->BackgroundMat && s->SkyboxMat) << n;
     EXPECT_EQ(s->SkyboxMat->shader, ShaderKind::Sky) << n;
     EXPECT_TRUE(Templates::Has(content::DustPoofTemplateName(n))) << n;
+  }
+  StageColorSchemes::Clear();
+}
+
+// The ninja is dressed dark; its light rim must stand out from every surface a room of any
+// shipped scheme puts behind it (contrast ratio of relative luminances, 3:1 at least).
+TEST(ColorSchemeContent, TheHerosRimStandsOutFromEveryRoomSurfaceOfEveryScheme) {
+  TestWorld tw;
+  StageColorSchemes::Clear();
+  auto luminance = [](const Color& c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+  };
+  const float rim = luminance(kHeroOutline.colour);
+  ASSERT_GT(kHeroOutline.width, 0);
+  for (const std::string& n : content::LoadColorSchemes()) {
+    const StageColorScheme* s = StageColorSchemes::Find(n);
+    ASSERT_NE(s, nullptr) << n;
+    for (const auto& [what, mat] : {std::pair{"walls", s->WallsMat}, std::pair{"wall stripes", s->WallstripesMat},
+                                    std::pair{"floor", s->FloorMat}, std::pair{"balks", s->BalksMat},
+                                    std::pair{"background", s->BackgroundMat}}) {
+      ASSERT_TRUE(mat) << n << " " << what;
+      const float surface = luminance(mat->color());
+      EXPECT_GE((std::max(rim, surface) + 0.05f) / (std::min(rim, surface) + 0.05f), 3.0f) << n << ": " << what;
+    }
   }
   StageColorSchemes::Clear();
 }

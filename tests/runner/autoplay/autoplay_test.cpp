@@ -193,12 +193,12 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
   // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
-  // the ledge's chest and its soldier.
+  // the ledge's chest and its soldier first (the flight may carry on into the next one).
   const auto stillTrace = ReadTrace(still);
   ASSERT_EQ(Events(stillTrace, "stage_loaded").size(), 2u);
   EXPECT_TRUE(Events(stillTrace, "enemy_dead").empty());
   const auto dead = Events(ReadTrace(leapt), "enemy_dead");
-  ASSERT_EQ(dead.size(), 1u);
+  ASSERT_FALSE(dead.empty());
   EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
   EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
   bool ledgeChest = false;
