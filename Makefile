@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-release test-asan test-autoplay build release asan bench clean
+.PHONY: deps play test test-release test-asan test-autoplay test-web build release asan bench bench-web web play-web clean
 
 deps:
 	@scripts/deps.sh
@@ -30,10 +30,24 @@ test-autoplay: release asan
 	ctest --preset release -j $(JOBS) -L autoplay
 	ctest --preset asan -j $(JOBS) -L soak
 
-test: test-release test-asan
+# The browser build: build/web, played with `make play-web` (HOST=0.0.0.0 for a phone on
+# the same network, PORT to choose the port), tested in headless Chromium.
+web: deps
+	JOBS=$(JOBS) scripts/web_build.sh
+
+play-web: web
+	node scripts/serve_web.mjs
+
+test-web: web
+	node tests/web/run.mjs
+
+test: test-release test-asan test-web
 
 bench: release
 	scripts/bench.sh
+
+bench-web: web
+	node bench/web/bench.mjs
 
 clean:
 	rm -rf build
