@@ -39,7 +39,7 @@ play-web: web
 	node scripts/serve_web.mjs
 
 test-web: web
-	node tests/web/run.mjs
+	node --test --test-concurrency=1 tests/web/
 
 test: test-release test-asan test-web
 

@@ -3,12 +3,14 @@
 // available"), `?trace=1` prints the headless runner's trace lines on the console.
 // Analytics events always go to the console as JSON lines.
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/platform/vibration.h"
+#include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_page.h"
 #include "engine/scene/world.h"
 #include "showcase_scene.h"
@@ -53,5 +55,12 @@ int main() {
   Services::UrlOpener::SetOpener([](const std::string& url) { engine::Web::OpenUrl(url); });
   Services::Reachability::SetProbe([] { return engine::Web::Online(); });
   engine::VibrationService::SetVibrator(std::make_unique<WebVibrator>());
-  return session->RunWindowed();
+  // The trace's frame numbers count the page's frames, as the headless runner counts its own.
+  auto* frame = new int64_t(0);
+  return engine::Web::RunPage(session->runtime(),
+                              {.beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },
+                               .afterFrame = [session, frame] {
+                                 session->observer().AfterFrame();
+                                 ++*frame;
+                               }});
 }

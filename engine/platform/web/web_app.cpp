@@ -17,6 +17,7 @@
 #include "engine/platform/input.h"
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/platform/sdl/sdl_surface.h"
+#include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_page.h"
 #include "engine/render/render_module.h"
 
@@ -103,7 +104,7 @@ bool MapKey(const char* code, Key& out) {
 
 class WebShell {
  public:
-  WebShell(Runtime& runtime, const DesktopOptions& options) : runtime_(runtime), maxFrames_(options.maxFrames) {
+  WebShell(Runtime& runtime, Web::PageHooks hooks) : runtime_(runtime), hooks_(std::move(hooks)) {
     canvas_.Follow();
     emscripten_set_touchstart_callback(kCanvas, this, true, &WebShell::OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, true, &WebShell::OnTouch);
@@ -139,10 +140,14 @@ class WebShell {
     const auto dt = static_cast<float>(lastMs_ < 0 ? 1.0 / 60 : (now - lastMs_) / 1000.0);
     lastMs_ = now;
     canvas_.Follow();
+    if (hooks_.beforeFrame) hooks_.beforeFrame();
     runtime_.Frame(dt);
+    if (hooks_.afterFrame) hooks_.afterFrame();
     Web::FlushDataIfChanged();
+    // The time the frame took on the page's thread, for the benchmark page (bench/web).
+    EM_ASM({ if (Module.drFrameWork) Module.drFrameWork($0); }, emscripten_get_now() - now);
     if (++frames_ == 1) EM_ASM(if (Module.drFirstFrame) Module.drFirstFrame(););
-    if (quitAsked_ || runtime_.quitRequested() || (maxFrames_ >= 0 && frames_ >= maxFrames_)) {
+    if (quitAsked_ || runtime_.quitRequested() || (hooks_.maxFrames >= 0 && frames_ >= hooks_.maxFrames)) {
       emscripten_cancel_main_loop();
       runtime_.Quit();
       Web::FlushData();
@@ -226,8 +231,8 @@ class WebShell {
   }
 
   Runtime& runtime_;
+  Web::PageHooks hooks_;
   CanvasSize canvas_;
-  int maxFrames_;
   int frames_ = 0;
   double lastMs_ = -1;
   bool focused_ = true;
@@ -243,9 +248,9 @@ WebShell* g_shell = nullptr;
 
 }  // namespace
 
-bool DesktopAvailable(std::string*) { return true; }
+namespace Web {
 
-int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
+int RunPage(Runtime& runtime, PageHooks hooks) {
   RenderModule* renderer = nullptr;
   try {
     renderer = runtime.AdoptModule(std::make_unique<RenderModule>(std::make_unique<WebGlSurface>()));
@@ -255,12 +260,18 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     return 1;
   }
   Log::Info("renderer: " + renderer->deviceName());
-  g_shell = new WebShell(runtime, o);
+  g_shell = new WebShell(runtime, std::move(hooks));
   // The browser calls the frame on each animation frame; this call does not return (the
   // stack is given up, which is why the shell and everything it drives live on the heap).
   emscripten_set_main_loop_arg(&WebShell::FrameThunk, g_shell, 0, true);
   return 0;
 }
+
+}  // namespace Web
+
+bool DesktopAvailable(std::string*) { return true; }
+
+int RunDesktop(Runtime& runtime, const DesktopOptions& o) { return Web::RunPage(runtime, {.maxFrames = o.maxFrames}); }
 
 void RequestWindowClose() {
   if (g_shell) g_shell->AskQuit();
