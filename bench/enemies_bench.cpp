@@ -48,7 +48,7 @@ struct StressRoom {
       shells.push_back(s);
     }
     tw.Step(2);
-    FlowHooks().enemies.StartAttackAll();
+    StageContext::Of().enemies->StartAttackAll();
     tw.Step(10);
   }
 

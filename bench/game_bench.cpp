@@ -9,12 +9,13 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 using namespace engine;
@@ -44,7 +45,6 @@ BENCHMARK(BM_LoadProgress)->Unit(benchmark::kMicrosecond);
 // A room of about the size of an authored one: 60 objects under the stage root.
 static void BM_ReplaceStage(benchmark::State& state) {
   Log::SetQuiet(true);
-  ResetFlowHooks();
   TestWorld tw;
   Templates::Register("Location 1", [](SceneObject& root) {
     auto* s = root.AddComponent<Stage>();

@@ -49,7 +49,7 @@ static void BM_PlayerFrame(benchmark::State& state) {
   BenchStage s;
   Player& p = *s.f.player;
   for (auto _ : state) {
-    p.UpdateHoverJump();
+    p.UpdateHoverJump(engine::Input::Pointer());
     p.AttackEnemys().UpdateAttack();
     p.PlayerPhysics().MoveRunUpdate();
     // Keep the body where it stands: the run loop is measured, not a changing scene.
@@ -62,7 +62,7 @@ BENCHMARK(BM_PlayerFrame)->Unit(benchmark::kMicrosecond);
 static void BM_AimLoopWithPreview(benchmark::State& state) {
   BenchStage s;
   Player& p = *s.f.player;
-  for (auto _ : state) p.UpdateHoverJump();
+  for (auto _ : state) p.UpdateHoverJump(engine::Input::Pointer());
   benchmark::DoNotOptimize(p.Aim().Points());
 }
 BENCHMARK(BM_AimLoopWithPreview)->Unit(benchmark::kMicrosecond);

@@ -49,6 +49,19 @@ struct InputState {
   bool pendingRelease = false;
 };
 
+// The primary pointer of one frame as gameplay takes it: read once the interface's hit
+// test has run (the interface module does it as the frame begins), so a press that began
+// on a control is marked as the interface's.
+struct PointerFrame {
+  bool down = false;  // pressed this frame
+  bool held = false;
+  bool up = false;  // released this frame
+  Vec2 position{0};
+  bool claimedByUI = false;
+  // A press gameplay may act on: fresh this frame, and not the interface's.
+  bool Pressed() const { return down && !claimedByUI; }
+};
+
 class Input {
  public:
   // Primary pointer (mouse button 0 or the first touch).
@@ -80,6 +93,10 @@ class Input {
   // The interface claims a press that begins over an interactive widget; gameplay then
   // ignores that press until it ends (see engine/ui).
   static bool pointerClaimedByUI() { return s_.claimedByUI; }
+  // This frame's primary pointer as one value.
+  static PointerFrame Pointer() {
+    return {.down = s_.down, .held = s_.held, .up = s_.up, .position = s_.pointer, .claimedByUI = s_.claimedByUI};
+  }
   static void SetPointerClaimedByUI(bool claimed) { s_.claimedByUI = claimed; }
 
  private:

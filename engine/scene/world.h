@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -111,6 +112,15 @@ class World {
   // Reaps everything (scene and persistent objects) and clears the build list.
   void Shutdown();
 
+  // One value of type T that lives as long as this world, made on first use. The game keeps
+  // the context of the level being played here, so a fresh world starts with nothing bound.
+  template <class T>
+  T& Attachment() {
+    std::shared_ptr<void>& slot = attachments_[&AttachmentTag<T>];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // Live components in creation order (snapshot copy).
   std::vector<Component*> SnapshotComponents() const { return components_; }
   size_t componentCount() const { return components_.size(); }
@@ -169,6 +179,9 @@ class World {
   RoutineScheduler routines_;
   int constructionDepth_ = 0;
   int pendingLoad_ = -1;
+  template <class T>
+  static constexpr char AttachmentTag = 0;
+  std::unordered_map<const void*, std::shared_ptr<void>> attachments_;
   bool reaping_ = false;
 };
 

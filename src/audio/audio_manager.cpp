@@ -5,12 +5,44 @@
 #include "engine/platform/switch_setting.h"
 #include "engine/scene/world.h"
 #include "engine/platform/vibration.h"
-#include "src/game/flow_hooks.h"
-#if DR_HAS_GAME_PLAYER
-#include "src/player/player_hooks.h"
-#endif
+#include "src/game/level_context.h"
+#include "src/player/player_context.h"
 
 using engine::AudioSource;
+
+namespace {
+
+class LevelAudioBinding final : public ILevelAudio {
+ public:
+  explicit LevelAudioBinding(AudioManager& audio) : audio_(audio) {}
+  void PlayClickButtonSound() override { audio_.PlayClickButtonSound(); }
+  void PlayWinSound() override { audio_.PlayWinSound(); }
+  void PlayLoseSound() override { audio_.PlayLoseSound(); }
+  void SetMusicVolumeSmooth(float volume, float time) override { audio_.SetMusicVolumeSmooth(volume, time); }
+  float GetMusicInGameVolume() const override { return audio_.MusicInGameVolume; }
+
+ private:
+  AudioManager& audio_;
+};
+
+class PlayerSoundsBinding final : public IPlayerSounds {
+ public:
+  explicit PlayerSoundsBinding(AudioManager& audio) : audio_(audio) {}
+  void PlayPlayerJumpSound() override { audio_.PlayPlayerJumpSound(); }
+  void PlayPlayerAttackSound() override { audio_.PlayPlayerAttackSound(); }
+  void PlayEnemyPreAttackSound() override { audio_.PlayEnemyPreAttackSound(); }
+  void PlayEnemyAttackSound() override { audio_.PlayEnemyAttackSound(); }
+  void SetSlowMotionPitch(bool normal) override {
+    audio_.SetSlowDownAudioSourcePitch(normal ? 1.0f : audio_.SlowPitch);
+  }
+  // The vibration service is the platform's and outlives any scene.
+  void Vibrate(int milliseconds) override { engine::VibrationService::Vibrate(milliseconds); }
+
+ private:
+  AudioManager& audio_;
+};
+
+}  // namespace
 
 bool AudioManager::SoundsActive() { return engine::ReadSwitch(SoundsActiveKey, true); }
 void AudioManager::SetSoundsActive(bool active) { engine::WriteSwitch(SoundsActiveKey, active); }
@@ -20,23 +52,9 @@ void AudioManager::SetMusicActive(bool active) { engine::WriteSwitch(MusicActive
 void AudioManager::OnCreate() {
   // A second manager gives way to the first and takes its scene object with it.
   if (!engine::ClaimSingleInstance(this, Instance)) return;
-  // The level flow reaches the sounds through its hooks, for as long as this one lives.
-  auto& hooks = FlowHooks().audio;
-  hooks.PlayClickButtonSound.Connect(this, [this] { PlayClickButtonSound(); });
-  hooks.PlayWinSound.Connect(this, [this] { PlayWinSound(); });
-  hooks.PlayLoseSound.Connect(this, [this] { PlayLoseSound(); });
-  hooks.SetMusicVolumeSmooth.Connect(this, [this](float vol, float time) { SetMusicVolumeSmooth(vol, time); });
-  hooks.MusicInGameVolume.Connect(this, [this] { return MusicInGameVolume; });
-#if DR_HAS_GAME_PLAYER
-  auto& player = ThePlayerHooks().audio;
-  player.PlayPlayerJumpSound.Connect(this, [this] { PlayPlayerJumpSound(); });
-  player.PlayPlayerAttackSound.Connect(this, [this] { PlayPlayerAttackSound(); });
-  player.PlayEnemyPreAttackSound.Connect(this, [this] { PlayEnemyPreAttackSound(); });
-  player.PlayEnemyAttackSound.Connect(this, [this] { PlayEnemyAttackSound(); });
-  player.SetSlowMotionPitch.Connect(this, [this](bool normal) { SetSlowDownAudioSourcePitch(normal ? 1.0f : SlowPitch); });
-  // The vibration service is the platform's and outlives any scene.
-  player.Vibrate.Connect([](int milliseconds) { engine::VibrationService::Vibrate(milliseconds); });
-#endif
+  // The level flow and the ninja reach the sounds for as long as this one lives.
+  LevelContext::Of().audio.Own(std::make_unique<LevelAudioBinding>(*this), this);
+  PlayerContext::Of().sounds.Own(std::make_unique<PlayerSoundsBinding>(*this), this);
 }
 
 void AudioManager::Start() {

@@ -3,19 +3,13 @@
 #include "engine/platform/vibration.h"
 #include "engine/scene/world.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/stage/stage_context.h"
 
 void Vibration::StartVibration() { engine::VibrationService::Vibrate(kEnemyDeadMilliseconds); }
 
 void Vibration::Start() {
-  // The handler is bound to this component's life, so a registry that outlives it never
-  // calls into a destroyed one.
-  engine::Ref<Vibration> self = this;
-  enemyDead_ = FlowHooks().enemies.AddEnemyDead([self] {
-    if (Vibration* v = self.Get()) v->StartVibration();
-  });
+  // Bound to this component's life, so a death after it is gone never calls into it.
+  StageContext::Of().EnemyDead.Add(this, &Vibration::StartVibration);
 }
 
-void Vibration::OnDestroy() {
-  if (enemyDead_) FlowHooks().enemies.RemoveEnemyDead(enemyDead_);
-}
+void Vibration::OnDestroy() { StageContext::Of().EnemyDead.Remove(this, &Vibration::StartVibration); }

@@ -1,6 +1,6 @@
 #pragma once
 // A short buzz for every enemy that dies: before its first frame it subscribes
-// StartVibration to the enemy registry's EnemyDead notification.
+// StartVibration to the stage context's EnemyDead notification.
 
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
@@ -14,7 +14,4 @@ class Vibration : public engine::Component {
 
   void Start() override;
   void OnDestroy() override;
-
- private:
-  engine::Connection enemyDead_;
 };

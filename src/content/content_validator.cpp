@@ -15,7 +15,7 @@
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/presentation/camera_controll.h"

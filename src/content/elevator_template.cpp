@@ -10,7 +10,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/elevator_art.h"
 #include "src/presentation/end_elevator.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "src/audio/audio_manager.h"
+#include "src/content/level_bindings.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/content/enemy_template.h"
 #include "src/content/color_schemes.h"
@@ -26,21 +28,22 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/game/difficulty.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/flow_wiring.h"
+#include "src/stage/difficulty.h"
+#include "src/game/level_context.h"
+#include "src/game/boss_arrival.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
 #include "engine/ui/canvas.h"
 #include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
+#include "src/services/gdpr.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/level_interface.h"
@@ -61,6 +64,10 @@ namespace {
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
   Services::SpawnServiceObjects();
+  // The consent window's accept control clicks like every other control of the game.
+  GDPR::SetClickSound([] {
+    if (AudioManager* audio = AudioManager::Instance.Get()) audio->PlayClickButtonSound();
+  });
   // Interstitials are allowed or not by where in the game the player is.
   Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
     GameHandler* game = GameHandler::Singleton().Get();
@@ -70,17 +77,17 @@ void EnsureRunObjects() {
   });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
-    engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>();
+    engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>(engine::Prefs::Store());
   }
   if (!Skins::SkinRepository::Instance) {
     engine::Construction c;
-    auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+    auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
     Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;
-    auto* diff = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>();
+    auto* diff = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs = LoadShippedDifficultyConfigs();
   }
 }
@@ -230,11 +237,14 @@ BaseLevel* BuildRepeatLevel(const LevelSceneDef& def) {
   return repeat;
 }
 
-// The boss arrival's canvas, bubble templates and skip controls.
-void AddDialogue(BaseLevel& level) {
-  level.canvas = Narrative::BuildDialogueUI().canvas;
-  level.playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
-  level.bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
+// The boss arrival beside the level controller, with its canvas, bubble templates and skip
+// controls.
+void AddBossArrival(BaseLevel& level, float fadeTime) {
+  auto* arrival = level.gameObject().AddComponent<BossArrival>();
+  arrival->bossFadeTime = fadeTime;
+  arrival->canvas = Narrative::BuildDialogueUI().canvas;
+  arrival->playerReplicaUiTemplate = {Narrative::PlayerReplicaUiTemplate};
+  arrival->bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
 }
 
 }  // namespace
@@ -247,7 +257,7 @@ void BuildStartScene() {
 
 void BuildLevelScene(const LevelSceneDef& def) {
   EnsureRunObjects();
-  ConnectFlowHooks(FlowHooks());
+  BindLevelContext();
   GameHandler* gh;
   BaseLevel* level;
   {
@@ -261,9 +271,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
     level->LevelMenuBackground = def.menuBackground;
     level->LevelMenuColor = def.menuColor;
     level->BossAttackSpeed = def.BossAttackSpeed;
-    level->bossFadeTime = def.bossFadeTime;
     gh->levelControll = level;
-    AddDialogue(*level);
+    AddBossArrival(*level, def.bossFadeTime);
 
     SceneObject* camObj = engine::CreateObject("Main Camera");
     camObj->SetTag("MainCamera");
@@ -292,7 +301,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   }
   BuildWarningArrows(player);
   // The ninja dresses in the worn skins, which the game handler's skin service holds.
-  ThePlayerHooks().skins.SkinService.Connect(gh, [gh] { return gh->SkinService.get(); });
+  PlayerContext::Of().skins.Bind(gh);
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
   Game::UI::BuildLevelInterface(player);

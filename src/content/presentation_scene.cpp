@@ -78,8 +78,6 @@ ExitArrowDef LoadShippedExitArrow() {
 void LoadExitArrow() { loadedArrow = LoadShippedExitArrow(); }
 
 void BuildLevelPresentation(const LevelSceneDef& def, Player& player) {
-  StageColorSchemes::ConnectHook();
-  EndElevator::ConnectHooks();
   engine::RenderSettings::SetFog(true);
   engine::RenderSettings::SetFogColor(def.fogColor);
   engine::RenderSettings::SetFogDistances(14, 70);

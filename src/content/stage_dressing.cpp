@@ -12,7 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "src/game/base_level.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/presentation/stage_color_scheme.h"
 #include "src/presentation/star_twinkle.h"
 

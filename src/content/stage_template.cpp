@@ -16,8 +16,8 @@
 #include "src/content/elevator_template.h"
 #include "src/content/stage_dressing.h"
 #include "src/economy/wood_chest.h"
-#include "src/enemies/breakable.h"
-#include "src/game/stage.h"
+#include "src/stage/breakable.h"
+#include "src/stage/stage.h"
 
 namespace content {
 

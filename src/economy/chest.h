@@ -8,11 +8,13 @@
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
 #include "src/economy/chest_items.h"
+#include "src/stage/stage.h"
 
 namespace Game::Chests {
 
-class Chest : public engine::Component {
+class Chest : public engine::Component, public IStageChest {
  public:
+  bool Opened() const override { return IsOpened; }
   // (chest, item); item is null for an empty chest.
   engine::Signal<Chest*, ChestItem*> OnOpened;
   bool IsOpened = false;

@@ -8,7 +8,6 @@
 
 namespace Game::Chests {
 
-using engine::Prefs;
 using Json = nlohmann::ordered_json;
 
 std::string ToJson(const WoodChestsLevelsData& data) {
@@ -63,13 +62,13 @@ void ChestsRepository::OnApplicationFocus(bool focus) {
 void ChestsRepository::OnApplicationQuit() { SaveChestsData(); }
 
 WoodChestsLevelsData ChestsRepository::LoadChestsData() const {
-  if (!Prefs::HasKey(WoodChestsDataKey)) return {};
-  return FromJson(Prefs::GetString(WoodChestsDataKey));
+  if (!store_.HasKey(WoodChestsDataKey)) return {};
+  return FromJson(store_.GetString(WoodChestsDataKey));
 }
 
 void ChestsRepository::SaveChestsData() const {
-  Prefs::SetString(WoodChestsDataKey, ToJson(woodChestLevelsData));
-  Prefs::Save();
+  store_.SetString(WoodChestsDataKey, ToJson(woodChestLevelsData));
+  store_.Save();
 }
 
 WoodChestLevelData* ChestsRepository::FindLevel(int levelNum, int stageNum) {

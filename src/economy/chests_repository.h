@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "engine/scene/component.h"
+
+namespace engine {
+class SettingsStore;
+}
 #include "engine/scene/world.h"
 
 namespace Game::Chests {
@@ -38,6 +42,9 @@ WoodChestsLevelsData FromJson(std::string_view text);
 
 class ChestsRepository : public engine::Component {
  public:
+  // The store the repository reads and writes; it outlives the repository.
+  explicit ChestsRepository(engine::SettingsStore& store) : store_(store) {}
+
   static inline engine::Ref<ChestsRepository> Instance;
   static constexpr const char* WoodChestsDataKey = "chestsdata";
 
@@ -58,6 +65,7 @@ class ChestsRepository : public engine::Component {
   const WoodChestLevelData* FindLevel(int levelNum, int stageNum) const;
 
   WoodChestsLevelsData woodChestLevelsData;
+  engine::SettingsStore& store_;
 };
 
 }  // namespace Game::Chests

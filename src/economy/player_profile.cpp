@@ -5,10 +5,9 @@
 
 #include "engine/platform/settings_store.h"
 
-using engine::Prefs;
 
 int32_t PlayerProfile::KeysCount() const {
-  int32_t v = Prefs::GetInt(KeysCountKey, 0);
+  int32_t v = store_.GetInt(KeysCountKey, 0);
   return (v < 0 || v > MaxKeys) ? 0 : v;
 }
 
@@ -16,20 +15,20 @@ void PlayerProfile::KeysCount(int32_t value) {
   if (value < 0 || value > MaxKeys) return;
   int32_t prev = KeysCount();
   if (value == prev) return;
-  Prefs::SetInt(KeysCountKey, value);
-  Prefs::Save();
+  store_.SetInt(KeysCountKey, value);
+  store_.Save();
   if (!OnKeysCountChanged.Empty()) OnKeysCountChanged(value, prev);
 }
 
 int32_t PlayerProfile::SoftCoins() const {
-  return std::max(0, Prefs::GetInt(SoftCoinsKey, 0));
+  return std::max(0, store_.GetInt(SoftCoinsKey, 0));
 }
 
 void PlayerProfile::SoftCoins(int32_t value) {
   int32_t prev = SoftCoins();
   if (value == prev) return;
-  Prefs::SetInt(SoftCoinsKey, value);
-  Prefs::Save();
+  store_.SetInt(SoftCoinsKey, value);
+  store_.Save();
   if (!OnSoftCoinsChanged.Empty()) OnSoftCoinsChanged(value, prev);
 }
 

@@ -1,13 +1,20 @@
 #pragma once
-// The player's two counters, coins and keys. The profile keeps no copy: every read goes to
-// the settings store and every change is flushed at once, so a crash never loses a key.
+// The player's two counters, coins and keys, in the settings store it is given. The profile
+// keeps no copy: every read goes to the store and every change is flushed at once, so a
+// crash never loses a key.
 
 #include <cstdint>
 
 #include "engine/core/signal.h"
 
+namespace engine {
+class SettingsStore;
+}
+
 class PlayerProfile {
  public:
+  explicit PlayerProfile(engine::SettingsStore& store) : store_(store) {}
+
   static constexpr const char* KeysCountKey = "KeysCount";
   static constexpr const char* SoftCoinsKey = "SoftCoins";
   static constexpr int MaxKeys = 3;
@@ -27,4 +34,7 @@ class PlayerProfile {
   void SoftCoins(int32_t value);
   // Adds (or with a negative amount spends) coins, saturating instead of overflowing.
   void AddSoftCoins(int32_t amount);
+
+ private:
+  engine::SettingsStore& store_;
 };

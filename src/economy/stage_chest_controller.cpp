@@ -7,10 +7,9 @@
 #include "src/economy/key.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/wood_chest.h"
-#include "src/game/base_level.h"
-#include "src/game/event_game.h"
-#include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/event_game.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 
 namespace Game::Chests {
@@ -37,10 +36,9 @@ void StageChestController::Start() { SubscribeLevel(); }
 
 void StageChestController::SubscribeLevel() {
   if (levelSubscribed_) return;
-  GameHandler* game = GameHandler::Singleton().Get();
-  BaseLevel* level = game ? game->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   if (!level) return;
-  levelSubscribed_ = level;
+  levelSubscribed_ = dynamic_cast<engine::Component*>(level);
   levelComplete_ = level->LevelComplete.Add([self = Ref<StageChestController>(this)](bool skip) {
     if (StageChestController* c = self.Get()) c->OnLevelComplete(skip);
   });
@@ -48,7 +46,7 @@ void StageChestController::SubscribeLevel() {
 
 void StageChestController::OnDestroy() {
   EventManager::OnStageInited.Remove(stageInited_);
-  if (auto* level = dynamic_cast<BaseLevel*>(levelSubscribed_.Get())) level->LevelComplete.Remove(levelComplete_);
+  if (auto* level = dynamic_cast<LevelView*>(levelSubscribed_.Get())) level->LevelComplete.Remove(levelComplete_);
   if (Instance.Get() == this) Instance = {};
 }
 
@@ -83,9 +81,9 @@ engine::Routine StageChestController::PlaceKey(Ref<Stage> stageRef) {
 void StageChestController::OnBreak(Game::IBreakable* breakable) {
   auto* chest = dynamic_cast<WoodChest*>(breakable);
   if (!chest) return;
-  GameHandler* game = GameHandler::Singleton().Get();
-  ::Player* player = game ? game->Player.Get() : nullptr;
-  BaseLevel* level = game ? game->Level() : nullptr;
+  const StageContext& context = StageContext::Of();
+  ::Player* player = context.ThePlayer();
+  LevelView* level = context.Level();
 
   if (!chest->HasItem() && player && level && DroppedHeartsAmount() < HeartsSettings.HeartsAmountOnLevel &&
       player->Health() < player->MaxHealth) {
@@ -97,7 +95,7 @@ void StageChestController::OnBreak(Game::IBreakable* breakable) {
   ChestItem* item = chest->Open();
   if (!item) return;
   if (auto* keyItem = dynamic_cast<KeyChestItem*>(item)) {
-    if (game && game->PlayerProfile) game->PlayerProfile->KeysCount(game->PlayerProfile->KeysCount() + 1);
+    if (::PlayerProfile* profile = context.Profile()) profile->KeysCount(profile->KeysCount() + 1);
     if (::Key* key = keyItem->Key.Get()) key->Disappearance();
   } else if (dynamic_cast<HeartChestItem*>(item)) {
     DroppedHeartsAmount(DroppedHeartsAmount() + 1);

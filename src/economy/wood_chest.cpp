@@ -2,8 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "src/economy/chests_repository.h"
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 
 namespace Game::Chests {
 
@@ -18,8 +17,7 @@ ChestItem* WoodChest::Open() {
   if (IsOpened) return nullptr;
   ChestItem* result = Chest::Open();
   if (ChestsRepository* repo = ChestsRepository::Instance.Get()) {
-    GameHandler* game = GameHandler::Singleton().Get();
-    BaseLevel* level = game ? game->Level() : nullptr;
+    LevelView* level = StageContext::Of().Level();
     if (level)
       repo->AddOrUpdateChestData(level->GetNumLevel(), level->CurrStageNumber,
                                  {gameObject().name(), true, dynamic_cast<KeyChestItem*>(result) != nullptr});

@@ -3,7 +3,7 @@
 // out what it held (the stage's key, or a heart for a hurt ninja).
 
 #include "src/economy/chest.h"
-#include "src/enemies/breakable.h"
+#include "src/stage/breakable.h"
 
 namespace Game::Chests {
 

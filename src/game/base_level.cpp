@@ -8,12 +8,16 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
+#include "src/enemies/enemy/enemy_displays.h"
 #include "src/player/player.h"
+#include "src/player/player_context.h"
+#include "src/presentation/mirror_flip_camera.h"
+#include "src/presentation/stage_color_scheme.h"
 
 using namespace engine;
 
@@ -66,15 +70,15 @@ void BaseLevel::LoadStage(int num) {
     Log::Error("level ", GetNumLevel(), ": no stage ", num, " (the level has ", all.size(), ")");
     return;
   }
-  LevelFlowHooks& h = FlowHooks();
+  LevelContext& h = LevelContext::Of();
   ::Player* p = ThePlayer();
   if (p) {
     p->PickHP = 0;
     p->LoseCountHP = 0;
   }
-  h.economy.DestroyChestItems();
+  h.stores->DestroyChestItems();
   // The first stage of every even-numbered level is shown mirrored left to right.
-  h.presentation.SetFlipHorizontal(CurrStageNumber == 0 && GetNumLevel() % 2 == 0);
+  MirrorFlipCamera::SetFlipHorizontal(CurrStageNumber == 0 && GetNumLevel() % 2 == 0);
   if (!Load.Empty()) Load();
 
   const Template& tmpl = all[static_cast<size_t>(num)];
@@ -89,17 +93,17 @@ void BaseLevel::LoadStage(int num) {
   if (StageColorScheme != StarBlinkColorScheme)
     if (SceneObject* star = copy->Find(StarBlinkName)) star->SetActive(false);
 
-  h.timeControl.UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
   Time::SetTimeScale(1);
   Time::SetFixedDeltaTime(0.02f);
 
   DifficultyRepository* diff = DifficultyRepository::Instance().Get();
-  h.levelInfo.SetCurrLvlAndStageText(GetNumLevel(), num + 1);
-  h.levelInfo.SetCurrConfigText((diff ? diff->CurrentDifficultyConfig() : 0) + 1);
-  h.presentation.ApplyColorScheme(*stage, StageColorScheme);
+  h.levelInfo->SetCurrLvlAndStageText(GetNumLevel(), num + 1);
+  h.levelInfo->SetCurrConfigText((diff ? diff->CurrentDifficultyConfig() : 0) + 1);
+  StageColorSchemes::ApplyTo(*stage, StageColorScheme);
 
   int entry = ChooseStageDialogue();
-  if (entry >= 0) h.narrative.StartBossArrival(*this, entry);
+  if (entry >= 0) h.dialogues->StartBossArrival(*this, entry);
   else StartRoutine(StartAttackProcess());
 
   if (num == static_cast<int>(all.size()) - 1) {
@@ -114,18 +118,22 @@ void BaseLevel::LoadStage(int num) {
 }
 
 int BaseLevel::ChooseStageDialogue() const {
-  LevelFlowHooks& h = FlowHooks();
-  int n = h.narrative.StageDialogueCount();
+  LevelContext& h = LevelContext::Of();
+  int n = h.dialogues->StageDialogueCount();
   int half = n / 2;
   int r = half == 0 ? GetNumLevel() : GetNumLevel() % half;
   int m = r == 0 ? half : r;
-  if (!h.narrative.FindStageDialogue.Connected()) return -1;
-  return h.narrative.FindStageDialogue(m, CurrStageNumber + 1);
+  if (!h.dialogues.IsBound()) return -1;
+  return h.dialogues->FindStageDialogue(m, CurrStageNumber + 1);
+}
+
+bool BaseLevel::BossArrivalTakesOver() const {
+  return LevelContext::Of().dialogues.IsBound() && ChooseStageDialogue() >= 0;
 }
 
 Routine BaseLevel::StartAttackProcess() {
   co_await Seconds{0.5f};
-  FlowHooks().enemies.StartAttackAll();
+  StageContext::Of().enemies->StartAttackAll();
 }
 
 Ref<SceneObject> BaseLevel::SpawnBoss(const Template& boss, const Vec3& pos, std::optional<Quat> rot) {
@@ -136,10 +144,11 @@ Ref<SceneObject> BaseLevel::SpawnBoss(const Template& boss, const Vec3& pos, std
   }
   copy->transform().SetPosition(pos);
   if (rot) copy->transform().SetRotation(*rot);
-  LevelFlowHooks& h = FlowHooks();
-  h.enemies.PrepareBoss(*copy, BossAttackSpeed);
-  h.enemies.SetBossBarActive(false);
-  h.enemies.SetBossBarBoss(copy);
+  StageContext::Of().enemies->PrepareBoss(*copy, BossAttackSpeed);
+  if (Game::UI::BossUI* bar = Game::UI::BossUI::Instance()) {
+    bar->SetActive(false);
+    bar->BossOf(copy);
+  }
   return copy;
 }
 
@@ -214,7 +223,7 @@ std::vector<StageIconParams> BaseLevel::GetStageIconParams() const {
                    .Boss = stage == n - 1,
                    .Completed = stage < CurrStageNumber,
                    .Current = stage == CurrStageNumber,
-                   .Skin = FlowHooks().skins.HasSkinForOpen(GetNumLevel(), i + 2)});
+                   .Skin = LevelContext::Of().stores->HasSkinForOpen(GetNumLevel(), i + 2)});
   }
   return out;
 }

@@ -15,7 +15,8 @@
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 
 class Player;
 class Stage;
@@ -36,7 +37,7 @@ struct LevelParams {
   std::vector<engine::Template> Stages;
 };
 
-class BaseLevel : public engine::Component {
+class BaseLevel : public engine::Component, public LevelView {
  public:
   static constexpr int StageCountOnLevel = 8;
   static constexpr const char* PrevLevelBossesKey = "PrevLvlBosses";
@@ -44,33 +45,17 @@ class BaseLevel : public engine::Component {
   static constexpr const char* StarBlinkName = "StarBlink";
   static constexpr const char* StarBlinkColorScheme = "Japan3ColorScheme";
 
-  engine::Signal<bool> StageComplete;  // a stage other than the last is finished
-  engine::Signal<bool> LevelComplete;  // the last stage is finished
-  engine::Signal<> Load;               // the very start of every stage load
-
   // Scene data.
   float BossAttackSpeed = 0;  // > 0 overrides the boss's attack speed
   engine::Ref<Player> player;
   engine::Template bossTemplate;
   std::vector<engine::Template> stages;
-  std::string StageColorScheme;  // name of the level's colour scheme
   std::string LevelMenuBackground;
   engine::Color LevelMenuColor;
-  float bossFadeTime = 1;  // seconds the talking boss takes to dissolve
-  engine::Ref<engine::ui::Canvas> canvas;  // the bubbles' canvas
-  engine::Template playerReplicaUiTemplate;
-  engine::Template bossReplicaUiTemplate;
 
-  // 0-based index of the stage being played.
-  int CurrStageNumber = 0;
-  engine::Ref<Stage> CurrentStage;
-  engine::Ref<engine::SceneObject> Boss;
   // The exchange being shown by the boss arrival, or none; the dialogue's skip controls
   // reach it here.
   engine::Ref<Narrative::Dialogue> CurrentDialogue;
-
-  // Id of the material property "_Fade", which dissolves a boss.
-  static int Fade();
 
   // Persisted index of the previous level's stage set; every write is saved at once.
   static int PrevStageLevelIdx();
@@ -80,7 +65,7 @@ class BaseLevel : public engine::Component {
   virtual void RestartStage();
   virtual void LoadNextStage(float delay);
   virtual void StartGame() {}
-  virtual int GetNumLevel() const { return 0; }
+  int GetNumLevel() const override { return 0; }
   virtual void StageFinish(bool skip);
 
   void LoadStage(int num);
@@ -95,16 +80,11 @@ class BaseLevel : public engine::Component {
   // Index of the stage dialogue for this level and stage, or -1: levels beyond the number
   // of dialogue sets reuse the sets of the first levels in turn.
   int ChooseStageDialogue() const;
+  bool BossArrivalTakesOver() const override;
 
-  // The boss arrival: places the talking boss for stage-dialogue entry `entry` and starts
-  // ShowDialogueProcess 1.5 seconds on.
-  void StartBossArrival(int entry);
-  // The two speakers: the ninja, and the boss standing at `bossTr`.
-  void InitDialogue(Narrative::Dialogue& dialogue, engine::SceneObject* bossTr);
-  engine::Routine ShowDialogueProcess(float delay, engine::Ref<Narrative::Dialogue> dialogue,
-                                      engine::Ref<engine::SceneObject> boss);
-  // Dissolves a boss over `time` seconds, then leaves its "FadeEffect" playing in the stage.
-  engine::Routine BossFade(float time, engine::Ref<engine::SceneObject> boss);
+
+  // The level's ninja, or the game handler's.
+  ::Player* ThePlayer() const;
 
   void OnCreate() override;
   void Update() override;
@@ -112,7 +92,6 @@ class BaseLevel : public engine::Component {
  protected:
   virtual void CallLoadStage() {}
   virtual void CallUnloadStage() {}
-  ::Player* ThePlayer() const;
 
  private:
   engine::Routine LoadNextStageProcess(float delay);

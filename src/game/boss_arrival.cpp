@@ -12,20 +12,22 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
+#include "src/game/boss_arrival.h"
+
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/stage.h"
+#include "src/game/level_context.h"
+#include "src/enemies/enemy/arriving_boss.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/player.h"
 #include "src/player/player_state_controller.h"
 #include "src/presentation/camera_controll.h"
-#include "src/presentation/end_elevator.h"
 
-#if DR_HAS_GAME_NARRATIVE
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_ui.h"
-#endif
+#include "src/player/player_context.h"
 
 using namespace engine;
 
@@ -71,15 +73,16 @@ SceneObject* FindDescendant(SceneObject& root, std::string_view name) {
 
 }  // namespace
 
-int BaseLevel::Fade() {
+int BossArrival::Fade() {
   static const int id = Material::PropertyToID("_Fade");
   return id;
 }
 
-Routine BaseLevel::BossFade(float time, Ref<SceneObject> boss) {
+Routine BossArrival::BossFade(float time, Ref<SceneObject> boss) {
   std::vector<Material*> faded;
   if (SceneObject* b = boss.Get())
-    for (Material* m : FlowHooks().enemies.GetMaterials(*b))
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>())
+      for (Material* m : arriving->GetMaterials())
       if (m && m->HasProperty(Fade())) faded.push_back(m);
   for (float t = time; t > 0; t -= Time::deltaTime()) {
     // The materials belong to the boss's renderers: touch them only while it lives.
@@ -91,18 +94,17 @@ Routine BaseLevel::BossFade(float time, Ref<SceneObject> boss) {
   if (!b) co_return;
   if (SceneObject* effect = FindDescendant(*b, "FadeEffect")) {
     // The dissolve's particles outlive the boss: they stay with the stage.
-    if (Stage* stage = CurrentStage.Get()) effect->SetParent(&stage->gameObject());
+    if (Stage* stage = level_ ? level_->CurrentStage.Get() : nullptr) effect->SetParent(&stage->gameObject());
     if (auto* ps = effect->GetComponent<ParticleSystem>()) ps->Play();
   }
 }
 
-#if DR_HAS_GAME_NARRATIVE
-
-void BaseLevel::StartBossArrival(int entry) {
+void BossArrival::Begin(BaseLevel& level, int entry) {
+  level_ = &level;
   const auto& all = Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData;
-  Stage* stage = CurrentStage.Get();
+  Stage* stage = level.CurrentStage.Get();
   if (entry < 0 || entry >= static_cast<int>(all.size()) || !stage) return;
-  auto* dialogue = gameObject().AddComponent<Narrative::Dialogue>();
+  auto* dialogue = level.gameObject().AddComponent<Narrative::Dialogue>();
   dialogue->Name =
       "Level " + std::to_string(all[entry].Level) + " stage " + std::to_string(all[entry].Stage);
   dialogue->Replicas = all[static_cast<size_t>(entry)].Replicas;
@@ -110,18 +112,18 @@ void BaseLevel::StartBossArrival(int entry) {
 
   Vec3 at = stage->NarrativeBossPlace ? stage->NarrativeBossPlace->transform().position()
                                       : stage->transform().position();
-  Ref<SceneObject> boss = SpawnBoss(bossTemplate, at, Euler(0, -90, 0));
-  LevelFlowHooks::Enemies& enemies = FlowHooks().enemies;
+  Ref<SceneObject> boss = level.SpawnBoss(level.bossTemplate, at, Euler(0, -90, 0));
   if (SceneObject* b = boss.Get()) {
+    auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>();
     // The talking boss goes with its stage if the stage is taken away mid-sequence.
     b->SetParent(&stage->gameObject());
-    if (CurrStageNumber == 0) {
-      enemies.SetNeedUpdateTarget(*b, false);
+    if (level.CurrStageNumber == 0) {
+      if (arriving) arriving->SetNeedUpdateTarget(false);
       // The bazooka boss shoulders its weapon; every other boss holds it down in its hand.
       if (b->name() != "BossBazooka(Clone)") {
-        enemies.SetActiveIKFabrics(*b, false);
-        SceneObject* weapon = enemies.WeaponOf(*b);
-        SceneObject* finger = enemies.RightFingerOf(*b);
+        if (arriving) arriving->SetActiveIKFabrics(false);
+        SceneObject* weapon = arriving ? arriving->WeaponObject() : nullptr;
+        SceneObject* finger = arriving ? arriving->RightFingerObject() : nullptr;
         if (weapon && finger) {
           weapon->SetParent(finger);
           weapon->transform().SetLocalPosition(kWeaponInHandPos);
@@ -135,12 +137,12 @@ void BaseLevel::StartBossArrival(int entry) {
   StartRoutine(ShowDialogueProcess(1.5f, dialogue, boss));
 }
 
-void BaseLevel::InitDialogue(Narrative::Dialogue& dialogue, SceneObject* bossTr) {
+void BossArrival::InitDialogue(Narrative::Dialogue& dialogue, SceneObject* bossTr) {
   dialogue.IsShowed = false;
   dialogue.Canvas = canvas;
   Narrative::DialogueUI* ui = Narrative::DialogueUI::Singleton.Get();
   dialogue.ReplicasContainer = ui ? ui->ReplicasContainer : nullptr;
-  ::Player* p = ThePlayer();
+  ::Player* p = level_ ? level_->ThePlayer() : nullptr;
   dialogue.AuthorsReplicasUI = {
       {.Author = "Player",
        .ReplicaUi = playerReplicaUiTemplate,
@@ -155,28 +157,28 @@ void BaseLevel::InitDialogue(Narrative::Dialogue& dialogue, SceneObject* bossTr)
 
 namespace {
 
-// The end elevator's platform of a stage: the object the boss and then the ninja ride up.
-SceneObject* EndElevatorPlatform(Stage& stage) {
+// The exit's platform of a stage: the object the boss and then the ninja ride up.
+SceneObject* ExitPlatform(Stage& stage) {
   for (const Ref<StageEvent>& e : stage.stageEvents)
-    if (auto* end = dynamic_cast<EndElevator*>(e.Get()))
-      if (SceneObject* platform = end->elevator.Get()) return platform;
+    if (StageEvent* ev = e.Get())
+      if (SceneObject* platform = ev->ExitPlatform()) return platform;
   return nullptr;
 }
 
 }  // namespace
 
-Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dialogue,
-                                       Ref<SceneObject> boss) {
-  const Ref<Stage> stage = CurrentStage;
-  // A stage taken away mid-sequence (a restart) ends it: the next load starts its own.
-  auto gone = [this, stage] { return !stage || CurrentStage != stage; };
-  LevelFlowHooks& h = FlowHooks();
-
+Routine BossArrival::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dialogue,
+                                         Ref<SceneObject> boss) {
+  BaseLevel& level = *level_;
+  const Ref<Stage> stage = level.CurrentStage;
+  // A stage taken away mid-sequence (a restart) ends it: the next load starts its own. The
+  // level lives on this component's object, so it outlives the routine.
+  auto gone = [&level, stage] { return !stage || level.CurrentStage != stage; };
   co_await Seconds{delay};
   if (!dialogue || gone()) co_return;
-  if (CurrStageNumber == 0)
-    if (::Player* p = ThePlayer()) p->StateController().BeginControll();
-  CurrentDialogue = dialogue;
+  if (level.CurrStageNumber == 0)
+    if (::Player* p = level.ThePlayer()) p->StateController().BeginControll();
+  level.CurrentDialogue = dialogue;
   InitDialogue(*dialogue, boss.Get());
   dialogue->ShowDialog();
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(true);
@@ -185,8 +187,8 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
       // The stage went away mid-exchange: its lines stop with it, and the exchange of the
       // stage loaded since (if it has begun) keeps the panel.
       dialogue->SkipDialogue();
-      if (CurrentDialogue == dialogue.Get()) {
-        CurrentDialogue = nullptr;
+      if (level.CurrentDialogue == dialogue.Get()) {
+        level.CurrentDialogue = nullptr;
         if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
       }
       co_return;
@@ -196,25 +198,25 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
   if (gone()) co_return;
 
-  if (CurrStageNumber != 0) {
+  if (level.CurrStageNumber != 0) {
     co_await BossFade(bossFadeTime, boss);
     if (SceneObject* b = boss.Get()) Destroy(b);
     co_await Seconds{0.1f};
     if (gone()) co_return;
-    if (::Player* p = ThePlayer()) p->StateController().EndControll();
-    h.enemies.StartAttackAll();
+    if (::Player* p = level.ThePlayer()) p->StateController().EndControll();
+    StageContext::Of().enemies->StartAttackAll();
     if (DragToAim* hint = DragToAim::Singleton.Get()) {
       hint->Show();
       hint->Hide(3);
     }
-    CurrentDialogue = nullptr;
+    level.CurrentDialogue = nullptr;
     co_return;
   }
 
   co_await Seconds{0.1f};
-  CurrentDialogue = nullptr;
+  level.CurrentDialogue = nullptr;
   if (gone()) co_return;
-  SceneObject* platformObj = EndElevatorPlatform(*stage);
+  SceneObject* platformObj = ExitPlatform(*stage);
   const Ref<SceneObject> platform = platformObj;
   Vec3 P = platformObj
                ? platformObj->transform().position()
@@ -252,14 +254,16 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
 
   // The boss turns, walks onto the platform, turns to face the room and rides away.
   co_await turnAround(boss);
-  if (SceneObject* b = boss.Get()) h.enemies.RunAnim(*b);
+  if (SceneObject* b = boss.Get())
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>()) arriving->RunAnim();
   while (boss && boss->transform().position().x < P.x && boss->transform().forward().x > 1e-3f) {
     boss->transform().SetPosition(boss->transform().position() +
                                   boss->transform().forward() * kBossWalkSpeed * Time::deltaTime());
     co_await NextFrame{};
   }
   if (gone()) co_return;
-  if (SceneObject* b = boss.Get()) h.enemies.IdleAnim(*b);
+  if (SceneObject* b = boss.Get())
+    if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>()) arriving->IdleAnim();
   co_await turnAround(boss);
   std::vector<Ref<SceneObject>> platformAndBoss;
   platformAndBoss.push_back(platform);
@@ -272,7 +276,7 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
   if (gone()) co_return;
 
   // The empty platform is back: the ninja walks on and rides up, which ends the stage.
-  ::Player* p = ThePlayer();
+  ::Player* p = level.ThePlayer();
   if (p) {
     PlayerStateController& control = p->StateController();
     control.PlayerRun();
@@ -291,20 +295,15 @@ Routine BaseLevel::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> dia
     Vec3 at = p->transform().position();
     Vec3 board{P.x, at.y, at.z};
     for (const Ref<StageEvent>& e : stage->stageEvents)
-      if (auto* end = dynamic_cast<EndElevator*>(e.Get()); end && platform)
-        board = platform->transform().TransformPoint(end->playerPosOnElevator);
+      if (StageEvent* ev = e.Get(); ev && ev->ExitPlatform() && platform)
+        board = platform->transform().TransformPoint(ev->RiderPosition());
     control.SetPosition(board);
     control.PlayerStay();
     co_await lift(platformOnly, kLiftHeight, p);
   }
   if (auto* ui = Narrative::DialogueUI::Singleton.Get()) ui->SetActive(false);
-  h.timeControl.UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
   Time::SetTimeScale(1);
   Time::SetFixedDeltaTime(0.02f);
 }
 
-#else
-
-void BaseLevel::StartBossArrival(int) {}
-
-#endif

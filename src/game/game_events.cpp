@@ -3,9 +3,11 @@
 #include "engine/core/time.h"
 #include "engine/platform/runtime.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/enemies/enemy/enemy_displays.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
+#include "src/player/player_context.h"
 
 using namespace engine;
 
@@ -23,56 +25,56 @@ void NormalTime() {
 }
 
 void RefreshIconsAndHideBossBar() {
-  LevelFlowHooks& h = FlowHooks();
-  if (BaseLevel* level = CurrentLevel()) h.levelInfo.SetParamsLevelIcon(level->GetStageIconParams());
-  h.enemies.SetBossBarActive(false);
+  LevelContext& h = LevelContext::Of();
+  if (BaseLevel* level = CurrentLevel()) h.levelInfo->SetParamsLevelIcon(level->GetStageIconParams());
+  if (Game::UI::BossUI* bar = Game::UI::BossUI::Instance()) bar->SetActive(false);
 }
 
 // With three keys the chest room opens two seconds into the completion.
 bool OpenChestRoomIfThreeKeys() {
-  LevelFlowHooks& h = FlowHooks();
-  if (h.economy.KeysCount() != 3) return false;
-  h.economy.SetChestNumber(0);
-  h.economy.SetOpenNumber(h.economy.OpenNumber() + 1);
-  h.economy.SetChestRoomActiveWithDelay(true, 2);
+  LevelContext& h = LevelContext::Of();
+  if (h.stores->KeysCount() != 3) return false;
+  h.chestRoom->SetChestNumber(0);
+  h.chestRoom->SetOpenNumber(h.chestRoom->OpenNumber() + 1);
+  h.chestRoom->SetChestRoomActiveWithDelay(true, 2);
   return true;
 }
 
 void ShowPanelsAfterCompletion() {
-  LevelFlowHooks& h = FlowHooks();
-  h.levelInfo.SetActiveStagesCountPanel(true);
-  h.levelInfo.SetActiveLevelText(true);
-  h.levelInfo.SetActiveKeysPanel(false);
+  LevelContext& h = LevelContext::Of();
+  h.levelInfo->SetActiveStagesCountPanel(true);
+  h.levelInfo->SetActiveLevelText(true);
+  h.levelInfo->SetActiveKeysPanel(false);
 }
 
 // The new-skin panel takes over the next step when it has a skin to show for this stage.
 bool NewSkinTakesOver(int currStage) {
-  LevelFlowHooks& h = FlowHooks();
-  return h.newSkin.IsNewSkin() && h.skins.SkinStage2() >= currStage;
+  LevelContext& h = LevelContext::Of();
+  return h.newSkin->IsNewSkin() && h.stores->SkinStage2() >= currStage;
 }
 }  // namespace
 
 void CompleteStage::StartEvent() {
-  LevelFlowHooks& h = FlowHooks();
+  LevelContext& h = LevelContext::Of();
   timer.Start();
   BaseLevel* level = CurrentLevel();
   int curr = level ? level->CurrStageNumber : 0;
   if (curr != 1) {
-    h.levelInfo.FinalStage();
-    h.newSkin.SetSkinForOpenShown(false);
-    h.audio.SetMusicVolumeSmooth(0, 0.7f);
-    h.audio.PlayWinSound();
+    h.levelInfo->FinalStage();
+    h.newSkin->SetSkinForOpenShown(false);
+    h.audio->SetMusicVolumeSmooth(0, 0.7f);
+    h.audio->PlayWinSound();
   }
-  h.timeControl.PauseTimeControl();
+  PlayerContext::Of().slowMotion->PauseTimeControl();
   NormalTime();
   bool chestRoom = OpenChestRoomIfThreeKeys();
   if (!chestRoom && curr == 1) {
     Pause::OffPause();
-    h.timeControl.UnpauseTimeControl();
+    PlayerContext::Of().slowMotion->UnpauseTimeControl();
     if (level) level->LoadNextStage(1.5f);
     nextStageScheduled = true;
   } else if (!chestRoom) {
-    h.newSkin.ShowWithDelayIfSkin(2);
+    h.newSkin->ShowWithDelayIfSkin(2);
   }
   RefreshIconsAndHideBossBar();
 }
@@ -82,7 +84,7 @@ void CompleteStage::Update() {
 }
 
 void CompleteStage::End() {
-  FlowHooks().levelInfo.HideFinalStage();
+  LevelContext::Of().levelInfo->HideFinalStage();
   ShowPanelsAfterCompletion();
   BaseLevel* level = CurrentLevel();
   if (!level || nextStageScheduled) return;
@@ -90,13 +92,13 @@ void CompleteStage::End() {
 }
 
 void CompleteLevel::StartEvent() {
-  LevelFlowHooks& h = FlowHooks();
-  h.levelInfo.FinalLevel();
+  LevelContext& h = LevelContext::Of();
+  h.levelInfo->FinalLevel();
   timer.Start();
-  h.newSkin.SetSkinForOpenShown(false);
-  h.audio.SetMusicVolumeSmooth(0, 0.7f);
-  h.audio.PlayWinSound();
-  h.timeControl.PauseTimeControl();
+  h.newSkin->SetSkinForOpenShown(false);
+  h.audio->SetMusicVolumeSmooth(0, 0.7f);
+  h.audio->PlayWinSound();
+  PlayerContext::Of().slowMotion->PauseTimeControl();
   NormalTime();
   OpenChestRoomIfThreeKeys();
   RefreshIconsAndHideBossBar();
@@ -107,7 +109,7 @@ void CompleteLevel::Update() {
 }
 
 void CompleteLevel::End() {
-  FlowHooks().levelInfo.HideFinalLevel();
+  LevelContext::Of().levelInfo->HideFinalLevel();
   ShowPanelsAfterCompletion();
   GameHandler* gh = GameHandler::Singleton().Get();
   BaseLevel* level = CurrentLevel();
@@ -116,11 +118,11 @@ void CompleteLevel::End() {
 }
 
 void FailedLevel::StartEvent() {
-  LevelFlowHooks& h = FlowHooks();
-  h.timeControl.ChannelTimeTo(1);
+  LevelContext& h = LevelContext::Of();
+  PlayerContext::Of().slowMotion->ChannelTimeTo(1);
   timer.Restart();
-  h.audio.SetMusicVolumeSmooth(0, 0.5f);
-  h.audio.PlayLoseSound();
+  h.audio->SetMusicVolumeSmooth(0, 0.5f);
+  h.audio->PlayLoseSound();
 }
 
 void FailedLevel::Update() {
@@ -130,33 +132,10 @@ void FailedLevel::Update() {
 }
 
 void FailedLevel::End() {
-  LevelFlowHooks& h = FlowHooks();
-  h.levelInfo.SetActiveStagesCountPanel(true);
-  h.levelInfo.SetActiveLevelText(true);
+  LevelContext& h = LevelContext::Of();
+  h.levelInfo->SetActiveStagesCountPanel(true);
+  h.levelInfo->SetActiveLevelText(true);
   if (BaseLevel* level = CurrentLevel()) level->RestartLevel();
   GameHandler* gh = GameHandler::Singleton().Get();
   if (gh && gh->Player) gh->Player->SetHealth(gh->Player->MaxHealth);
 }
-
-void Pause::SetPause() {
-  isPause_ = true;
-  if (Runtime::HasCurrent()) Runtime::Current().SetPhysicsPaused(true);
-}
-
-void Pause::OffPause() {
-  isPause_ = false;
-  if (Runtime::HasCurrent()) Runtime::Current().SetPhysicsPaused(false);
-}
-
-Stopwatch& TimerStage::timer() {
-  static Stopwatch watch;
-  return watch;
-}
-
-void TimerStage::StartRecord() {
-  timer().Stop();
-  timer().Reset();
-  timer().Start();
-}
-
-float TimerStage::GetRecrodS() { return static_cast<float>(timer().ElapsedMilliseconds()) / 1000.0f; }

@@ -5,7 +5,8 @@
 
 #include "engine/core/signal.h"
 #include "engine/core/stopwatch.h"
-#include "src/game/event_game.h"
+#include "src/stage/event_game.h"
+#include "src/stage/pause.h"
 
 // Queued when a stage other than the last is finished; CurrStageNumber already names the
 // next stage.
@@ -48,26 +49,4 @@ class FailedLevel : public EventGame {
 
  private:
   engine::Stopwatch timer;
-};
-
-// The game-wide pause: menus and reward panels hold the player, the enemies, the physics
-// and the waits for the next stage.
-class Pause {
- public:
-  static bool IsPause() { return isPause_; }
-  static void SetPause();
-  static void OffPause();
-
- private:
-  static inline bool isPause_ = false;
-};
-
-// Seconds of real time since the current stage was loaded.
-class TimerStage {
- public:
-  static void StartRecord();
-  static float GetRecrodS();
-
- private:
-  static engine::Stopwatch& timer();
 };

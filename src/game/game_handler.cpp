@@ -8,8 +8,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/difficulty.h"
+#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/scene_load.h"
@@ -39,10 +39,14 @@ GameHandler::GameHandler() : eventHandler_(std::make_unique<GameEventHandler>())
 GameHandler::~GameHandler() = default;
 
 BaseLevel* GameHandler::Level() const { return levelControll.Get(); }
+::Player* GameHandler::ThePlayer() const { return Player.Get(); }
 
 void GameHandler::OnCreate() {
   if (!ClaimSingleInstance(this, singleton_)) return;
-  PlayerProfile = FlowHooks().economy.CreatePlayerProfile();
+  StageContext& context = StageContext::Of();
+  context.play.Bind(this);
+  context.PlayerDied.Add(this, &GameHandler::PlayerDead);
+  PlayerProfile = LevelContext::Of().stores->CreatePlayerProfile();
   if (BaseLevel* level = levelControll.Get()) {
     // Each notification first queues the completion event, then asks for the advert.
     level->StageComplete.Add(this, &GameHandler::StageComplete);
@@ -55,7 +59,7 @@ void GameHandler::OnCreate() {
   }
 }
 
-void GameHandler::Start() { SkinService = FlowHooks().skins.CreateSkinService(); }
+void GameHandler::Start() { SkinService = LevelContext::Of().stores->CreateSkinService(); }
 
 void GameHandler::Update() {
   if (Input::GetKeyDown(Key::A)) SkipStage();
@@ -63,7 +67,10 @@ void GameHandler::Update() {
 }
 
 void GameHandler::OnDestroy() {
-  if (singleton_.Get() == this) singleton_ = nullptr;
+  if (singleton_.Get() == this) {
+    singleton_ = nullptr;
+    StageContext::Of().play.Unbind();
+  }
   if (!subscribed_) return;
   if (BaseLevel* level = levelControll.Get()) {
     level->StageComplete.Remove(this, &GameHandler::OnStageCompleted);
@@ -75,8 +82,8 @@ void GameHandler::StageComplete(bool skip) {
   auto e = std::make_shared<CompleteStage>();
   eventHandler_->AddEvent(e);
   e->EndEvent.Add(eventHandler_.get(), &GameEventHandler::RemoveEvent);
-  FlowHooks().newSkin.SetProgressAnimationShown(false);
-  FlowHooks().newSkin.SetNeedProgressAnimation(true);
+  LevelContext::Of().newSkin->SetProgressAnimationShown(false);
+  LevelContext::Of().newSkin->SetNeedProgressAnimation(true);
   if (skip) return;
   SendStageResult("win");
   ChangeDifficulty(+1);
@@ -92,11 +99,11 @@ void GameHandler::LevelComplete(bool skip) {
 }
 
 void GameHandler::OnStageCompleted(bool skip) {
-  if (!skip) FlowHooks().panels.ShowInterstitialAd("StageComplete");
+  if (!skip) LevelContext::Of().adPanel->ShowInterstitialAd("StageComplete");
 }
 
 void GameHandler::OnLevelCompleted(bool skip) {
-  if (!skip) FlowHooks().panels.ShowInterstitialAd("StageComplete");
+  if (!skip) LevelContext::Of().adPanel->ShowInterstitialAd("StageComplete");
 }
 
 void GameHandler::ChangeDifficulty(int delta) {
@@ -131,14 +138,14 @@ void GameHandler::SendStageResult(const std::string& result) {
   }
   DifficultyRepository* d = DifficultyRepository::Instance().Get();
   r.config = (d ? d->CurrentDifficultyConfig() : 0) + 1;
-  r.aliveEnemies = FlowHooks().enemies.EnemiesCount();
+  r.aliveEnemies = StageContext::Of().enemies->EnemiesCount();
   if (::Player* p = Player.Get()) {
     r.health = p->Health();
     r.loseCountHp = p->LoseCountHP;
     r.pickHp = p->PickHP;
   }
   r.time = TimerStage::GetRecrodS();
-  FlowHooks().analytics.Event_LevelFinish(r);
+  LevelContext::Of().services->Event_LevelFinish(r);
 }
 
 void GameHandler::PlayerDead() {
@@ -149,27 +156,27 @@ void GameHandler::PlayerDead() {
 }
 
 void GameHandler::OnFailedLevelBlackout(FailedLevel* failed) {
-  LevelFlowHooks& h = FlowHooks();
-  h.levelInfo.SetActiveStagesCountPanel(false);
-  h.levelInfo.SetActiveLevelText(false);
-  h.panels.ShowSkipLevelPanel();
+  LevelContext& h = LevelContext::Of();
+  h.levelInfo->SetActiveStagesCountPanel(false);
+  h.levelInfo->SetActiveLevelText(false);
+  h.skipPanel->ShowSkipLevelPanel();
   // The listeners keep the failure event of this death. The panel's controls may keep
   // the listeners of earlier deaths too (after a continue); those stay silent, so one
   // press answers one death: one report, one step down in difficulty.
   std::shared_ptr<FailedLevel> keep = std::static_pointer_cast<FailedLevel>(failed->shared_from_this());
   Ref<GameHandler> self(this);
-  h.panels.AddClosePanelListener([self, keep] {
+  h.skipPanel->AddClosePanelListener([self, keep] {
     GameHandler* gh = self.Get();
     if (gh && gh->failedLevel == keep) gh->LosePath(keep);
   });
-  h.panels.AddSkipLevelListener([self, keep] {
+  h.skipPanel->AddSkipLevelListener([self, keep] {
     GameHandler* gh = self.Get();
     if (gh && gh->failedLevel == keep) gh->SkipPath(keep);
   });
 }
 
 void GameHandler::LosePath(std::shared_ptr<FailedLevel> failed) {
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   SendStageResult("lose_lose");
   ChangeDifficulty(-1);
   if (BaseLevel* level = levelControll.Get()) level->CurrStageNumber = 0;
@@ -180,17 +187,17 @@ void GameHandler::LosePath(std::shared_ptr<FailedLevel> failed) {
 }
 
 void GameHandler::SkipPath(std::shared_ptr<FailedLevel> failed) {
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   Ref<GameHandler> self(this);
-  FlowHooks().video.ShowVideo([self, failed](bool success) {
+  LevelContext::Of().services->ShowVideo([self, failed](bool success) {
     GameHandler* gh = self.Get();
     if (!success || !gh) return;
     gh->ShowVideoCbk([self, failed] {
       GameHandler* g = self.Get();
       if (!g) return;
       g->eventHandler_->RemoveEvent(failed.get());
-      FlowHooks().panels.HideSkipLevelPanel();
-      FlowHooks().panels.HideAdLoadingPanel();
+      LevelContext::Of().skipPanel->HideSkipLevelPanel();
+      LevelContext::Of().adPanel->HideAdLoadingPanel();
       g->SkipStage();
     });
   });
@@ -206,20 +213,20 @@ void GameHandler::SkipStage() {
 
 void GameHandler::ContinueStage() {
   Ref<GameHandler> self(this);
-  FlowHooks().video.ShowVideo([self](bool success) {
+  LevelContext::Of().services->ShowVideo([self](bool success) {
     GameHandler* gh = self.Get();
     if (!success || !gh) return;
     gh->ShowVideoCbk([self] {
       GameHandler* g = self.Get();
       if (!g) return;
-      LevelFlowHooks& h = FlowHooks();
-      h.audio.PlayClickButtonSound();
+      LevelContext& h = LevelContext::Of();
+      h.audio->PlayClickButtonSound();
       g->eventHandler_->RemoveEvent(g->failedLevel.get());
-      h.audio.SetMusicVolumeSmooth(h.audio.MusicInGameVolume(), 0.7f);
+      h.audio->SetMusicVolumeSmooth(h.audio->GetMusicInGameVolume(), 0.7f);
       g->SendStageResult("lose_continue");
-      h.levelInfo.SetActiveStagesCountPanel(true);
-      h.levelInfo.SetActiveLevelText(true);
-      h.panels.HideSkipLevelPanel();
+      h.levelInfo->SetActiveStagesCountPanel(true);
+      h.levelInfo->SetActiveLevelText(true);
+      h.skipPanel->HideSkipLevelPanel();
       if (::Player* p = g->Player.Get()) {
         p->PlayerTeleport(p->PlayerDeathPosition());
         p->SetHealth(1);

@@ -13,7 +13,10 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
-#include "src/game/event_game.h"
+#include "src/game/base_level.h"
+#include "src/player/player_context.h"
+#include "src/stage/event_game.h"
+#include "src/stage/stage_context.h"
 
 class BaseLevel;
 class FailedLevel;
@@ -23,7 +26,7 @@ namespace Skins {
 class ISkinService;
 }
 
-class GameHandler : public engine::Component {
+class GameHandler : public engine::Component, public IPlayState, public ISkinSource {
  public:
   // The event queue: events in the order they were added.
   class GameEventHandler {
@@ -49,7 +52,10 @@ class GameHandler : public engine::Component {
   static engine::Ref<GameHandler> Singleton() { return singleton_; }
 
   GameEventHandler& EventHandler() { return *eventHandler_; }
-  BaseLevel* Level() const;
+  BaseLevel* Level() const override;
+  ::Player* ThePlayer() const override;
+  ::PlayerProfile* Profile() const override { return PlayerProfile.get(); }
+  Skins::ISkinService* WornSkins() const override { return SkinService.get(); }
 
   // Scene data.
   engine::Ref<BaseLevel> levelControll;

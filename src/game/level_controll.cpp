@@ -1,9 +1,9 @@
 #include "src/game/level_controll.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_file.h"
 #include "src/game/scene_load.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 int LevelControll::GetNumLevel() const {
@@ -26,10 +26,10 @@ void LevelControll::StartGame() {
       return;
     }
   }
-  FlowHooks().levelInfo.SetNameLevel(GetNumLevel());
+  LevelContext::Of().levelInfo->SetNameLevel(GetNumLevel());
   CurrStageNumber = stage;
   LoadStage(stage);
-  FlowHooks().levelInfo.SetParamsLevelIcon(GetStageIconParams());
+  LevelContext::Of().levelInfo->SetParamsLevelIcon(GetStageIconParams());
 }
 
 void LevelControll::CallLoadStage() {

@@ -5,9 +5,9 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/render_settings.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_file.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 using namespace engine;
@@ -85,8 +85,8 @@ void LevelRepeat::StartGame() {
   StaticGameObserver::LoadStartProgress(level, stage);
   CurrStageNumber = stage;
   LoadStage(stage);
-  FlowHooks().levelInfo.SetNameLevel(level);
-  FlowHooks().levelInfo.SetParamsLevelIcon(GetStageIconParams());
+  LevelContext::Of().levelInfo->SetNameLevel(level);
+  LevelContext::Of().levelInfo->SetParamsLevelIcon(GetStageIconParams());
 }
 
 void LevelRepeat::CallLoadStage() {

@@ -10,7 +10,8 @@
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 
 using namespace engine;
 
@@ -172,4 +173,14 @@ void ChangedLevel::SkipLevel() {
   if (!level) return;
   level->CurrStageNumber = 8;
   level->StageFinish(true);
+}
+
+void ChangeDifficulty::Start() {
+  if (set) set->onClick.Add(this, &ChangeDifficulty::Change);
+}
+
+void ChangeDifficulty::Change() {
+  std::optional<int> n = ParseInteger(difficultyInputField);
+  if (!n) return;
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) d->SetCurrentDifficultyConfig(*n - 1);
 }

@@ -63,5 +63,16 @@ class ChangedLevel : public engine::Component {
   void Start() override;
 };
 
+// Developer field: sets the difficulty by its shown (1-based) number.
+class ChangeDifficulty : public engine::Component {
+ public:
+  engine::Ref<engine::ui::Button> set;
+  // The text of the panel's input.
+  std::string difficultyInputField;
+  void Change();
+
+  void Start() override;
+};
+
 // A whole decimal integer, allowing surrounding blanks and a sign; none otherwise.
 std::optional<int> ParseInteger(std::string_view text);

@@ -9,7 +9,7 @@
 #include "src/player/attack_enemy.h"
 #include "src/player/jumping_body.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 
 using engine::Animator;
 using engine::Euler;
@@ -213,9 +213,9 @@ void FlyBehaviour::OnStateUpdate(Animator& animator, const engine::AnimatorState
 void GetUpBehaviour::OnStateExit(Animator& animator, const engine::AnimatorStateInfo&, int) {
   if (!searched) {
     searched = true;
-    enemy = ThePlayerHooks().enemies.EnemyOf(animator.gameObject());
+    enemy = EnemyOf(animator.gameObject());
   }
-  if (engine::Component* e = enemy.Get()) ThePlayerHooks().enemies.GotUp(*e);
+  if (IEnemyTarget* e = AsEnemyTarget(enemy.Get())) e->GotUp();
 }
 
 void Orientation::UpdateTarget(const engine::Vec3& target) {

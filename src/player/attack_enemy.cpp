@@ -5,13 +5,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 
-#include "src/economy/chest.h"
-#include "src/enemies/breakable.h"
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/breakable.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 
 using engine::Layers;
 using engine::Physics;
@@ -19,11 +17,7 @@ using engine::Vec3;
 
 namespace {
 
-Stage* CurrentStage() {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
-  return level ? level->CurrentStage.Get() : nullptr;
-}
+Stage* CurrentStage() { return StageContext::Of().CurrentStage(); }
 
 // Level geometry on the straight line between the two points.
 bool Shielded(const Vec3& from, const Vec3& to) {
@@ -77,23 +71,23 @@ void AttackEnemy::UpdateAttack() {
 
 void AttackEnemy::Hit(bool vibrate) {
   if (!PlayerAttack.Empty()) PlayerAttack();
-  ThePlayerHooks().audio.PlayPlayerAttackSound();
-  if (vibrate) ThePlayerHooks().audio.Vibrate(20);
+  PlayerContext::Of().sounds->PlayPlayerAttackSound();
+  if (vibrate) PlayerContext::Of().sounds->Vibrate(20);
 }
 
 bool AttackEnemy::AttackEnemies(const Vec3& top, const Vec3& bottom, float r, const Vec3& from) {
   if (!Physics::CheckCapsule(top, bottom, r, Layers::Bit(engine::kLayerEnemy))) return true;
-  auto& hooks = ThePlayerHooks().enemies;
   const Vec3 pos = player->transform().position();
   engine::Component* enemy =
-      Nearest(hooks.GetArray(), pos, [](engine::Component&) { return true; });
-  if (!enemy) return true;
-  if (Shielded(from, hooks.ColliderBounds(*enemy).center)) return false;
+      Nearest(StageContext::Of().enemies->Enemies(), pos, [](engine::Component& c) { return AsEnemyTarget(&c) != nullptr; });
+  IEnemyTarget* target = AsEnemyTarget(enemy);
+  if (!target) return true;
+  if (Shielded(from, target->ColliderBounds().center)) return false;
   Hit(false);
   const Vec3 enemyPos = enemy->transform().position();
-  hooks.AddRagdollForce(
-      *enemy, engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) * kHitImpulse);
-  hooks.TakeDamage(*enemy, 1);
+  target->AddRagdollForce(
+      engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) * kHitImpulse);
+  target->TakeDamage(1);
   return true;
 }
 
@@ -102,14 +96,14 @@ bool AttackEnemy::AttackChests(const Vec3& top, const Vec3& bottom, float r, con
   Stage* stage = CurrentStage();
   if (!stage) return true;
   auto notOpened = [](engine::Component& c) {
-    auto* chest = dynamic_cast<Game::Chests::Chest*>(&c);
-    return chest && !chest->IsOpened;
+    auto* chest = dynamic_cast<IStageChest*>(&c);
+    return chest && !chest->Opened();
   };
   engine::Component* nearest = Nearest(stage->Chests, player->transform().position(), notOpened);
   if (!nearest) return true;
-  auto* chest = dynamic_cast<Game::Chests::Chest*>(nearest);
+  auto* chest = dynamic_cast<IStageChest*>(nearest);
   auto* breakable = dynamic_cast<Game::IBreakable*>(nearest);
-  if (!breakable || chest->IsOpened || breakable->IsBroken()) return true;
+  if (!breakable || chest->Opened() || breakable->IsBroken()) return true;
   if (Shielded(from, CentreOf(*nearest))) return false;
   Hit(true);
   breakable->Break();

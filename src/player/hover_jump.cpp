@@ -10,9 +10,8 @@
 #include "src/player/contact_physics.h"
 #include "src/player/line_trajectory.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/trajectory.h"
-#include "src/presentation/camera_controll.h"
 
 using engine::Input;
 using engine::Vec2;
@@ -32,21 +31,21 @@ void HoverJump::SetForce(float min, float max) {
   maxForce = max;
 }
 
-bool HoverJump::CheckMouseClickHover(Player*) const {
+bool HoverJump::CheckMouseClickHover(const engine::PointerFrame& pointer) const {
   // A press that begins on a button or panel belongs to the interface, not to the aim.
-  return Input::GetMouseButtonDown(0) && !Input::pointerClaimedByUI();
+  return pointer.Pressed();
 }
 
-void HoverJump::StartDetectTrajectory() {
+void HoverJump::StartDetectTrajectory(const engine::PointerFrame& pointer) {
   active = true;
-  posMouse = Input::mousePosition();
+  posMouse = pointer.position;
   if (LineTrajectory* line = LineTrajectory::Singleton.Get()) line->ShowTrajectory();
 }
 
-void HoverJump::Update(Player& player) {
-  const Vec2 d = ExtendedDrag(Input::mousePosition());
+void HoverJump::Update(Player& player, const engine::PointerFrame& pointer) {
+  const Vec2 d = ExtendedDrag(pointer.position);
   Vec3 v;
-  if (CameraControll* cc = CameraControll::Singleton.Get())
+  if (IFollowCamera* cc = PlayerContext::Of().camera.Get())
     v = cc->TransformFromCameraToWorld(d);
   else
     v = -engine::Right() * d.x - engine::Up() * d.y;
@@ -80,10 +79,10 @@ engine::Component* HoverJump::GetEnemyInTrajectory() const {
   engine::RaycastHit hit;
   if (!engine::Physics::Linecast(pointsP->front(), pointsP->back(), hit, mask)) return nullptr;
   engine::SceneObject* obj = hit.gameObject();
-  return obj ? ThePlayerHooks().enemies.EnemyOf(*obj) : nullptr;
+  return obj ? EnemyOf(*obj) : nullptr;
 }
 
-bool HoverJump::CheckDisable() const { return active && !Input::GetMouseButton(0); }
+bool HoverJump::CheckDisable(const engine::PointerFrame& pointer) const { return active && !pointer.held; }
 
 void HoverJump::Disable() {
   active = false;

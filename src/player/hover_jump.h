@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/platform/input.h"
 
 namespace engine {
 class Component;
@@ -32,13 +33,15 @@ class HoverJump {
   float MinForce() const { return minForce; }
   float MaxForce() const { return maxForce; }
 
+  // The aim works on the frame's pointer as the player hands it over, after the
+  // interface's hit test: it never reads the input itself.
   // A press of the primary pointer began this frame, and not on an interactive widget.
-  bool CheckMouseClickHover(Player* player) const;
-  void StartDetectTrajectory();
-  void Update(Player& player);
+  bool CheckMouseClickHover(const engine::PointerFrame& pointer) const;
+  void StartDetectTrajectory(const engine::PointerFrame& pointer);
+  void Update(Player& player, const engine::PointerFrame& pointer);
   void UpdatePoints(Player& player);
   // The aim is active and the pointer is no longer held.
-  bool CheckDisable() const;
+  bool CheckDisable(const engine::PointerFrame& pointer) const;
   void Disable();
   const engine::Vec3& GetTrajectory() const { return force; }
   const std::optional<std::vector<engine::Vec3>>& Points() const { return pointsP; }

@@ -4,7 +4,7 @@
 #include "engine/render/camera.h"
 
 #include "src/player/player.h"
-#include "src/presentation/camera_controll.h"
+#include "src/player/player_context.h"
 
 using engine::Vec3;
 
@@ -40,7 +40,7 @@ void LineTrajectory::UpdateTrajectory(const std::vector<Vec3>& worldPoint, float
   // A hit draws a straight line from the start to the obstacle, not the curve up to it.
   std::vector<Vec3> drawn = hit ? std::vector<Vec3>{worldPoint.front(), hitPoint} : worldPoint;
   const engine::Camera* cam = nullptr;
-  if (CameraControll* cc = CameraControll::Singleton.Get()) cam = cc->GameCamera.Get();
+  if (IFollowCamera* cc = PlayerContext::Of().camera.Get()) cam = cc->ViewCamera();
   if (!cam) cam = engine::Camera::main();
   if (cam) {
     const Vec3 c = cam->transform().position();

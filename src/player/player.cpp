@@ -9,22 +9,20 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
-#include "src/game/base_level.h"
-#include "src/game/game_events.h"
-#include "src/game/game_handler.h"
+#include "src/stage/pause.h"
+#include "src/stage/stage_context.h"
 #include "src/player/animation_controll.h"
 #include "src/player/animation_material.h"
 #include "src/player/contact_physics.h"
 #include "src/player/entity_blood.h"
 #include "src/player/ground_detect.h"
 #include "src/player/jump_explosion.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/ragdoll.h"
 #include "src/player/rig_dressing.h"
 #include "src/player/take_damag.h"
 #include "src/player/time_controll.h"
 #include "src/player/weapon_vfx.h"
-#include "src/presentation/camera_controll.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_service.h"
 
@@ -70,7 +68,7 @@ void Player::OnCreate() {
 }
 
 void Player::Start() {
-  if (Skins::ISkinService* skins = ThePlayerHooks().skins.SkinService()) {
+  if (Skins::ISkinService* skins = PlayerContext::Of().skins->WornSkins()) {
     ApplySkin(skins->CurrentCharacterSkin());
     ApplyWeaponSkin(skins->CurrentWeaponSkin());
   }
@@ -80,8 +78,7 @@ void Player::Start() {
 void Player::InstantiateDustPoof() {
   if (currentDustPoof) Destroy(currentDustPoof.Get());
   currentDustPoof = nullptr;
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   if (!level) return;
   for (const ColorSchemeDustPoof& entry : colorSchemesDustPoof) {
     if (entry.colorScheme != level->StageColorScheme) continue;
@@ -108,7 +105,8 @@ void Player::SetHealth(int value) {
 void Player::Update() {
   if (Input::GetKeyDown(Key::C)) Invulnerability(InvulnerabilityDuration);
   if (!Pause::IsPause() && !isDead_ && !stateController_->PlayerControll()) {
-    UpdateHoverJump();
+    // The frame's pointer, handed to the aim once the interface has taken its presses.
+    UpdateHoverJump(Input::Pointer());
     attackEnemy_->UpdateAttack();
     if (Animator* a = animator.Get()) {
       const LayerMask ground = groundDetect ? groundDetect->GetMask() : Layers::Bit(kLayerMap);
@@ -123,28 +121,27 @@ void Player::Update() {
 
 void Player::LateUpdate() {
   if (isDead_) return;
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   if (level && level->CurrStageNumber != 0)
-    if (CameraControll* cc = CameraControll::Singleton.Get())
+    if (IFollowCamera* cc = PlayerContext::Of().camera.Get())
       cc->SetPosition(transform().position());
   if (!stateController_->PlayerControll() && !Pause::IsPause()) playerPhysics_->MoveRunUpdate();
 }
 
-void Player::UpdateHoverJump() {
+void Player::UpdateHoverJump(const PointerFrame& pointer) {
   HoverJump& hj = *hoverJump_;
   if (!hj.Active()) {
-    if (!hj.CheckMouseClickHover(this)) return;
-    hj.StartDetectTrajectory();
-    if (Component* target = jumpEnemyTarget.Get()) ThePlayerHooks().enemies.StartMove(*target);
+    if (!hj.CheckMouseClickHover(pointer)) return;
+    hj.StartDetectTrajectory(pointer);
+    if (IEnemyTarget* target = AsEnemyTarget(jumpEnemyTarget.Get())) target->StartMove();
     JumpingInEnemy = false;
     InvulnerableToBullets = false;
     SetTrail(false);
     return;
   }
   TimeControll* tc = TimeControll::Singleton.Get();
-  if (!hj.CheckDisable()) {
-    hj.Update(*this);
+  if (!hj.CheckDisable(pointer)) {
+    hj.Update(*this, pointer);
     if (tc) tc->PauseTimeControl();
     if (Time::timeScale() > kAimSlowFloor)
       TimeControll::ApplyTimeScale(Time::timeScale() - kAimSlowRate * Time::deltaTime());
@@ -165,18 +162,17 @@ void Player::UpdateHoverJump() {
   const Vec3 velocity = force * (JumpingInEnemy ? jumpInEnemyVelocityMultiplier : 1.0f);
   playerPhysics_->SetVelocityFly(velocity);
   if (JumpExplosion* je = jumpExplosion.Get()) je->Play();
-  ThePlayerHooks().audio.PlayPlayerJumpSound();
+  PlayerContext::Of().sounds->PlayPlayerJumpSound();
 }
 
 void Player::OnJumpInEnemyHandler(Component* enemy, bool jump) {
-  auto& hooks = ThePlayerHooks().enemies;
   if (jump) {
     if (enemy) {
-      if (Component* t = jumpEnemyTarget.Get()) {
-        hooks.StartMove(*t);
-        hooks.SubscribeDeath(*t, *this, false);
-        hooks.StopMove(*t);
-        hooks.SubscribeDeath(*t, *this, true);
+      if (IEnemyTarget* t = AsEnemyTarget(jumpEnemyTarget.Get())) {
+        t->StartMove();
+        t->SubscribeDeath(*this, false);
+        t->StopMove();
+        t->SubscribeDeath(*this, true);
       }
     }
     JumpingInEnemy = true;
@@ -184,7 +180,7 @@ void Player::OnJumpInEnemyHandler(Component* enemy, bool jump) {
     SetTrail(true);
     return;
   }
-  if (Component* t = jumpEnemyTarget.Get()) hooks.StartMove(*t);
+  if (IEnemyTarget* t = AsEnemyTarget(jumpEnemyTarget.Get())) t->StartMove();
   playerPhysics_->SetVelocityFly(playerPhysics_->GetVelocity() / jumpInEnemyVelocityMultiplier);
   JumpingInEnemy = false;
   InvulnerableToBullets = false;
@@ -210,7 +206,7 @@ void Player::TakeDamage(int damage) {
   if (isInvulnerable_) return;
   SetHealth(Health() - damage);
   ++LoseCountHP;
-  ThePlayerHooks().audio.Vibrate(200);
+  PlayerContext::Of().sounds->Vibrate(200);
   PlayHeartbreakEffect();
   if (Health() <= 0) {
     Dead(damage);
@@ -281,7 +277,7 @@ Routine Player::BlinkEffectProcess(float time, float duration) {
 
 void Player::Dead(int) {
   playerDeathPosition_ = transform().position();
-  if (GameHandler* gh = GameHandler::Singleton().Get()) gh->PlayerDead();
+  if (StageContext& context = StageContext::Of(); !context.PlayerDied.Empty()) context.PlayerDied();
   if (Animator* a = animator.Get()) a->SetEnabled(false);
   gameObject().SetLayer(kLayerEnemyDeadParts);
   if (Ragdoll* rd = ragdoll.Get()) {

@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+#include "src/stage/stage.h"
 
 #include "src/player/attack_enemy.h"
 #include "src/player/hover_jump.h"
@@ -46,7 +47,7 @@ struct ColorSchemeDustPoof {
   engine::Template dustPoofTemplate;
 };
 
-class Player : public engine::Component {
+class Player : public StagePlayer {
  public:
   static constexpr const char* CurrHPKey = "CurrHP";
   // The aim stops slowing time at this scale, and slows it by this factor of the frame time.
@@ -131,10 +132,11 @@ class Player : public engine::Component {
   void Dead(int damage);
   // Back to life; does not restore health nor move the ninja.
   void Respawn();
-  void PlayerTeleport(const engine::Vec3& position);
+  void PlayerTeleport(const engine::Vec3& position) override;
   void ApplySkin(const Skins::CharacterSkin* characterSkin);
   void ApplyWeaponSkin(const Skins::WeaponSkin* weaponSkin);
-  void UpdateHoverJump();
+  // The aim, on the frame's pointer (pressed, held, released, where, taken by the interface).
+  void UpdateHoverJump(const engine::PointerFrame& pointer);
   void OnJumpInEnemyHandler(engine::Component* enemy, bool jump);
   void OnJumpEnemyDie();
   void UpdateVelocity(const engine::Vec3& velocity);

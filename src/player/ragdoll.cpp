@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage_context.h"
+#include "src/stage/stage.h"
 
 using engine::Vec3;
 
@@ -46,9 +45,7 @@ void Ragdoll::SetMask(int mask) {
 
 void Ragdoll::FixedUpdate() {
   // Loose bones stay inside the room's depth.
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
-  Stage* stage = level ? level->CurrentStage.Get() : nullptr;
+  Stage* stage = StageContext::Of().CurrentStage();
   if (!stage) return;
   const engine::Vec2 width = stage->GetWidth();
   for (auto& rb : rigidbodies) {

@@ -4,9 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 
-#include "src/game/flow_hooks.h"
-#include "src/game/game_events.h"
-#include "src/player/player_hooks.h"
+#include "src/stage/pause.h"
+#include "src/player/player_context.h"
 
 using engine::Routine;
 using engine::Time;
@@ -18,11 +17,8 @@ void TimeControll::ApplyTimeScale(float scale) {
 
 void TimeControll::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Singleton)) return;
+  PlayerContext::Of().slowMotion.Bind(this);
   time = Time::timeScale();
-  auto& hooks = FlowHooks().timeControl;
-  hooks.PauseTimeControl.Connect(this, [this] { PauseTimeControl(); });
-  hooks.UnpauseTimeControl.Connect(this, [this] { UnpauseTimeControl(); });
-  hooks.ChannelTimeTo.Connect(this, [this](float t) { ChannelTimeTo(t); });
 }
 
 void TimeControll::OnDestroy() {
@@ -52,7 +48,7 @@ void TimeControll::PauseTimeControl() {
 
 Routine TimeControll::MoveTime(float target) {
   const float start = time;
-  ThePlayerHooks().audio.SetSlowMotionPitch(target >= 1.0f);
+  PlayerContext::Of().sounds->SetSlowMotionPitch(target >= 1.0f);
   // Fifteen steps, one a frame; the last applied value stops one step short of the target.
   constexpr int kSteps = 15;
   for (int i = 0; i < kSteps;) {

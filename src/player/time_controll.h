@@ -7,8 +7,9 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+#include "src/player/player_context.h"
 
-class TimeControll : public engine::Component {
+class TimeControll : public engine::Component, public ISlowMotion {
  public:
   static constexpr float TimeNormal = 1.0f;
   static constexpr float SlowTime = 0.105f;
@@ -20,10 +21,10 @@ class TimeControll : public engine::Component {
   // Sets the time scale and the physics step that goes with it.
   static void ApplyTimeScale(float scale);
 
-  void ChannelTimeTo(float time);
+  void ChannelTimeTo(float time) override;
   void ChangeTimeScaleSmoothly(float from, float to, float time);
-  void PauseTimeControl();
-  void UnpauseTimeControl() { pause = false; }
+  void PauseTimeControl() override;
+  void UnpauseTimeControl() override { pause = false; }
 
   bool IsPaused() const { return pause; }
   bool IsChanneling() const { return IsRoutineRunning(move); }

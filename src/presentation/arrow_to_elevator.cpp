@@ -6,8 +6,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 #include "src/presentation/end_elevator.h"
 
@@ -49,15 +48,14 @@ void ArrowToElevator::SetPositionAndDirect(const Vec3& direct) {
 
 namespace {
 bool IsFirstStage() {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   return level && level->CurrStageNumber == 0;
 }
 }  // namespace
 
 float StageArrowToElevator::DistanceToPlatform() const {
   const Stage* s = stage.Get();
-  const ::Player* p = s ? s->PlayerStage.Get() : nullptr;
+  const ::StagePlayer* p = s ? s->PlayerStage.Get() : nullptr;
   const EndElevator* end = endElevator.Get();
   const SceneObject* platform = end ? end->elevator.Get() : nullptr;
   if (!p || !platform) return 0;
@@ -74,7 +72,7 @@ void StageArrowToElevator::CallLoadStage() {
 void StageArrowToElevator::CallLateUpdateStage() {
   Stage* s = stage.Get();
   ArrowToElevator* a = ArrowToElevator::Singleton.Get();
-  const ::Player* p = s ? s->PlayerStage.Get() : nullptr;
+  const ::StagePlayer* p = s ? s->PlayerStage.Get() : nullptr;
   if (!s || !a || !p || !gamePlay || !s->IsBossDead()) return;
   show = true;
   // A stage that starts at the exit has nothing to shrink from: the arrow is at full size.

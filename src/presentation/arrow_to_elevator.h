@@ -10,7 +10,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 class EndElevator;
 

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 
 namespace {
-BaseLevel* CurrentLevel() {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  return gh ? gh->Level() : nullptr;
+LevelView* CurrentLevel() {
+  return StageContext::Of().Level();
 }
 }  // namespace
 
@@ -19,7 +17,7 @@ void BlackoutCamera::SetFill(float f) {
 void BlackoutCamera::Init() {
   timer = engine::Stopwatch();
   SetFill(1);
-  BaseLevel* level = CurrentLevel();
+  LevelView* level = CurrentLevel();
   if (level && !subscribed) {
     level->Load.Add(this, &BlackoutCamera::Clarification);
     subscribed = true;
@@ -56,5 +54,5 @@ void BlackoutCamera::Update() {
 
 void BlackoutCamera::OnDestroy() {
   if (!subscribed) return;
-  if (BaseLevel* level = CurrentLevel()) level->Load.Remove(this, &BlackoutCamera::Clarification);
+  if (LevelView* level = CurrentLevel()) level->Load.Remove(this, &BlackoutCamera::Clarification);
 }

@@ -5,9 +5,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage_context.h"
+#include "src/stage/stage.h"
 #include "src/presentation/blackout_camera.h"
 
 using engine::Vec2;
@@ -22,15 +21,16 @@ float ClampLow(float v, float lo, float hi) {
 }
 }  // namespace
 
-void CameraControll::OnCreate() { engine::ClaimSingleInstance(this, Singleton); }
+void CameraControll::OnCreate() {
+  if (engine::ClaimSingleInstance(this, Singleton)) PlayerContext::Of().camera.Bind(this);
+}
 
 void CameraControll::OnDestroy() {
   if (Singleton == this) Singleton = nullptr;
 }
 
 void CameraControll::SetPosition(const Vec3& pos) {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   Stage* stage = level ? level->CurrentStage.Get() : nullptr;
   engine::Camera* cam = GameCamera.Get();
   if (!stage || !cam) return;
@@ -52,7 +52,6 @@ void CameraControll::InitGame() {
   BlackoutCamera* b = Blackout.Get();
   if (!b) return;
   b->Init();
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  LevelView* level = StageContext::Of().Level();
   if (level && level->CurrentStage) b->Clarification();
 }

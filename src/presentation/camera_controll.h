@@ -7,10 +7,11 @@
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
+#include "src/player/player_context.h"
 
 class BlackoutCamera;
 
-class CameraControll : public engine::Component {
+class CameraControll : public engine::Component, public IFollowCamera {
  public:
   static inline engine::Ref<CameraControll> Singleton;
 
@@ -21,9 +22,10 @@ class CameraControll : public engine::Component {
   float distZ = -14;
 
   // Places the camera for target `pos`; nothing while the level has no current stage.
-  void SetPosition(const engine::Vec3& pos);
+  void SetPosition(const engine::Vec3& pos) override;
   // A screen-plane direction as a world direction (same length).
-  engine::Vec3 TransformFromCameraToWorld(const engine::Vec2& direct) const;
+  engine::Vec3 TransformFromCameraToWorld(const engine::Vec2& direct) const override;
+  const engine::Camera* ViewCamera() const override { return GameCamera.Get(); }
   // Ties the blackout to stage loads; called when the camera starts. A stage already on
   // screen by then is faded in at once, so the view never stays covered.
   void InitGame();

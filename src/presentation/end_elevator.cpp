@@ -7,23 +7,15 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
-#include "src/game/flow_hooks.h"
 #include "src/player/animation_controll.h"
 #include "src/player/player.h"
 #include "src/player/time_controll.h"
 
 using namespace engine;
 
-void EndElevator::ConnectHooks() {
-  FlowHooks().presentation.EndElevatorPlatform.Connect([](Component& stageEvent) -> SceneObject* {
-    auto* e = dynamic_cast<EndElevator*>(&stageEvent);
-    return e ? e->elevator.Get() : nullptr;
-  });
-}
-
 ::Player* EndElevator::StagePlayer() const {
   Stage* s = stage.Get();
-  return s ? s->PlayerStage.Get() : nullptr;
+  return s ? dynamic_cast<::Player*>(s->PlayerStage.Get()) : nullptr;
 }
 
 bool EndElevator::PlayerInZone() const {

@@ -10,7 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "engine/scene/scene_object.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 class Player;
 
@@ -37,15 +37,15 @@ class EndElevator : public StageEvent {
   engine::Vec3 startLocalPos{0};
   engine::Vec3 endLocalPos{0};
   engine::Vec3 playerPosOnElevator{0, 1, 0};  // platform space
+
+  engine::SceneObject* ExitPlatform() const override { return elevator.Get(); }
+  engine::Vec3 RiderPosition() const override { return playerPosOnElevator; }
   float timeUp = 2;
 
   // The player's ride has begun (once per stage copy).
   bool start = false;
   // The ride in progress, or none.
   engine::RoutineHandle anim;
-
-  // Lets the boss arrival find the platform among a stage's events.
-  static void ConnectHooks();
 
   // The entry test on its own: would the player be taken now?
   bool PlayerInZone() const;

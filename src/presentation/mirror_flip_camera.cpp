@@ -4,12 +4,14 @@
 
 #include "engine/scene/scene_object.h"
 
-#include "src/game/flow_hooks.h"
 
 void MirrorFlipCamera::OnCreate() {
   camera = GetComponent<engine::Camera>();
-  FlowHooks().presentation.SetFlipHorizontal.Connect(this,
-                                                     [this](bool on) { flipHorizontal = on; });
+  Current = this;
+}
+
+void MirrorFlipCamera::SetFlipHorizontal(bool on) {
+  if (MirrorFlipCamera* m = Current.Get()) m->flipHorizontal = on;
 }
 
 void MirrorFlipCamera::OnPreCull(engine::Camera& cam) {

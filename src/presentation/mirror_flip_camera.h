@@ -12,6 +12,9 @@ class MirrorFlipCamera : public engine::Component, public engine::CameraCallback
   engine::Ref<engine::Camera> camera;
   // Written by the level controller at every stage load.
   bool flipHorizontal = false;
+  // The camera made last; the level controller mirrors the first stage of even levels.
+  static inline engine::Ref<MirrorFlipCamera> Current;
+  static void SetFlipHorizontal(bool on);
 
   void OnCreate() override;
   void OnPreCull(engine::Camera& cam) override;

@@ -7,8 +7,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 using namespace engine;
 
@@ -80,13 +79,11 @@ std::vector<std::string> StageColorSchemes::Names() {
 
 void StageColorSchemes::Clear() { Schemes().clear(); }
 
-void StageColorSchemes::ConnectHook() {
-  FlowHooks().presentation.ApplyColorScheme.Connect([](Stage& stage, const std::string& name) {
-    if (const StageColorScheme* scheme = Find(name)) {
-      scheme->Apply(stage);
-      return;
-    }
-    static std::set<std::string> reported;
-    if (reported.insert(name).second) Log::Warn("colour scheme \"", name, "\" is not known; the stage keeps its colours");
-  });
+void StageColorSchemes::ApplyTo(Stage& stage, const std::string& name) {
+  if (const StageColorScheme* scheme = Find(name)) {
+    scheme->Apply(stage);
+    return;
+  }
+  static std::set<std::string> reported;
+  if (reported.insert(name).second) Log::Warn("colour scheme \"", name, "\" is not known; the stage keeps its colours");
 }

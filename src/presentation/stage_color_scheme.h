@@ -43,9 +43,10 @@ class StageColorSchemes {
   static const StageColorScheme* Find(const std::string& name);
   static std::vector<std::string> Names();
   static void Clear();
-  // Routes the level controller's stage-load call to the named scheme. An unknown name
-  // leaves the stage in its authored colours and says so in the log, once per name.
-  static void ConnectHook();
+  // Applies the named scheme to a stage, as the level controller does at every stage load.
+  // An unknown name leaves the stage in its authored colours and says so in the log, once
+  // per name.
+  static void ApplyTo(Stage& stage, const std::string& name);
 };
 
 // The landing-dust effect of each scheme is the player's `ColorSchemeDustPoof` list.

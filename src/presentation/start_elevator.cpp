@@ -1,10 +1,8 @@
 #include "src/presentation/start_elevator.h"
 
 #include "engine/scene/transform.h"
-#include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/game_events.h"
-#include "src/game/game_handler.h"
+#include "src/stage/pause.h"
+#include "src/stage/stage_context.h"
 #include "src/player/drag_to_aim.h"
 #include "src/player/player.h"
 #include "src/player/time_controll.h"
@@ -12,26 +10,25 @@
 using namespace engine;
 
 namespace {
-BaseLevel* TheLevel() {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  return gh ? gh->Level() : nullptr;
+LevelView* TheLevel() {
+  return StageContext::Of().Level();
 }
 // The stage being played, or -1 outside a level (then the ride behaves as on a middle stage).
 int CurrentStageNumber() {
-  BaseLevel* level = TheLevel();
+  LevelView* level = TheLevel();
   return level ? level->CurrStageNumber : -1;
 }
 // Whether the boss arrival takes the ninja over on this stage. Without it (no dialogue for
 // the stage, or no arrival sequence in the build) nothing would ever hand control back.
 bool BossArrivalTakesOver() {
-  BaseLevel* level = TheLevel();
-  return level && FlowHooks().narrative.StartBossArrival.Connected() && level->ChooseStageDialogue() >= 0;
+  LevelView* level = TheLevel();
+  return level && level->BossArrivalTakesOver();
 }
 }  // namespace
 
 ::Player* StartElevator::StagePlayer() const {
   Stage* s = stage.Get();
-  return s ? s->PlayerStage.Get() : nullptr;
+  return s ? dynamic_cast<::Player*>(s->PlayerStage.Get()) : nullptr;
 }
 
 Vec3 StartElevator::PlatformPoint() const {
@@ -58,14 +55,14 @@ void StartElevator::CallLateUpdateStage() {
 
 Routine StartElevator::Ride() {
   const int stageNumber = CurrentStageNumber();
-  LevelFlowHooks& hooks = FlowHooks();
   if (::Player* p = StagePlayer()) {
     PlayerStateController& sc = p->StateController();
     sc.PlayerDirection(-1);
     sc.PlayerStay();
   }
   PutPlayerOnPlatform();
-  if (stageNumber != 0) hooks.levelInfo.AnimShowStageProgressPanel(0);
+  StageContext& context = StageContext::Of();
+  if (stageNumber != 0 && !context.StartRide.Empty()) context.StartRide(true);
   co_await RealSeconds{kStep};
 
   // Rise.
@@ -92,7 +89,7 @@ Routine StartElevator::Ride() {
 
   ::Player* p = StagePlayer();
   if (p) p->StateController().PlayerStay();
-  if (stageNumber != 0) hooks.levelInfo.AnimHideStageProgressPanel(1.5f);
+  if (stageNumber != 0 && !context.StartRide.Empty()) context.StartRide(false);
   // On a level's first stage the boss arrival keeps the ninja scripted until the stage
   // ends; on the eighth it hands control back after the dialogue.
   if ((stageNumber != 0 && stageNumber != 7) || !BossArrivalTakesOver()) {

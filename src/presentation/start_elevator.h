@@ -9,7 +9,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "engine/scene/scene_object.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 class Player;
 

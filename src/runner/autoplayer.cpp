@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -19,14 +20,14 @@
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/contact_physics.h"
 #include "src/player/hover_jump.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/end_elevator.h"
 #include "src/runner/controls.h"
@@ -125,7 +126,7 @@ Game::Enemy::Enemy* AsEnemy(engine::Component* c) { return dynamic_cast<Game::En
 // The enemies of the room: the registry's, and the level's boss.
 std::vector<Game::Enemy::Enemy*> LiveEnemies(BaseLevel* level) {
   std::vector<Game::Enemy::Enemy*> out;
-  for (const auto& r : ThePlayerHooks().enemies.GetArray())
+  for (const auto& r : StageContext::Of().enemies->Enemies())
     if (auto* e = AsEnemy(r.Get()); e && !e->IsDead && e->gameObject().activeInHierarchy()) out.push_back(e);
   if (engine::SceneObject* boss = level ? level->Boss.Get() : nullptr)
     if (auto* e = boss->GetComponent<Game::Enemy::Enemy>();
@@ -168,7 +169,7 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
     for (const PanelAnswer& a : kAnswers) alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
   if (!alikeShown) tappedAlike_.clear();
   if (controls.empty()) return false;
-  const int keys = PlayerProfile{}.KeysCount();
+  const int keys = PlayerProfile{engine::Prefs::Store()}.KeysCount();
   for (const PanelAnswer& a : kAnswers) {
     using W = PanelAnswer::When;
     if ((a.when == W::AdsSucceed && !options_.adsSucceed) || (a.when == W::HasKeys && keys == 0) ||
@@ -481,7 +482,7 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal,
         engine::RaycastHit hit;
         if (engine::Physics::Linecast(first, last, hit, chordMask))
           if (engine::SceneObject* o = hit.gameObject())
-            if (engine::Component* en = ThePlayerHooks().enemies.EnemyOf(*o)) assistedOn = IdOf(en);
+            if (engine::Component* en = EnemyOf(*o)) assistedOn = IdOf(en);
         break;
       }
       const Vec3 launch = assistedOn ? force * p.jumpInEnemyVelocityMultiplier : force;

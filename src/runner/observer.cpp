@@ -12,12 +12,12 @@
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 
 namespace Runner {
 
@@ -71,7 +71,7 @@ GameState ReadGameState() {
   Player* p = gh ? gh->Player.Get() : nullptr;
   if (engine::Prefs::IsOpen()) {
     s.health = p ? p->Health() : engine::Prefs::GetInt(Player::CurrHPKey, 0);
-    PlayerProfile profile;  // reads straight from the store
+    PlayerProfile profile(engine::Prefs::Store());  // reads straight from the store
     s.coins = profile.SoftCoins();
     s.keys = profile.KeysCount();
   }
@@ -187,7 +187,7 @@ void GameObserver::WatchProfile(GameHandler* gh) {
 }
 
 void GameObserver::WatchEnemies() {
-  std::vector<engine::Ref<engine::Component>> list = ThePlayerHooks().enemies.GetArray();
+  std::vector<engine::Ref<engine::Component>> list = StageContext::Of().enemies->Enemies();
   GameHandler* gh = GameHandler::Singleton().Get();
   BaseLevel* level = gh ? gh->Level() : nullptr;
   if (SceneObject* boss = level ? level->Boss.Get() : nullptr)

@@ -2,7 +2,10 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "src/services/platform_links.h"
 #include "src/services/qz_sdk.h"
+#include "src/services/sdk/sdks.h"
+#include "src/services/services_config.h"
 
 namespace {
 engine::ui::Button& ButtonOf(engine::SceneObject& o) {
@@ -24,5 +27,12 @@ void SdkUIManager::Start() {
   if (engine::SceneObject* privacy = privacyBtn.Get()) ButtonOf(*privacy).onClick.Add(this, &SdkUIManager::showPrivacy);
 }
 
-void SdkUIManager::showPrivacy() { QZ::Sdk::showPrivacy(); }
+// The publisher's SDK shows its privacy page on Android only; elsewhere the control opens
+// the build's privacy-policy page in the browser, so the control is never dead.
+void SdkUIManager::showPrivacy() {
+  if (Services::Sdks::Publisher().IsAndroid())
+    QZ::Sdk::showPrivacy();
+  else
+    Services::UrlOpener::Open(Services::ServicesConfig::Current().privacyPolicyUrl);
+}
 void SdkUIManager::showMoreGame() { QZ::Sdk::showMoreGame(); }

@@ -1,6 +1,7 @@
 #pragma once
 // The publisher's extras on a menu screen: the customer-service address and the
-// more-games button (shown only on the STORE_B channel) and the privacy button.
+// more-games button (shown only on the STORE_B channel) and the privacy button (the
+// publisher's page on Android, the build's privacy-policy page elsewhere).
 
 #include "engine/core/object.h"
 #include "engine/scene/component.h"

@@ -8,7 +8,6 @@
 
 namespace Skins {
 
-using engine::Prefs;
 using Json = nlohmann::ordered_json;
 
 std::string ToJson(const SkinsData& data) {
@@ -106,13 +105,13 @@ WeaponSkin* SkinRepository::FindWeaponSkin(std::string_view name) const {
 }
 
 SkinsData SkinRepository::LoadSkinData() const {
-  if (!Prefs::HasKey(SkinsDataKey)) return {};
-  return FromJson(Prefs::GetString(SkinsDataKey));
+  if (!store_.HasKey(SkinsDataKey)) return {};
+  return FromJson(store_.GetString(SkinsDataKey));
 }
 
 void SkinRepository::SaveSkinData() const {
-  Prefs::SetString(SkinsDataKey, ToJson(skinsData));
-  Prefs::Save();
+  store_.SetString(SkinsDataKey, ToJson(skinsData));
+  store_.Save();
 }
 
 void SkinRepository::AddOrUpdateSkinData(const Skin& skin) {

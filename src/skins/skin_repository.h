@@ -12,6 +12,7 @@
 #include "src/skins/skin.h"
 
 namespace engine {
+class SettingsStore;
 class ContentNode;
 }
 
@@ -46,6 +47,9 @@ SkinCatalogue LoadShippedSkinCatalogue();
 
 class SkinRepository : public engine::Component {
  public:
+  // The store the repository reads and writes; it outlives the repository.
+  explicit SkinRepository(engine::SettingsStore& store) : store_(store) {}
+
   static inline engine::Ref<SkinRepository> Instance;
   static constexpr const char* SkinsDataKey = "skinsdata";
 
@@ -94,6 +98,7 @@ class SkinRepository : public engine::Component {
   SkinsData skinsData;
   int32_t skinStage1 = 2;
   int32_t skinStage2 = 5;
+  engine::SettingsStore& store_;
 };
 
 }  // namespace Skins

@@ -6,7 +6,7 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/services/advertising.h"
 #include "src/services/sdk/sdks.h"
@@ -14,6 +14,18 @@
 using engine::NextFrame;
 using engine::Routine;
 using engine::Seconds;
+
+namespace {
+class AdPanelBinding final : public IAdLoadingPanel {
+ public:
+  explicit AdPanelBinding(AdLoadingPanel& ui) : ui_(ui) {}
+  void ShowInterstitialAd(const std::string& placement) override { ui_.ShowInterstitialAd(placement); }
+  void HideAdLoadingPanel() override { ui_.HidePanel(); }
+
+ private:
+  AdLoadingPanel& ui_;
+};
+}  // namespace
 
 void AdLoadingPanel::OnCreate() {
   if (instance_) {
@@ -24,9 +36,7 @@ void AdLoadingPanel::OnCreate() {
   engine::SceneObject* root = &gameObject();
   if (root->parent()) root->SetParent(nullptr);
   engine::DontDestroyOnLoad(root);
-  auto& h = FlowHooks().panels;
-  h.ShowInterstitialAd.Connect(this, [this](const std::string& placement) { ShowInterstitialAd(placement); });
-  h.HideAdLoadingPanel.Connect(this, [this] { HidePanel(); });
+  LevelContext::Of().adPanel.Own(std::make_unique<AdPanelBinding>(*this), this);
 }
 
 void AdLoadingPanel::OnDestroy() {

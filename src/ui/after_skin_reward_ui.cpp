@@ -9,7 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_service.h"
@@ -35,18 +35,31 @@ void RenderCanvasWith(ui::Canvas& canvas, Camera* heroCamera, Camera* mainCamera
   if (heroCamera) heroCamera->SetEnabled(active);
 }
 
+namespace {
+class SkinRewardBinding final : public ISkinRewardPanel {
+ public:
+  explicit SkinRewardBinding(AfterSkinRewardUI& ui) : ui_(ui) {}
+  void ShowAfterSkinReward(const std::string& header) override { ui_.ShowAfterSkinReward(header); }
+
+ private:
+  AfterSkinRewardUI& ui_;
+};
+}  // namespace
+
 void AfterSkinRewardUI::OnCreate() {
   if (!ClaimSingleInstance(this, Instance)) return;
   // The iron chest panel presents its skin here: the worn skins under its headline.
-  FlowHooks().skins.ShowAfterSkinReward.Connect(this, [this](const std::string& header) {
-    GameHandler* game = GameHandler::Singleton().Get();
-    if (ISkinService* service = game ? game->SkinService.get() : nullptr) {
-      ApplyHeroSkin(service->CurrentCharacterSkin());
-      ApplyWeaponSkin(service->CurrentWeaponSkin());
-    }
-    SetHeaderText(header);
-    ShowPanel();
-  });
+  LevelContext::Of().skinReward.Own(std::make_unique<SkinRewardBinding>(*this), this);
+}
+
+void AfterSkinRewardUI::ShowAfterSkinReward(const std::string& header) {
+  GameHandler* game = GameHandler::Singleton().Get();
+  if (ISkinService* service = game ? game->SkinService.get() : nullptr) {
+    ApplyHeroSkin(service->CurrentCharacterSkin());
+    ApplyWeaponSkin(service->CurrentWeaponSkin());
+  }
+  SetHeaderText(header);
+  ShowPanel();
 }
 
 void AfterSkinRewardUI::OnDestroy() {

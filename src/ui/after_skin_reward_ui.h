@@ -46,6 +46,8 @@ class AfterSkinRewardUI : public engine::Component {
   engine::Ref<engine::SceneObject> panel;
 
   void ShowPanel();
+  // Presents the worn hero and weapon skins under `header` and shows the panel.
+  void ShowAfterSkinReward(const std::string& header);
   void HidePanel();
   void SetActiveHeroCamera(bool active);
   void SetActiveHero(bool active);

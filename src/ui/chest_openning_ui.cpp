@@ -16,10 +16,11 @@
 
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/skins/skin_repository.h"
+#include "src/player/player_context.h"
 #include "src/skins/skin_service.h"
 #include "src/ui/iron_chest_ui.h"
 #include "src/ui/keys_coins_ui.h"
@@ -32,6 +33,18 @@ namespace {
 void SetShown(engine::Component* c, bool shown) {
   if (c) c->gameObject().SetActive(shown);
 }
+class ChestRoomBinding final : public IChestRoom {
+ public:
+  explicit ChestRoomBinding(ChestOpenningUI& ui) : ui_(ui) {}
+  void SetChestNumber(int v) override { ChestOpenningUI::ChestNumber(v); }
+  int OpenNumber() const override { return static_cast<int>(ChestOpenningUI::OpenNumber()); }
+  void SetOpenNumber(int v) override { ChestOpenningUI::OpenNumber(v); }
+  void SetChestRoomActiveWithDelay(bool active, float delay) override { ui_.SetActiveWithDelay(active, delay); }
+
+ private:
+  ChestOpenningUI& ui_;
+};
+
 }  // namespace
 
 int32_t ChestOpenningUI::OpenNumber() { return Prefs::GetInt(OpenNumberKey, -1); }
@@ -52,17 +65,11 @@ void ChestOpenningUI::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Instance)) return;
   if (!profile)
     if (GameHandler* game = GameHandler::Singleton().Get()) profile = game->PlayerProfile;
-  ConnectHooks();
+  LevelContext::Of().chestRoom.Own(std::make_unique<ChestRoomBinding>(*this), this);
 }
 
-void ChestOpenningUI::ConnectHooks() {
-  LevelFlowHooks::Economy& h = FlowHooks().economy;
-  h.OpenNumber.Connect(this, [] { return static_cast<int>(OpenNumber()); });
-  h.SetOpenNumber.Connect(this, [](int v) { OpenNumber(v); });
-  h.SetChestNumber.Connect(this, [](int v) { ChestNumber(v); });
-  h.SetChestRoomActiveWithDelay.Connect(this, [this](bool active, float delay) {
-    StartRoutine(SetActivePanelWithDelayProcess(active, delay));
-  });
+void ChestOpenningUI::SetActiveWithDelay(bool active, float delay) {
+  StartRoutine(SetActivePanelWithDelayProcess(active, delay));
 }
 
 void ChestOpenningUI::Start() {
@@ -90,7 +97,7 @@ void ChestOpenningUI::ShuffleCoins() {
 }
 
 void ChestOpenningUI::SetActivePanel(bool active) {
-  LevelFlowHooks& h = FlowHooks();
+  LevelContext& h = LevelContext::Of();
   if (active) {
     ShuffleCoins();
     GetSkinReward();
@@ -107,11 +114,11 @@ void ChestOpenningUI::SetActivePanel(bool active) {
     if (auto* p = parent.Get()) p->SetActive(true);
     return;
   }
-  if (h.newSkin.IsNewSkin()) {
-    h.newSkin.ShowWithDelayIfSkin(0);
+  if (h.newSkin->IsNewSkin()) {
+    h.newSkin->ShowWithDelayIfSkin(0);
   } else {
     Pause::OffPause();
-    h.timeControl.UnpauseTimeControl();
+    PlayerContext::Of().slowMotion->UnpauseTimeControl();
     GameHandler* game = GameHandler::Singleton().Get();
     BaseLevel* level = game ? game->Level() : nullptr;
     // After the level's last stage there is no next stage here: the level's own pass loads
@@ -156,7 +163,7 @@ void ChestOpenningUI::UpdateAdsGetKeysPanelState() {
 
 void ChestOpenningUI::OnClickAdsGetKeys() {
   engine::Handle self = handle();
-  FlowHooks().video.ShowVideo([self](bool success) {
+  LevelContext::Of().services->ShowVideo([self](bool success) {
     auto* room = dynamic_cast<ChestOpenningUI*>(engine::Object::Resolve(self));
     if (!success || !room) return;
     room->ShowVideoCbk([self] {

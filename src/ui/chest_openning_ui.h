@@ -38,6 +38,8 @@ class KeysUI;
 
 class ChestOpenningUI : public engine::Component {
  public:
+  // Opens or closes the room after `delay` real seconds.
+  void SetActiveWithDelay(bool active, float delay);
   static inline engine::Ref<ChestOpenningUI> Instance;
   static constexpr const char* OpenNumberKey = "chestOpenNumber";
   static constexpr const char* ChestNumberKey = "chestNumber";
@@ -91,7 +93,6 @@ class ChestOpenningUI : public engine::Component {
  private:
   engine::Routine ShowVideoCbkProcess(std::function<void()> action);
   void ShuffleCoins();
-  void ConnectHooks();
 
   bool subscribed = false;
 };

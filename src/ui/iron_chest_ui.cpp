@@ -13,7 +13,7 @@
 #include "src/economy/chest.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
 #include "src/skins/skin_repository.h"

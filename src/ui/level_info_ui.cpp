@@ -39,20 +39,17 @@ void StageIconUI::SetParams(const StageIconParams& p) {
 void LevelInfoUI::OnCreate() {
   if (!engine::ClaimSingleInstance(this, levelInfo_)) return;
   claimed_ = true;
-  auto& h = FlowHooks().levelInfo;
-  h.SetActiveStagesCountPanel.Connect(this, [this](bool on) { SetActiveStagesCountPanel(on); });
-  h.SetActiveLevelText.Connect(this, [this](bool on) { SetActiveLevelText(on); });
-  h.SetActiveKeysPanel.Connect(this, [this](bool on) { SetActiveKeysPanel(on); });
-  h.FinalStage.Connect(this, [this] { FinalStage(); });
-  h.HideFinalStage.Connect(this, [this] { HideFinalStage(); });
-  h.FinalLevel.Connect(this, [this] { FinalLevel(); });
-  h.HideFinalLevel.Connect(this, [this] { HideFinalLevel(); });
-  h.SetParamsLevelIcon.Connect(this, [this](const std::vector<StageIconParams>& p) { SetParamsLevelIcon(p); });
-  h.SetNameLevel.Connect(this, [this](int n) { SetNameLevel(n); });
-  h.SetCurrLvlAndStageText.Connect(this, [this](int lvl, int stage) { SetCurrLvlAndStageText(lvl, stage); });
-  h.SetCurrConfigText.Connect(this, [this](int config) { SetCurrConfigText(config); });
-  h.AnimShowStageProgressPanel.Connect(this, [this](float delay) { AnimShowStageProgressPanel(delay); });
-  h.AnimHideStageProgressPanel.Connect(this, [this](float delay) { AnimHideStageProgressPanel(delay); });
+  LevelContext::Of().levelInfo.Bind(this);
+  // The stage-progress panel slides in as the start elevator rises and out after the ninja
+  // steps off.
+  StageContext::Of().StartRide.Add(this, &LevelInfoUI::OnStartRide);
+}
+
+void LevelInfoUI::OnStartRide(bool begun) {
+  if (begun)
+    AnimShowStageProgressPanel(0);
+  else
+    AnimHideStageProgressPanel(1.5f);
 }
 
 void LevelInfoUI::Start() {

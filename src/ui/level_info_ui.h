@@ -2,7 +2,7 @@
 // The heads-up display of where the player stands: the level name, the row of stage icons,
 // the level.stage counter with the difficulty number, the stage-finished and level-finished
 // banners and the keys panel that pops up when a key is collected. The level flow reaches
-// it through its hooks (FlowHooks().levelInfo), which the live panel connects when created.
+// it through the level context (levelInfo), which the live panel binds when created.
 
 #include <memory>
 #include <vector>
@@ -13,7 +13,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
 #include "engine/ui/sprite.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 
 class PlayerProfile;
 namespace engine::ui {
@@ -45,7 +45,7 @@ class StageIconUI : public engine::Component {
   void SetParams(const StageIconParams& p);
 };
 
-class LevelInfoUI : public engine::Component {
+class LevelInfoUI : public engine::Component, public ILevelInfoPanel {
  public:
   static LevelInfoUI* LevelInfo() { return levelInfo_.Get(); }
 
@@ -67,24 +67,25 @@ class LevelInfoUI : public engine::Component {
   engine::RoutineHandle showKeysPanelSequence;
 
   // "关卡 " and the number.
-  void SetNameLevel(int numer);
+  void SetNameLevel(int numer) override;
   // lvl "." stage; callers pass the 1-based stage number.
-  void SetCurrLvlAndStageText(int lvl, int stage);
-  void SetCurrConfigText(int config);
-  void SetParamsLevelIcon(const std::vector<StageIconParams>& stageIconParams);
-  void SetActiveStagesCountPanel(bool active);
-  void SetActiveLevelText(bool active);
+  void SetCurrLvlAndStageText(int lvl, int stage) override;
+  void SetCurrConfigText(int config) override;
+  void SetParamsLevelIcon(const std::vector<StageIconParams>& stageIconParams) override;
+  void SetActiveStagesCountPanel(bool active) override;
+  void SetActiveLevelText(bool active) override;
   // The banners appear `finalStageDelay` real seconds after the call; hiding first keeps
   // them from appearing at all.
-  void FinalStage();
-  void HideFinalStage();
-  void FinalLevel();
-  void HideFinalLevel();
-  void SetActiveKeysPanel(bool active);
+  void FinalStage() override;
+  void HideFinalStage() override;
+  void FinalLevel() override;
+  void HideFinalLevel() override;
+  void SetActiveKeysPanel(bool active) override;
   // Shows the keys panel for `duration` real seconds; a new call restarts the time.
   void ShowKeysPanel(float duration);
-  void AnimShowStageProgressPanel(float delay);
-  void AnimHideStageProgressPanel(float delay);
+  void AnimShowStageProgressPanel(float delay) override;
+  void AnimHideStageProgressPanel(float delay) override;
+  void OnStartRide(bool begun);
 
   void OnKeysCountChanged(int keyCount, int prevKeyCount);
 

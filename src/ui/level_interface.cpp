@@ -18,12 +18,13 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
+#include "src/services/sdk_ui_manager.h"
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/menu_ui.h"
@@ -279,6 +280,23 @@ void BuildBossBar(SceneObject* hud) {
 
 // --- start screen, settings, failure, loading, developer displays ----------------------
 
+// The publisher's controls along the foot of the start screen: the privacy page, the
+// more-games page and the customer-service address (the last two only on one channel).
+void BuildPublisherExtras(SceneObject* panel) {
+  SceneObject* foot = Widget("SdkUI", panel, {0.5f, 0}, {0, 70}, {1800, 100});
+  auto* sdk = foot->AddComponent<SdkUIManager>();
+  SceneObject* privacy = Widget("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
+  AddButton(privacy, Art("button"), kInk, true);
+  AddText(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  SceneObject* more = Widget("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
+  AddButton(more, Art("button"), kInk, true);
+  AddText(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  sdk->kefuTxt = AddText(Widget("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
+                         Color::FromHex(0xffffff, 0.85f));
+  sdk->moreGame = more;
+  sdk->privacyBtn = privacy;
+}
+
 Button* BuildMenu(MenuUI*& menuOut) {
   SceneObject* canvas = AddCanvas("Menu", kMenu);
   auto* menu = canvas->AddComponent<MenuUI>();
@@ -293,6 +311,7 @@ Button* BuildMenu(MenuUI*& menuOut) {
   menu->MenuPanel = panel;
   menu->playButton = playButton;
   menuOut = menu;
+  BuildPublisherExtras(panel);
   return playButton;
 }
 

@@ -32,7 +32,7 @@ LevelProgressSettings LoadShippedLevelProgressSettings();
 
 // Builds the bar across the top of `parent` (the menu panel, whose showing it follows), or
 // on a canvas of its own when `parent` is null. The menu redraws it through
-// FlowHooks().menu.UpdateLevelProgress.
+// the level context (progressBar).
 LevelProgressUI* BuildLevelProgressUI(const LevelProgressSettings& settings,
                                       engine::SceneObject* parent);
 

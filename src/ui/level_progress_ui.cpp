@@ -12,7 +12,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 
@@ -35,6 +35,15 @@ BaseLevel* CurrentLevel() {
 }
 
 std::string StageText(int stage) { return std::to_string(stage) + "/7"; }
+class ProgressBarBinding final : public ILevelProgressBar {
+ public:
+  explicit ProgressBarBinding(LevelProgressUI& ui) : ui_(ui) {}
+  void UpdateLevelProgress(int level, int stage) override { ui_.UpdateLevelProgress(level, stage); }
+
+ private:
+  LevelProgressUI& ui_;
+};
+
 }  // namespace
 
 void BossProgressIcon::ShowPrevious() {
@@ -71,8 +80,7 @@ void BossProgressIcon::ShowNext() {
 void LevelProgressUI::OnCreate() {
   if (!engine::ClaimSingleInstance(this, Singleton)) return;
   bossProgressIcons.clear();
-  FlowHooks().menu.UpdateLevelProgress.Connect(
-      this, [this](int level, int stage) { UpdateLevelProgress(level, stage); });
+  LevelContext::Of().progressBar.Own(std::make_unique<ProgressBarBinding>(*this), this);
 }
 
 void LevelProgressUI::OnDestroy() {

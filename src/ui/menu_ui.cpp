@@ -4,8 +4,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "src/game/base_level.h"
-#include "src/game/stage.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/audio/audio_manager.h"
@@ -40,20 +40,20 @@ void MenuUI::Start() {
 }
 
 void MenuUI::ShowStartScreen() {
-  LevelFlowHooks& h = FlowHooks();
+  LevelContext& h = LevelContext::Of();
   if (SettingsUI* settings = SettingsUI::Instance()) settings->ShowButtonSmoothly(kGearShowTime, kGearShowAlpha);
-  h.menu.SetActiveSkinShopPanel(true);
+  h.skinShop->SetActiveSkinShopPanel(true);
   if (AudioManager* audio = AudioManager::Instance.Get())
     audio->SetMusicVolumeSmooth(audio->MusicInLobbyVolume, kMusicFadeTime);
 }
 
 void MenuUI::Play() {
-  LevelFlowHooks& h = FlowHooks();
+  LevelContext& h = LevelContext::Of();
   BaseLevel* level = MenuLevel();
   if (level && !level->CurrentStage) level->StartGame();
   if (MenuPanel) MenuPanel->SetActive(false);
   Pause::OffPause();
-  h.menu.SetActiveSkinShopPanel(false);
+  h.skinShop->SetActiveSkinShopPanel(false);
   if (SettingsUI* settings = SettingsUI::Instance()) settings->HideButtonSmoothly(kGearHideTime);
   if (AudioManager* audio = AudioManager::Instance.Get())
     audio->SetMusicVolumeSmooth(audio->MusicInGameVolume, kMusicFadeTime);
@@ -61,8 +61,8 @@ void MenuUI::Play() {
 }
 
 void MenuUI::OpenMenu() {
-  LevelFlowHooks& h = FlowHooks();
-  if (BaseLevel* level = MenuLevel()) h.menu.UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
+  LevelContext& h = LevelContext::Of();
+  if (BaseLevel* level = MenuLevel()) h.progressBar->UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
   if (MenuPanel) MenuPanel->SetActive(true);
   Pause::SetPause();
   ShowStartScreen();

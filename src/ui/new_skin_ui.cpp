@@ -14,13 +14,12 @@
 #include "engine/ui/text.h"
 
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
-#if DR_HAS_GAME_SERVICES
+#include "src/player/player_context.h"
 #include "src/services/analytics_manager.h"
-#endif
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
 #include "src/ui/after_skin_reward_ui.h"
@@ -48,7 +47,7 @@ ISkinService* OfferService() {
 
 void ResumePlay() {
   Pause::OffPause();
-  FlowHooks().timeControl.UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
 }
 
 bool ParseBool(std::string_view text) {
@@ -57,6 +56,19 @@ bool ParseBool(std::string_view text) {
                  [](unsigned char c) { return std::tolower(c); });
   return lower == "true";
 }
+
+class NewSkinBinding final : public INewSkinPanel {
+ public:
+  explicit NewSkinBinding(NewSkinUI& ui) : ui_(ui) {}
+  void SetProgressAnimationShown(bool v) override { ui_.ProgressAnimationShown = v; }
+  void SetNeedProgressAnimation(bool v) override { ui_.NeedProgressAnimation = v; }
+  void SetSkinForOpenShown(bool v) override { NewSkinUI::SkinForOpenShown(v); }
+  bool IsNewSkin() const override { return ui_.IsNewSkin(); }
+  void ShowWithDelayIfSkin(float delay) override { ui_.ShowWithDelayIfSkin(delay); }
+
+ private:
+  NewSkinUI& ui_;
+};
 
 }  // namespace
 
@@ -80,12 +92,7 @@ void NewSkinUI::SkinForOpenShown(bool value) {
 
 void NewSkinUI::OnCreate() {
   if (!ClaimSingleInstance(this, Instance)) return;
-  LevelFlowHooks::NewSkin& h = FlowHooks().newSkin;
-  h.SetProgressAnimationShown.Connect(this, [this](bool v) { ProgressAnimationShown = v; });
-  h.SetNeedProgressAnimation.Connect(this, [this](bool v) { NeedProgressAnimation = v; });
-  h.SetSkinForOpenShown.Connect(this, [](bool v) { SkinForOpenShown(v); });
-  h.IsNewSkin.Connect(this, [this] { return IsNewSkin(); });
-  h.ShowWithDelayIfSkin.Connect(this, [this](float delay) { ShowWithDelayIfSkin(delay); });
+  LevelContext::Of().newSkin.Own(std::make_unique<NewSkinBinding>(*this), this);
 }
 
 void NewSkinUI::OnDestroy() {
@@ -181,11 +188,11 @@ void NewSkinUI::ShowProgress(float value) {
 
 Routine NewSkinUI::AnimatedProgress(float start, float target, float time) {
   if (!NeedProgressAnimation || ProgressAnimationShown || !(start < target)) {
-    FlowHooks().timeControl.UnpauseTimeControl();
+    PlayerContext::Of().slowMotion->UnpauseTimeControl();
     ShowProgress(target);
     co_return;
   }
-  FlowHooks().timeControl.PauseTimeControl();
+  PlayerContext::Of().slowMotion->PauseTimeControl();
   Time::SetTimeScale(1);
   for (float remaining = time; remaining > 0; remaining -= Time::deltaTime()) {
     ShowProgress(start + (target - start) * (1 - remaining / time));
@@ -193,7 +200,7 @@ Routine NewSkinUI::AnimatedProgress(float start, float target, float time) {
   }
   ProgressAnimationShown = true;
   NeedProgressAnimation = false;
-  FlowHooks().timeControl.UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
   ShowProgress(target);
 }
 
@@ -248,7 +255,7 @@ void NewSkinUI::OnClickLoseItButton() {
 
 void NewSkinUI::OnClickKeepItButton() {
   Ref<NewSkinUI> self = this;
-  FlowHooks().video.ShowVideo([self](bool success) {
+  LevelContext::Of().services->ShowVideo([self](bool success) {
     // A second answer after the skin was taken (two presses) must not load a stage again.
     if (!success || !self || !self->newSkinPanel || !self->newSkinPanel->activeSelf()) return;
     self->StartRoutine(self->ShowVideoCbk());
@@ -271,10 +278,8 @@ void NewSkinUI::KeepItRewardAction() {
 
   auto* weapon = dynamic_cast<WeaponSkin*>(currentSkin);
   auto* hero = dynamic_cast<CharacterSkin*>(currentSkin);
-#if DR_HAS_GAME_SERVICES
   if (AnalyticsManager* analytics = AnalyticsManager::Instance.Get())
     analytics->Event_BPSkin(Level(), StageNumber(), hero ? hero->Id : 0, weapon ? weapon->Id : 0);
-#endif
 
   GameHandler* gh = Game();
   ::Player* player = gh ? gh->Player.Get() : nullptr;
@@ -308,7 +313,7 @@ void NewSkinUI::KeepItRewardAction() {
 }
 
 void NewSkinUI::KeepItDismissAction() {
-  FlowHooks().panels.HideAdLoadingPanel();
+  LevelContext::Of().adPanel->HideAdLoadingPanel();
   SetActive(false);
 }
 

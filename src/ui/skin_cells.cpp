@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 
 #include "src/economy/player_profile.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_repository.h"
@@ -123,7 +123,7 @@ void SkinCellUI::OnSoftCoinsChanged(int32_t, int32_t) { UpdateState(); }
 
 void SkinCellUI::OnClickSkinForAds() {
   Ref<SkinCellUI> self = this;
-  FlowHooks().video.ShowVideo([self](bool success) {
+  LevelContext::Of().services->ShowVideo([self](bool success) {
     if (success && self) self->StartRoutine(self->ShowVideoCbk());
   });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the skin panels of a level scene: the new-skin progress panel, the after-reward
 // panel with its 3D hero, the two skin shops with their preview hero, and the start
-// screen's two shop buttons (shown and hidden through FlowHooks().skinShop).
+// screen's two shop buttons (shown and hidden through the level context's skinShop).
 
 namespace engine {
 class Camera;

@@ -9,7 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
 #include "src/skins/skin.h"
@@ -77,6 +77,15 @@ void UpdateArrows(const std::vector<Ref<SceneObject>>& left,
     if (a) a->SetActive(showRight);
 }
 
+class SkinShopBinding final : public ISkinShopPanel {
+ public:
+  explicit SkinShopBinding(SkinShopUI& ui) : ui_(ui) {}
+  void SetActiveSkinShopPanel(bool on) override { ui_.SetActiveSkinShopPanel(on); }
+
+ private:
+  SkinShopUI& ui_;
+};
+
 }  // namespace
 
 void SkinShopUI::OnCreate() {
@@ -87,18 +96,17 @@ void SkinShopUI::OnCreate() {
     HeroPointerHandler->OnSwipe.Add(this, &SkinShopUI::HeroPointerHandlerOnSwipe);
   if (WeaponPointerHandler)
     WeaponPointerHandler->OnSwipe.Add(this, &SkinShopUI::WeaponPointerHandlerOnSwipe);
-  FlowHooks().menu.SetActiveSkinShopPanel.Connect(this,
-                                                  [this](bool on) { SetActiveSkinShopPanel(on); });
-  // The iron chest panel puts a skin it hands out on the preview and selects its cell.
-  FlowHooks().skins.ApplyShopSkin.Connect(this, [this](Skins::Skin* skin) {
-    if (auto* heroSkin = dynamic_cast<Skins::CharacterSkin*>(skin)) {
-      ApplyCharacterSkin(heroSkin);
-      SelectCharacterSkin(heroSkin);
-    } else if (auto* weaponSkin = dynamic_cast<Skins::WeaponSkin*>(skin)) {
-      ApplyWeaponSkin(weaponSkin);
-      SelectWeaponSkin(weaponSkin);
-    }
-  });
+  LevelContext::Of().skinShop.Own(std::make_unique<SkinShopBinding>(*this), this);
+}
+
+void SkinShopUI::ApplyShopSkin(Skins::Skin* skin) {
+  if (auto* heroSkin = dynamic_cast<Skins::CharacterSkin*>(skin)) {
+    ApplyCharacterSkin(heroSkin);
+    SelectCharacterSkin(heroSkin);
+  } else if (auto* weaponSkin = dynamic_cast<Skins::WeaponSkin*>(skin)) {
+    ApplyWeaponSkin(weaponSkin);
+    SelectWeaponSkin(weaponSkin);
+  }
 }
 
 void SkinShopUI::OnDestroy() {
@@ -182,7 +190,7 @@ void SkinShopUI::OnClickHeroSkinButton(HeroSkinUI* cell) {
   ApplyCharacterSkin(cell->CharacterSkin);
   if (::Player* player = ThePlayer()) player->ApplySkin(cell->CharacterSkin);
   if (ISkinService* service = ShopService()) service->CurrentCharacterSkin(cell->CharacterSkin);
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   SelectCharacterSkin(cell);
 }
 
@@ -191,7 +199,7 @@ void SkinShopUI::OnClickWeaponSkinButton(WeaponSkinUI* cell) {
   ApplyWeaponSkin(cell->WeaponSkin);
   if (::Player* player = ThePlayer()) player->ApplyWeaponSkin(cell->WeaponSkin);
   if (ISkinService* service = ShopService()) service->CurrentWeaponSkin(cell->WeaponSkin);
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   SelectWeaponSkin(cell);
 }
 
@@ -222,14 +230,14 @@ void SkinShopUI::UpdateWeaponSkinsArrows() {
 void SkinShopUI::HeroPointerHandlerOnSwipe(Dir dir) {
   int target = heroCurrentPageIdx + (dir == Dir::Right ? 1 : -1);
   if (target < 0 || target >= static_cast<int>(heroPages.size())) return;
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   SetHeroCurrentPage(target);
 }
 
 void SkinShopUI::WeaponPointerHandlerOnSwipe(Dir dir) {
   int target = weaponCurrentPageIdx + (dir == Dir::Right ? 1 : -1);
   if (target < 0 || target >= static_cast<int>(weaponPages.size())) return;
-  FlowHooks().audio.PlayClickButtonSound();
+  LevelContext::Of().audio->PlayClickButtonSound();
   SetWeaponCurrentPage(target);
 }
 

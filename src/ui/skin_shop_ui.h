@@ -107,6 +107,8 @@ class SkinShopUI : public engine::Component {
   void SetActiveHero(bool active);
   void SetActiveShadowUnderHero(bool active);
   void SetActiveSkinShopPanel(bool active);
+  // Puts a skin on the preview (hero or weapon, by its kind) and selects its cell.
+  void ApplyShopSkin(Skins::Skin* skin);
   void OnClickHeroSkinButton(HeroSkinUI* cell);
   void OnClickWeaponSkinButton(WeaponSkinUI* cell);
   void HeroPointerHandlerOnSwipe(Dir dir);

@@ -4,7 +4,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
 
 namespace Game::UI {
@@ -12,17 +12,27 @@ namespace Game::UI {
 using engine::RealSeconds;
 using engine::Routine;
 
+namespace {
+class SkipPanelBinding final : public ISkipLevelPanel {
+ public:
+  explicit SkipPanelBinding(SkipLevelUI& ui) : ui_(ui) {}
+  void ShowSkipLevelPanel() override { ui_.ShowPanel(); }
+  void HideSkipLevelPanel() override { ui_.HidePanel(); }
+  void AddClosePanelListener(std::function<void()> fn) override {
+    if (ui_.ClosePanelButton) ui_.ClosePanelButton->onClick.Add(std::move(fn));
+  }
+  void AddSkipLevelListener(std::function<void()> fn) override {
+    if (ui_.SkipLevelButton) ui_.SkipLevelButton->onClick.Add(std::move(fn));
+  }
+
+ private:
+  SkipLevelUI& ui_;
+};
+}  // namespace
+
 void SkipLevelUI::OnCreate() {
   instance_ = this;
-  auto& h = FlowHooks().panels;
-  h.ShowSkipLevelPanel.Connect(this, [this] { ShowPanel(); });
-  h.HideSkipLevelPanel.Connect(this, [this] { HidePanel(); });
-  h.AddClosePanelListener.Connect(this, [this](std::function<void()> fn) {
-    if (ClosePanelButton) ClosePanelButton->onClick.Add(std::move(fn));
-  });
-  h.AddSkipLevelListener.Connect(this, [this](std::function<void()> fn) {
-    if (SkipLevelButton) SkipLevelButton->onClick.Add(std::move(fn));
-  });
+  LevelContext::Of().skipPanel.Own(std::make_unique<SkipPanelBinding>(*this), this);
 }
 
 void SkipLevelUI::OnDestroy() {

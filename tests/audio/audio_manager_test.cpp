@@ -13,10 +13,9 @@
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
-#include "src/game/flow_hooks.h"
-#if DR_HAS_GAME_PLAYER
-#include "src/player/player_hooks.h"
-#endif
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
+#include "src/player/player_context.h"
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -264,45 +263,41 @@ TEST(VibrationComponent, BuzzesThirtyMillisecondsPerDeadEnemyWhileOn) {
 }
 
 TEST_F(AudioManagerTest, LevelFlowReachesTheManagerThroughItsHooksWhileItLives) {
-  ResetFlowHooks();
   Destroy(&am->gameObject());
   tw.Step();
   AudioSystem::Current()->StartCapture();
   am = MakeManager();
   tw.Step();
-  auto& h = FlowHooks().audio;
-  EXPECT_FLOAT_EQ(h.MusicInGameVolume(), am->MusicInGameVolume);
-  h.PlayWinSound();
-  h.PlayLoseSound();
-  h.PlayClickButtonSound();
-  h.SetMusicVolumeSmooth(0.1f, 0);
+  Bound<ILevelAudio>& h = LevelContext::Of().audio;
+  EXPECT_FLOAT_EQ(h->GetMusicInGameVolume(), am->MusicInGameVolume);
+  h->PlayWinSound();
+  h->PlayLoseSound();
+  h->PlayClickButtonSound();
+  h->SetMusicVolumeSmooth(0.1f, 0);
   tw.Step();
   EXPECT_EQ(other().playingVoices(), 3);
   EXPECT_FLOAT_EQ(music().volume(), 0.1f);
   Destroy(&am->gameObject());
   tw.Step();
-  EXPECT_FALSE(h.PlayWinSound.Connected()) << "a destroyed manager is skipped";
-  h.PlayWinSound();
+  EXPECT_FALSE(h.IsBound()) << "a destroyed manager is skipped";
+  h->PlayWinSound();
 }
 
-#if DR_HAS_GAME_PLAYER
 TEST_F(AudioManagerTest, PlayerReachesSoundsPitchAndVibrationThroughItsHooks) {
-  ResetPlayerHooks();
   Destroy(&am->gameObject());
   tw.Step();
   am = MakeManager();
   tw.Step();
-  auto& h = ThePlayerHooks().audio;
-  h.PlayPlayerJumpSound();
-  h.PlayPlayerAttackSound();
+  Bound<IPlayerSounds>& h = PlayerContext::Of().sounds;
+  h->PlayPlayerJumpSound();
+  h->PlayPlayerAttackSound();
   tw.Step();
   EXPECT_EQ(other().playingVoices(), 1);
   EXPECT_EQ(slowDown().playingVoices(), 1);
-  h.SetSlowMotionPitch(false);
+  h->SetSlowMotionPitch(false);
   EXPECT_FLOAT_EQ(slowDown().pitch(), am->SlowPitch);
-  h.SetSlowMotionPitch(true);
+  h->SetSlowMotionPitch(true);
   EXPECT_FLOAT_EQ(slowDown().pitch(), 1.0f);
-  h.Vibrate(200);
+  h->Vibrate(200);
   EXPECT_EQ(tw.vibrations(), std::vector<int>({200}));
 }
-#endif

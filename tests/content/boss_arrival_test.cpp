@@ -25,13 +25,15 @@
 
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/ui/level_interface.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_ui.h"
 #include "src/narrative/replica_ui.h"
@@ -74,13 +76,11 @@ void RegisterTestBoss(const std::string& name) {
 class BossArrivalRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     content::LoadGameContent(tw.world());
     RegisterTestBoss("TestBoss");
     RegisterTestBoss("BossBazooka");
   }
   void TearDown() override {
-    ResetFlowHooks();
     Narrative::DialogueUI::SetCurrentDialogueSource(nullptr);
   }
 
@@ -97,7 +97,22 @@ class BossArrivalRun : public ::testing::Test {
     Game::UI::PressButtonNamed("Play");  // the scene opens on the start screen
     tw.Step();
     ASSERT_TRUE(Level() && Level()->CurrentStage);
-    FlowHooks().enemies.StartAttackAll.Connect([this] { ++attacks; });
+    // The registry as built, except that the start of the fight is counted instead.
+    struct CountedRoster final : IEnemyRoster {
+      IEnemyRoster* real = nullptr;
+      int* attacks = nullptr;
+      int EnemiesCount() const override { return real->EnemiesCount(); }
+      std::vector<Ref<Component>> Enemies() const override { return real->Enemies(); }
+      void StartAttackAll() override { ++*attacks; }
+      void StopAttack(SceneObject& enemy) override { real->StopAttack(enemy); }
+      bool IsDead(SceneObject& enemy) const override { return real->IsDead(enemy); }
+      void PrepareBoss(SceneObject& boss, float speed) override { real->PrepareBoss(boss, speed); }
+    };
+    auto roster = std::make_unique<CountedRoster>();
+    roster->real = Game::Enemy::EnemyControll::Singleton();
+    roster->attacks = &attacks;
+    ASSERT_TRUE(roster->real);
+    StageContext::Of().enemies.Own(std::move(roster));
   }
 
   BaseLevel* Level() const {

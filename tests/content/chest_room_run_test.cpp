@@ -16,10 +16,11 @@
 #include "src/economy/player_profile.h"
 #include "src/economy/wood_chest.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/services/services_module.h"
 #include "src/skins/skin_service.h"
@@ -36,7 +37,6 @@ namespace {
 class ChestRoomRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     Services::InstallServices(
         tw.runtime(), {.simulateAds = Services::AdSimulationMode::Succeed, .videoSeconds = 1});
@@ -55,7 +55,6 @@ class ChestRoomRun : public ::testing::Test {
     ASSERT_TRUE(Level()->CurrentStage);
   }
   void TearDown() override {
-    ResetFlowHooks();
     Pause::OffPause();
   }
 

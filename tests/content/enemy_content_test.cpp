@@ -24,9 +24,10 @@
 #include "src/enemies/kinds/enemy_tank.h"
 #include "src/enemies/kinds/shuriken_ik.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/ragdoll.h"
 #include "src/ui/level_interface.h"
 
@@ -39,7 +40,6 @@ namespace {
 class ShippedEnemies : public ::testing::Test {
  protected:
   void SetUp() override { content::LoadGameContent(tw.world()); }
-  void TearDown() override { ResetFlowHooks(); }
 
   BaseLevel* PlayOnly(const std::string& stage, const std::string& boss) {
     content::LevelSceneDef def;

@@ -12,10 +12,11 @@
 #include "src/economy/wood_chest.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_interface.h"
 
@@ -47,7 +48,6 @@ TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
   EXPECT_EQ(Game::Enemy::EnemyControll::Singleton()->target.Get(), game->Player.Get());
   tw.StepSeconds(2);
   EXPECT_FALSE(game->Player->IsDead());
-  ResetFlowHooks();
 }
 
 TEST(GameContent, BrokenStagesNameTheirFault) {

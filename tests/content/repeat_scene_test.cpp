@@ -13,12 +13,13 @@
 
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;
@@ -27,7 +28,6 @@ namespace {
 
 TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   TestWorld tw;
-  ResetFlowHooks();
   content::LoadGameContent(tw.world());
   int levels = static_cast<int>(SceneLoad::GetListLevels().size());
   StaticGameObserver::SaveProgress(levels + 1, 0);
@@ -48,7 +48,6 @@ TEST(RepeatScene, PastTheLastLevelPlayGoesOnInTheRepeatSceneWithItsDrawnLook) {
   EXPECT_EQ(RenderSettings::fogColor(), look.FogColor);
   EXPECT_EQ(level->bossTemplate.name,
             level->bosses[static_cast<size_t>(LevelRepeat::BossIdx())].name);
-  ResetFlowHooks();
 }
 
 TEST(RepeatScene, ARepeatSceneNeedsTwoLooksAndTwoBosses) {

@@ -17,7 +17,7 @@
 
 #include "src/economy/chest.h"
 #include "src/economy/chest_open_rewards.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/iron_chest_ui.h"
@@ -43,10 +43,10 @@ class ChestRoomTest : public roomtest::RoomTest {
   }
   // What the completion events do with three keys.
   void OpenRoomAsACompletionDoes() {
-    LevelFlowHooks::Economy& h = FlowHooks().economy;
-    h.SetChestNumber(0);
-    h.SetOpenNumber(h.OpenNumber() + 1);
-    h.SetChestRoomActiveWithDelay(true, 2);
+    Bound<IChestRoom>& h = LevelContext::Of().chestRoom;
+    h->SetChestNumber(0);
+    h->SetOpenNumber(h->OpenNumber() + 1);
+    h->SetChestRoomActiveWithDelay(true, 2);
   }
   void OpenRoomNow(int keys = 3) {
     Profile().KeysCount(keys);

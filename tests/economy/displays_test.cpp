@@ -29,7 +29,7 @@ struct LoggedKeyUI : KeyUI {
 
 TEST(KeysUI, SlotsChangeInOrderAndTheDelayRunsOnTheRealClockOnlyWhileShown) {
   TestWorld tw;
-  auto profile = std::make_shared<PlayerProfile>();
+  auto profile = std::make_shared<PlayerProfile>(engine::Prefs::Store());
   auto noKey = std::make_shared<Sprite>();
   auto key = std::make_shared<Sprite>();
   KeysUI* panel;
@@ -96,7 +96,7 @@ TEST(KeysUI, SlotsChangeInOrderAndTheDelayRunsOnTheRealClockOnlyWhileShown) {
 
 TEST(CoinsUI, ShowsThePlainCountAndFollowsChanges) {
   TestWorld tw;
-  auto profile = std::make_shared<PlayerProfile>();
+  auto profile = std::make_shared<PlayerProfile>(engine::Prefs::Store());
   profile->SoftCoins(12345);
   CoinsUI* coins;
   {

@@ -120,7 +120,7 @@ TEST_F(LevelProgressTest, TheFirstBarOfARunIsStillWithThreeBeatenBossesTheCurren
   EXPECT_FLOAT_EQ(BossX(), -3 * w) << "nothing moves on the first bar";
 
   // The menu redraws it through its hook, as often as it opens.
-  FlowHooks().menu.UpdateLevelProgress(3, 2);
+  LevelContext::Of().progressBar->UpdateLevelProgress(3, 2);
   EXPECT_EQ(bar->bossProgressIcons.size(), 6u);
   EXPECT_EQ(bar->bossProgressIcons[3]->StageProgressText->text(), "2/7");
 }

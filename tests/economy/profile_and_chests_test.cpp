@@ -19,9 +19,32 @@ namespace {
 
 using Changes = std::vector<std::pair<int, int>>;
 
+// The profile and the chest records write the store they are given, and no other.
+TEST(PlayerProfile, ProfileAndChestRecordsWriteTheStoreTheyAreGiven) {
+  TestWorld tw;
+  const auto file = tw.dataDir() / "other.sqlite";
+  {
+    SettingsStore other(file);
+    PlayerProfile profile(other);
+    profile.KeysCount(2);
+    profile.AddSoftCoins(40);
+    auto* records = CreateObject("Records")->AddComponent<ChestsRepository>(other);
+    records->AddOrUpdateChestData(1, 2, {"WoodChest", true, false});
+    records->SaveChestsData();  // as when the game loses focus
+    EXPECT_EQ(PlayerProfile(Prefs::Store()).KeysCount(), 0) << "the run's store is untouched";
+    EXPECT_FALSE(Prefs::HasKey(PlayerProfile::SoftCoinsKey));
+    Destroy(&records->gameObject());
+    tw.Step();  // the records go before their store
+  }
+  SettingsStore reopened(file);
+  EXPECT_EQ(PlayerProfile(reopened).KeysCount(), 2) << "saved at once";
+  EXPECT_EQ(PlayerProfile(reopened).SoftCoins(), 40);
+  EXPECT_TRUE(reopened.HasKey(ChestsRepository::WoodChestsDataKey));
+}
+
 TEST(PlayerProfile, KeysAreBoundedStoredAtOnceAndNotifiedOnRealChanges) {
   TestWorld tw;
-  PlayerProfile profile;
+  PlayerProfile profile(Prefs::Store());
   Changes seen;
   profile.OnKeysCountChanged.Add([&](int now, int prev) { seen.push_back({now, prev}); });
 
@@ -42,7 +65,7 @@ TEST(PlayerProfile, KeysAreBoundedStoredAtOnceAndNotifiedOnRealChanges) {
 
 TEST(PlayerProfile, CoinsNotifyAndSaturateAndForeignValuesGrantNothing) {
   TestWorld tw;
-  PlayerProfile profile;
+  PlayerProfile profile(Prefs::Store());
   Changes seen;
   profile.OnSoftCoinsChanged.Add([&](int now, int prev) { seen.push_back({now, prev}); });
   profile.SoftCoins(0);
@@ -70,7 +93,7 @@ TEST(ChestsRepository, RecordsAreUpdatedInPlaceAndStoredAsCompactOrderedJson) {
   ChestsRepository* repo;
   {
     Construction c;
-    repo = CreateObject("Chests")->AddComponent<ChestsRepository>();
+    repo = CreateObject("Chests")->AddComponent<ChestsRepository>(engine::Prefs::Store());
   }
   repo->AddOrUpdateChestData(2, 0, {"WoodChest (1)", true, false});
   repo->AddOrUpdateChestData(2, 0, {"WoodChest", true, true});
@@ -97,7 +120,7 @@ TEST(ChestsRepository, RecordsAreUpdatedInPlaceAndStoredAsCompactOrderedJson) {
   ChestsRepository* again;
   {
     Construction c;
-    again = CreateObject("Chests")->AddComponent<ChestsRepository>();
+    again = CreateObject("Chests")->AddComponent<ChestsRepository>(engine::Prefs::Store());
   }
   ASSERT_TRUE(again->GetChestData(5, 5, "Late"));
   EXPECT_EQ(again->records().ChestsLevelsData.size(), 3u);
@@ -110,8 +133,8 @@ TEST(ChestsRepository, SecondCopyGoesAndUnreadableTextStartsEmpty) {
   SceneObject* second = CreateObject("B");
   {
     Construction c;
-    first->AddComponent<ChestsRepository>();
-    second->AddComponent<ChestsRepository>();
+    first->AddComponent<ChestsRepository>(engine::Prefs::Store());
+    second->AddComponent<ChestsRepository>(engine::Prefs::Store());
   }
   tw.Step();
   EXPECT_EQ(ChestsRepository::Instance.Get(), first->GetComponent<ChestsRepository>());

@@ -14,8 +14,10 @@
 #include "engine/testing/test_world.h"
 
 #include "src/economy/player_profile.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/flow_wiring.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
+#include "src/content/level_bindings.h"
+#include "src/player/player_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
@@ -30,13 +32,12 @@ namespace roomtest {
 class RoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     tw = std::make_unique<engine::TestWorld>();
-    ConnectFlowHooks(FlowHooks());
+    content::BindLevelContext();
     {
       engine::Construction c;
-      auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+      auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
       repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
       handler = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
       level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();
@@ -45,19 +46,15 @@ class RoomTest : public ::testing::Test {
     Skins::BuildSkinPanels();  // the after-reward panel and the shop
     tw->Step();
     // Recorders in place of the new-skin panel (which connected itself) and the outside calls.
-    LevelFlowHooks& h = FlowHooks();
-    h.video.ShowVideo.Connect([this](std::function<void(bool)> done) {
-      ++videos;
-      done(videoSucceeds);
-    });
-    h.newSkin.IsNewSkin.Connect([this] { return newSkin; });
-    h.newSkin.ShowWithDelayIfSkin.Connect([this](float delay) { newSkinDelays.push_back(delay); });
-    h.timeControl.UnpauseTimeControl.Connect([this] { ++unpausedTime; });
+    recorders = std::make_unique<Recorders>(*this);
+    LevelContext& h = LevelContext::Of();
+    h.services.Bind(static_cast<ILevelServices&>(*recorders));
+    h.newSkin.Bind(static_cast<INewSkinPanel&>(*recorders));
+    PlayerContext::Of().slowMotion.Bind(static_cast<ISlowMotion&>(*recorders));
   }
 
   void TearDown() override {
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
   }
 
@@ -70,6 +67,19 @@ class RoomTest : public ::testing::Test {
     if (!reward || !reward->panel || !reward->panel->activeSelf()) return {};
     return reward->headerText ? reward->headerText->text() : std::string("?");
   }
+
+  struct Recorders final : ILevelServices, INewSkinPanel, ISlowMotion {
+    explicit Recorders(RoomTest& t) : test(t) {}
+    RoomTest& test;
+    void ShowVideo(std::function<void(bool)> done) override {
+      ++test.videos;
+      done(test.videoSucceeds);
+    }
+    bool IsNewSkin() const override { return test.newSkin; }
+    void ShowWithDelayIfSkin(float delay) override { test.newSkinDelays.push_back(delay); }
+    void UnpauseTimeControl() override { ++test.unpausedTime; }
+  };
+  std::unique_ptr<Recorders> recorders;
 
   std::unique_ptr<engine::TestWorld> tw;
   GameHandler* handler = nullptr;

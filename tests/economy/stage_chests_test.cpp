@@ -10,17 +10,18 @@
 #include "engine/testing/test_world.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
-#include "src/game/flow_wiring.h"
+#include "src/content/level_bindings.h"
 #include "src/economy/hearts.h"
 #include "src/economy/key.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/stage_chest_controller.h"
 #include "src/economy/wood_chest.h"
-#include "src/game/event_game.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/event_game.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 using namespace engine;
@@ -33,10 +34,9 @@ namespace {
 class StageChestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     EventManager::OnStageInited.Clear();
     tw = std::make_unique<TestWorld>();
-    ConnectFlowHooks(FlowHooks());
+    content::BindLevelContext();
     Templates::Register("KeyItem", [](SceneObject& root) {
       auto* item = root.AddComponent<KeyChestItem>();
       item->Key = CreateObject("Key", &root)->AddComponent<::Key>();
@@ -53,7 +53,7 @@ class StageChestsTest : public ::testing::Test {
     game->levelControll = level;
     game->Player = player;
     level->player = player;
-    CreateObject("Records")->AddComponent<ChestsRepository>();
+    CreateObject("Records")->AddComponent<ChestsRepository>(engine::Prefs::Store());
     controller = CreateObject("Chests")->AddComponent<StageChestController>();
     controller->KeyChestItemTemplate = {"KeyItem"};
     controller->HeartChestItemTemplate = {"HeartItem"};
@@ -63,7 +63,6 @@ class StageChestsTest : public ::testing::Test {
     tw.reset();
     Templates::Unregister("KeyItem");
     Templates::Unregister("HeartItem");
-    ResetFlowHooks();
     EventManager::OnStageInited.Clear();
   }
 
@@ -201,10 +200,10 @@ TEST_F(StageChestsTest, ChestItemsAreClearedBetweenStages) {
   KeyChest()->Break();
   tw->Step();
   ASSERT_FALSE(FindObjectsOfType<ChestItem>().empty());
-  FlowHooks().economy.DestroyChestItems();
+  LevelContext::Of().stores->DestroyChestItems();
   tw->Step();
   EXPECT_TRUE(FindObjectsOfType<ChestItem>().empty());
-  EXPECT_EQ(FlowHooks().economy.CollectChests().size(), 2u);
+  EXPECT_EQ(FindObjectsOfType<IStageChest>().size(), 2u) << "what a stage collects as its chests";
 }
 
 }  // namespace

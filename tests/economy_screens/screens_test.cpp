@@ -17,7 +17,8 @@
 #include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/ui/chest_openning_ui.h"
@@ -45,7 +46,6 @@ void PrintTo(const Shot& s, std::ostream* os) { *os << s.width << "x1080"; }
 class EconomyScreens : public ::testing::TestWithParam<Shot> {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     try {
       tw.emplace(
@@ -61,7 +61,6 @@ class EconomyScreens : public ::testing::TestWithParam<Shot> {
   }
   void TearDown() override {
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
     Game::UI::LevelProgressUI::ShowOnLaunch = true;
   }
@@ -101,8 +100,8 @@ TEST_P(EconomyScreens, ChestRoomWithCoinsAndThePrizeOpened) {
         Game::Chests::ChestRewardType::Coins, Game::Chests::ChestRewardType::Coins,
         Game::Chests::ChestRewardType::Coins}});
   game->PlayerProfile->KeysCount(3);
-  FlowHooks().economy.SetOpenNumber(0);
-  FlowHooks().economy.SetChestNumber(0);
+  LevelContext::Of().chestRoom->SetOpenNumber(0);
+  LevelContext::Of().chestRoom->SetChestNumber(0);
   room->SetActivePanel(true);
   tw->Step();
   room->ironChestsUI[1]->OnClickChest();
@@ -119,7 +118,7 @@ TEST_P(EconomyScreens, LevelProgressBarAfterThreeLevels) {
   Game::UI::LevelProgressUI::ShowOnLaunch = true;
   OpenLevel();
   GameHandler::Singleton()->Level()->bossTemplate = {"BossRobot"};
-  FlowHooks().menu.UpdateLevelProgress(3, 4);  // as the menu does when it opens
+  LevelContext::Of().progressBar->UpdateLevelProgress(3, 4);  // as the menu does when it opens
   Save("level_progress");
 }
 

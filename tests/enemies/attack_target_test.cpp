@@ -72,7 +72,12 @@ TEST(AttackCycle, ShotsComeAtTheStartDelayPlusChargePlusWindUpAndRepeatAfterTheR
     Fight f;
     EnemySoldier* e = Soldier(f, {-6, 0, 0}, c.windUp, c.recovery);
     int warnings = 0;
-    ThePlayerHooks().audio.PlayEnemyPreAttackSound.Connect([&] { ++warnings; });
+    struct Warnings final : IPlayerSounds {
+      int* count = nullptr;
+      void PlayEnemyPreAttackSound() override { ++*count; }
+    } sounds;
+    sounds.count = &warnings;
+    PlayerContext::Of().sounds.Bind(sounds);
     ShotLog log;
     log.Watch(e->attackTarget);
     e->attackTarget.StartAttack();

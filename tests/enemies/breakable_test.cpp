@@ -4,7 +4,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/enemies/breakable.h"
+#include "src/stage/breakable.h"
 
 using namespace engine;
 using Game::Door;

@@ -10,7 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 
 #include "tests/enemies/enemy_fixture.h"
 
@@ -35,7 +36,6 @@ BossUI* MakeBar(ui::Image** fillOut) {
 
 TEST(BossBar, FollowsTheBoundBossAndLeavesEarlierSubscriptionsInPlace) {
   TestWorld tw;
-  ResetFlowHooks();
   MakeRegistry();
   ui::Image* fill = nullptr;
   BossUI* ui = MakeBar(&fill);
@@ -47,7 +47,7 @@ TEST(BossBar, FollowsTheBoundBossAndLeavesEarlierSubscriptionsInPlace) {
   EXPECT_EQ(BossUI::Instance(), ui);
   EXPECT_FALSE(second) << "one bar per scene";
 
-  FlowHooks().enemies.SetBossBarBoss(&first->gameObject());  // as the level binds a boss
+  BossUI::Instance()->BossOf(&first->gameObject());  // as the level binds a boss
   EXPECT_EQ(ui->Boss(), first);
   first->TakeDamage(1);
   EXPECT_NEAR(firstFill->fillAmount(), 0.9f, 1e-5f);
@@ -60,10 +60,10 @@ TEST(BossBar, FollowsTheBoundBossAndLeavesEarlierSubscriptionsInPlace) {
   boss->TakeDamage(9);
   EXPECT_EQ(firstFill->fillAmount(), 0) << "below zero shows an empty bar";
 
-  FlowHooks().enemies.SetBossBarActive(false);
+  BossUI::Instance()->SetActive(false);
   EXPECT_FALSE(firstFill->gameObject().parent()->activeSelf()) << "the whole bar hides";
   EXPECT_TRUE(firstFill->gameObject().activeSelf());
-  FlowHooks().enemies.SetBossBarActive(true);
+  BossUI::Instance()->SetActive(true);
   EXPECT_TRUE(firstFill->gameObject().parent()->activeSelf());
 }
 

@@ -6,10 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/testing/test_world.h"
 
-#include "src/player/player_hooks.h"
-#if DR_HAS_GAME_AUDIO
+#include "src/player/player_context.h"
 #include "src/audio/audio_manager_setup.h"
-#endif
 
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"
@@ -116,15 +114,15 @@ TEST(EnemyRegistry, ASecondRegistryDestroysItselfAndTheFirstStaysInCharge) {
   EXPECT_FALSE(second) << "the second one destroys its own object";
   EnemySoldier* e = MakeSoldier({0, 0, 0});
   tw.Step();
-  EXPECT_EQ(FlowHooks().enemies.EnemiesCount(), 1) << "the level reads the first registry";
+  EXPECT_EQ(StageContext::Of().enemies->EnemiesCount(), 1) << "the level reads the first registry";
   e->SetActiveIKFabrics(false);
   EXPECT_FALSE(e->ikFabrics[0]->enabled());
-  FlowHooks().enemies.StartAttackAll();
+  StageContext::Of().enemies->StartAttackAll();
   EXPECT_TRUE(e->ikFabrics[0]->enabled()) << "the fight's start turns aiming limbs on";
   Destroy(&first->gameObject());
   tw.Step();
   EXPECT_EQ(EnemyControll::Singleton(), nullptr);
-  EXPECT_EQ(FlowHooks().enemies.EnemiesCount(), 0) << "hooks of a destroyed registry answer zero";
+  EXPECT_EQ(StageContext::Of().enemies->EnemiesCount(), 0) << "hooks of a destroyed registry answer zero";
 }
 
 TEST(EnemyDeath, TheBodyIsRemovedThreeSecondsOfGameTimeLater) {
@@ -174,7 +172,7 @@ TEST(EnemyDamage, ANonLethalHitMakesARagdollThatKeepsTickingAndGetsUpAgain) {
   EXPECT_NEAR(e->transform().position().y, 0, 1e-4f);
   EXPECT_EQ(e->Ragdoll->Hips->transform().localPosition(), Vec3(0));
   EXPECT_TRUE(anim->enabled());
-  ThePlayerHooks().enemies.GotUp(*e);  // as the get-up animation's end reports it
+  static_cast<IEnemyTarget*>(e)->GotUp();  // as the get-up animation's end reports it
   EXPECT_FALSE(e->Invincible);
   EXPECT_FALSE(e->lay);
   EXPECT_EQ(e->gameObject().layer(), kLayerEnemy);
@@ -252,15 +250,13 @@ TEST(EnemyFight, TheNinjasLeapKillsARealSoldierAndEndsTheStagesFight) {
   EXPECT_TRUE(e->IsDead);
   EXPECT_TRUE(e->Ragdoll->IsPhysical()) << "pushed by the hit, it falls as a ragdoll";
   EXPECT_TRUE(f.stage->GetEnemyOver());
-  EXPECT_EQ(FlowHooks().enemies.EnemiesCount(), 0);
+  EXPECT_EQ(StageContext::Of().enemies->EnemiesCount(), 0);
   tw.StepSeconds(3.2);
   EXPECT_FALSE(ref) << "removed 3 s after death";
 }
 
-#if DR_HAS_GAME_AUDIO
 TEST(EnemyDeathBuzz, TheAudioManagersVibrationBuzzesOncePerDeadEnemy) {
   TestWorld tw;
-  ResetFlowHooks();
   MakeRegistry();
   BuildAudioManager(*CreateObject("AudioManager"));
   EnemySoldier* a = MakeSoldier({-2, 0, 0});
@@ -271,4 +267,3 @@ TEST(EnemyDeathBuzz, TheAudioManagersVibrationBuzzesOncePerDeadEnemy) {
   b->TakeDamage(1);
   EXPECT_EQ(tw.vibrations(), (std::vector<int>{30, 30}));
 }
-#endif

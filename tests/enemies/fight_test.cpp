@@ -34,7 +34,7 @@ TEST(ScriptedFight, ASoldierChargesFiresAndHitsThenTheNinjaLeapsThroughIt) {
   const int hearts = p.Health();
   int shots = 0;
   e->attackTarget.OnAttack.Add([&](Game::Enemy::Enemy*, Transform*) { ++shots; });
-  FlowHooks().enemies.StartAttackAll();
+  StageContext::Of().enemies->StartAttackAll();
 
   // The ring fills through the charge, then the shot.
   float lastFill = 0;

@@ -168,7 +168,12 @@ TEST(PushUpPlayer, AHitEnemySendsANearNinjaAwayAfterItsTimeAndAlwaysBuzzes) {
       push->Force = 12;
     }
     f.tw.Step(30);
-    ThePlayerHooks().audio.Vibrate.Connect([&](int ms) { buzz.push_back(ms); });
+    struct Buzz final : IPlayerSounds {
+      std::vector<int>* buzz = nullptr;
+      void Vibrate(int ms) override { buzz->push_back(ms); }
+    } sounds;
+    sounds.buzz = &buzz;
+    PlayerContext::Of().sounds.Bind(sounds);
     Fly(f.player(), {0, 3, 0});
     f.player().rigidbody->SetConstraints(kFreezeAll);
     e->TakeDamage(1);

@@ -7,7 +7,8 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
+#include "src/game/scene_load.h"
 
 using namespace engine;
 
@@ -16,7 +17,7 @@ namespace {
 DifficultyRepository* MakeRepository(int configs) {
   Construction build;
   SceneObject* parent = CreateObject("Services");
-  auto* d = CreateObject("Difficulty", parent)->AddComponent<DifficultyRepository>();
+  auto* d = CreateObject("Difficulty", parent)->AddComponent<DifficultyRepository>(engine::Prefs::Store());
   d->DifficultyConfigs.resize(static_cast<size_t>(configs));
   return d;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/game/event_game.h"
+#include "src/stage/event_game.h"
 #include "src/game/game_handler.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // A headless level scene for the level-flow tests: a build list of a start-up scene,
 // numbered level scenes and a repeat scene; small stage templates (start elevator at
 // x = -5, end elevator at x = +5, a boss place, a "StarBlink" child); a boss template
-// whose death the test decides; and recorders on every outside hook the flow calls.
+// whose death the test decides; and recorders bound to every outside interface the flow calls.
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,17 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/game/difficulty.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/difficulty.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/presentation/mirror_flip_camera.h"
 
 namespace leveltest {
 
@@ -64,10 +66,17 @@ class LevelFlowTest : public ::testing::Test {
     int startAttacks = 0;
     int keys = 0;
     int chestRoomOpened = 0;
+    // What a test makes the chest room, the skin catalogue and the dialogue data answer.
+    std::function<int()> openNumber;
+    std::function<void(int)> setOpenNumber;
+    std::function<void()> chestRoomShown;
+    std::function<bool(int, int)> hasSkinForOpen;
+    std::function<int()> dialogueCount;
+    std::function<int(int, int)> findDialogue;
+    std::function<void(int)> bossArrival;
   };
 
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     EventManager::OnStageInited.Clear();
     tw = std::make_unique<engine::TestWorld>();
@@ -77,7 +86,6 @@ class LevelFlowTest : public ::testing::Test {
 
   void TearDown() override {
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
     EventManager::OnStageInited.Clear();
   }
@@ -135,6 +143,8 @@ class LevelFlowTest : public ::testing::Test {
   }
 
   static GameFile Saved() { return FileSystem::LoadFile(); }
+  // The recorder answers for the dialogue data too.
+  void BindDialogues() { LevelContext::Of().dialogues.Bind(static_cast<IStageDialogues&>(*recorders)); }
 
   int stageCount = 8;
   int difficultyCount = 3;
@@ -172,7 +182,7 @@ class LevelFlowTest : public ::testing::Test {
     auto* gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = engine::CreateObject("Level")->AddComponent<LevelControll>();
     auto* player = engine::CreateObject("Player")->AddComponent<::Player>();
-    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>();
+    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs.resize(static_cast<size_t>(difficultyCount));
     player->MaxHealth = kMaxHealth;
     gh->levelControll = level;
@@ -180,27 +190,67 @@ class LevelFlowTest : public ::testing::Test {
     level->player = player;
     level->bossTemplate = {"BossD"};
     for (int i = 0; i < stageCount; ++i) level->stages.push_back({StageTemplateName(i)});
+    // The mirroring the flow asks of the camera, read back at every stage load.
+    auto* mirror = engine::CreateObject("Mirror")->AddComponent<MirrorFlipCamera>();
+    engine::Ref<MirrorFlipCamera> mirrorRef(mirror);
+    level->Load.Add([this, mirrorRef] {
+      if (MirrorFlipCamera* m = mirrorRef.Get()) rec.flips.push_back(m->flipHorizontal);
+    });
   }
 
-  void ConnectRecorders() {
-    LevelFlowHooks& h = FlowHooks();
-    h.analytics.Event_LevelFinish.Connect([this](const LevelFinishReport& r) { rec.reports.push_back(r); });
-    h.panels.ShowInterstitialAd.Connect([this](const std::string& p) { rec.interstitials.push_back(p); });
-    h.presentation.SetFlipHorizontal.Connect([this](bool f) { rec.flips.push_back(f); });
-    h.panels.AddClosePanelListener.Connect([this](std::function<void()> f) { rec.closeListeners.push_back(f); });
-    h.panels.AddSkipLevelListener.Connect([this](std::function<void()> f) { rec.skipListeners.push_back(f); });
-    h.panels.ShowSkipLevelPanel.Connect([this] { ++rec.skipPanelShown; });
-    h.panels.HideSkipLevelPanel.Connect([this] { ++rec.skipPanelHidden; });
-    h.video.ShowVideo.Connect([this](std::function<void(bool)> cb) { rec.videoCallbacks.push_back(cb); });
-    h.audio.PlayWinSound.Connect([this] { ++rec.winSounds; });
-    h.audio.PlayLoseSound.Connect([this] { ++rec.loseSounds; });
-    h.enemies.StartAttackAll.Connect([this] { ++rec.startAttacks; });
-    h.enemies.IsDead.Connect([](engine::SceneObject& boss) {
+  // Every outside part the flow calls, as one recorder.
+  struct Recorders final : ILevelServices, IAdLoadingPanel, ISkipLevelPanel, ILevelAudio, IRunStores, IChestRoom,
+                           IEnemyRoster, IStageDialogues {
+    explicit Recorders(Recorded& r) : rec(r) {}
+    Recorded& rec;
+    void Event_LevelFinish(const LevelFinishReport& r) override { rec.reports.push_back(r); }
+    void ShowInterstitialAd(const std::string& p) override { rec.interstitials.push_back(p); }
+    void AddClosePanelListener(std::function<void()> f) override { rec.closeListeners.push_back(f); }
+    void AddSkipLevelListener(std::function<void()> f) override { rec.skipListeners.push_back(f); }
+    void ShowSkipLevelPanel() override { ++rec.skipPanelShown; }
+    void HideSkipLevelPanel() override { ++rec.skipPanelHidden; }
+    void ShowVideo(std::function<void(bool)> cb) override { rec.videoCallbacks.push_back(cb); }
+    void PlayWinSound() override { ++rec.winSounds; }
+    void PlayLoseSound() override { ++rec.loseSounds; }
+    void StartAttackAll() override { ++rec.startAttacks; }
+    bool IsDead(engine::SceneObject& boss) const override {
       auto* m = boss.GetComponent<BossMarker>();
       return m && m->dead;
-    });
-    h.economy.KeysCount.Connect([this] { return rec.keys; });
-    h.economy.SetChestRoomActiveWithDelay.Connect([this](bool, float) { ++rec.chestRoomOpened; });
+    }
+    int KeysCount() const override { return rec.keys; }
+    void SetChestRoomActiveWithDelay(bool, float) override {
+      ++rec.chestRoomOpened;
+      if (rec.chestRoomShown) rec.chestRoomShown();
+    }
+    int OpenNumber() const override { return rec.openNumber ? rec.openNumber() : 0; }
+    void SetOpenNumber(int v) override {
+      if (rec.setOpenNumber) rec.setOpenNumber(v);
+    }
+    bool HasSkinForOpen(int level, int stage) const override {
+      return rec.hasSkinForOpen && rec.hasSkinForOpen(level, stage);
+    }
+    int StageDialogueCount() const override { return rec.dialogueCount ? rec.dialogueCount() : 0; }
+    int FindStageDialogue(int level, int stage) const override {
+      return rec.findDialogue ? rec.findDialogue(level, stage) : -1;
+    }
+    void StartBossArrival(BaseLevel&, int entry) override {
+      if (rec.bossArrival) rec.bossArrival(entry);
+    }
+  };
+  std::unique_ptr<Recorders> recorders;
+
+  void ConnectRecorders() {
+    recorders = std::make_unique<Recorders>(rec);
+    LevelContext& h = LevelContext::Of();
+    h.services.Bind(static_cast<ILevelServices&>(*recorders));
+    h.adPanel.Bind(static_cast<IAdLoadingPanel&>(*recorders));
+    h.skipPanel.Bind(static_cast<ISkipLevelPanel&>(*recorders));
+    h.audio.Bind(static_cast<ILevelAudio&>(*recorders));
+    h.stores.Bind(static_cast<IRunStores&>(*recorders));
+    h.chestRoom.Bind(static_cast<IChestRoom&>(*recorders));
+    StageContext::Of().enemies.Bind(static_cast<IEnemyRoster&>(*recorders));
+    // The dialogue data counts as wired only where a test says what it holds.
+    h.dialogues.Unbind();
   }
 };
 

@@ -17,12 +17,13 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/game/difficulty.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/difficulty.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 using namespace engine;
@@ -54,14 +55,12 @@ TEST(RandomWithExclusion, UniformOverWhatIsLeft) {
 class RepeatLevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     tw = std::make_unique<TestWorld>();
     Register();
   }
   void TearDown() override {
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
   }
 
@@ -78,14 +77,15 @@ class RepeatLevelTest : public ::testing::Test {
     w.AddSceneToBuild("Menu", [](Scene&) {});
     w.AddSceneToBuild("LVL$Forest$1", [](Scene&) {});
     w.AddSceneToBuild("Endless REP", [this](Scene&) { BuildRepeatScene(); });
-    FlowHooks().levelInfo.SetNameLevel.Connect([this](int n) { names.push_back(n); });
+    nameRecorder.names = &names;
+    LevelContext::Of().levelInfo.Bind(nameRecorder);
   }
 
   void BuildRepeatScene() {
     auto* gh = CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = CreateObject("Level")->AddComponent<LevelRepeat>();
     auto* player = CreateObject("Player")->AddComponent<::Player>();
-    CreateObject("Difficulty")->AddComponent<DifficultyRepository>()->DifficultyConfigs.resize(2);
+    CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store())->DifficultyConfigs.resize(2);
     player->MaxHealth = 3;
     gh->levelControll = level;
     gh->Player = player;
@@ -134,6 +134,10 @@ class RepeatLevelTest : public ::testing::Test {
   int stagesPerSet = 4;
   std::unique_ptr<TestWorld> tw;
   std::vector<int> names;
+  struct NameRecorder final : ILevelInfoPanel {
+    std::vector<int>* names = nullptr;
+    void SetNameLevel(int n) override { names->push_back(n); }
+  } nameRecorder;
 };
 
 TEST_F(RepeatLevelTest, TheFirstDrawNeverTakesTheLastEntries) {

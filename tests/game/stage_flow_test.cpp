@@ -128,9 +128,9 @@ TEST_F(StageFlowTest, ThreeKeysOpenTheChestRoomWhosePauseHoldsTheNextStage) {
   Play(1, 0);
   rec.keys = 3;
   int openNumber = 4;
-  FlowHooks().economy.OpenNumber.Connect([&] { return openNumber; });
-  FlowHooks().economy.SetOpenNumber.Connect([&](int v) { openNumber = v; });
-  FlowHooks().economy.SetChestRoomActiveWithDelay.Connect([&](bool, float) { Pause::SetPause(); });
+  rec.openNumber = [&] { return openNumber; };
+  rec.setOpenNumber = [&](int v) { openNumber = v; };
+  rec.chestRoomShown = [] { Pause::SetPause(); };
   int loads = 0;
   Level()->Load.Add([&] { ++loads; });
   CompleteCurrentStage();
@@ -221,7 +221,7 @@ TEST_F(StageFlowTest, PrevLevelBossesKeepsTheLastThree) {
 }
 
 TEST_F(StageFlowTest, StageIconsCoverEveryStageAfterTheFirst) {
-  FlowHooks().skins.HasSkinForOpen.Connect([](int, int stage) { return stage == 4; });
+  rec.hasSkinForOpen = [](int, int stage) { return stage == 4; };
   Play(1, 3);
   std::vector<StageIconParams> icons = Level()->GetStageIconParams();
   ASSERT_EQ(icons.size(), 7u);
@@ -237,11 +237,12 @@ TEST_F(StageFlowTest, StageIconsCoverEveryStageAfterTheFirst) {
 TEST_F(StageFlowTest, DialogueSetsRepeatForLevelsBeyondThem) {
   // Four entries make two dialogue sets: levels 1, 3, 5 use set 1, levels 2, 4 set 2.
   std::vector<std::pair<int, int>> asked;
-  FlowHooks().narrative.StageDialogueCount.Connect([] { return 4; });
-  FlowHooks().narrative.FindStageDialogue.Connect([&](int level, int stage) {
+  BindDialogues();
+  rec.dialogueCount = [] { return 4; };
+  rec.findDialogue = [&](int level, int stage) {
     asked.push_back({level, stage});
     return -1;
-  });
+  };
   AddScenes(5);
   for (int level : {1, 2, 3, 4, 5}) Play(level, 0);
   EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}}));
@@ -249,9 +250,10 @@ TEST_F(StageFlowTest, DialogueSetsRepeatForLevelsBeyondThem) {
 
 TEST_F(StageFlowTest, StageWithDialogueStartsTheBossArrivalInsteadOfTheAttack) {
   int arrivals = 0;
-  FlowHooks().narrative.StageDialogueCount.Connect([] { return 2; });
-  FlowHooks().narrative.FindStageDialogue.Connect([](int, int stage) { return stage == 1 ? 0 : -1; });
-  FlowHooks().narrative.StartBossArrival.Connect([&](BaseLevel&, int) { ++arrivals; });
+  BindDialogues();
+  rec.dialogueCount = [] { return 2; };
+  rec.findDialogue = [](int, int stage) { return stage == 1 ? 0 : -1; };
+  rec.bossArrival = [&](int) { ++arrivals; };
   Play(1, 0);
   tw->StepSeconds(1);
   EXPECT_EQ(arrivals, 1);

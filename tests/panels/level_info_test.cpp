@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/platform/settings_store.h"
 #include "src/economy/player_profile.h"
 #include "src/game/game_handler.h"
 #include "src/ui/level_info_ui.h"
@@ -19,7 +20,10 @@ class LevelInfoTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    FlowHooks().economy.CreatePlayerProfile.Connect([] { return std::make_shared<PlayerProfile>(); });
+    struct Profiles final : IRunStores {
+      std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(engine::Prefs::Store()); }
+    };
+    LevelContext::Of().stores.Own(std::make_unique<Profiles>());
     engine::Construction c;
     engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
     SceneObject* root = Widget("LevelInfo");
@@ -67,21 +71,21 @@ TEST_F(LevelInfoTest, SettingTheKeysPanelStopsAPendingHide) {
 
 TEST_F(LevelInfoTest, BannersAppearAfterTheDelayUnlessHiddenFirst) {
   tw->Step();
-  FlowHooks().levelInfo.FinalStage();
+  LevelContext::Of().levelInfo->FinalStage();
   tw->StepSeconds(0.4);
   EXPECT_FALSE(StageBanner());
   tw->StepSeconds(0.2);
   EXPECT_TRUE(StageBanner());
 
-  FlowHooks().levelInfo.FinalLevel();
+  LevelContext::Of().levelInfo->FinalLevel();
   tw->StepSeconds(0.6);
   EXPECT_TRUE(LevelBanner());
   EXPECT_FALSE(StageBanner()) << "the level banner replaces the stage banner";
 
-  FlowHooks().levelInfo.HideFinalLevel();
-  FlowHooks().levelInfo.FinalStage();
+  LevelContext::Of().levelInfo->HideFinalLevel();
+  LevelContext::Of().levelInfo->FinalStage();
   tw->StepSeconds(0.2);
-  FlowHooks().levelInfo.HideFinalStage();
+  LevelContext::Of().levelInfo->HideFinalStage();
   tw->StepSeconds(1.0);
   EXPECT_FALSE(StageBanner()) << "hidden before the delay: never shown";
   EXPECT_FALSE(LevelBanner());
@@ -91,9 +95,9 @@ TEST_F(LevelInfoTest, TextsOfNameCounterAndDifficulty) {
   info->levelInfo = AddText(Widget("Name"));
   info->currLvlAndStageText = AddText(Widget("Counter"));
   info->currConfigText = AddText(Widget("Config"));
-  FlowHooks().levelInfo.SetNameLevel(12);
-  FlowHooks().levelInfo.SetCurrLvlAndStageText(3, 7);
-  FlowHooks().levelInfo.SetCurrConfigText(5);
+  LevelContext::Of().levelInfo->SetNameLevel(12);
+  LevelContext::Of().levelInfo->SetCurrLvlAndStageText(3, 7);
+  LevelContext::Of().levelInfo->SetCurrConfigText(5);
   EXPECT_EQ(info->levelInfo->text(), "关卡 12");
   EXPECT_EQ(info->currLvlAndStageText->text(), "3.7");
   EXPECT_EQ(info->currConfigText->text(), "5");
@@ -107,7 +111,7 @@ TEST_F(LevelInfoTest, ASecondPanelDestroysItselfAndLeavesTheHooksToTheFirst) {
   }
   tw->Step();
   EXPECT_EQ(LevelInfoUI::LevelInfo(), info);
-  FlowHooks().levelInfo.SetActiveKeysPanel(true);
+  LevelContext::Of().levelInfo->SetActiveKeysPanel(true);
   EXPECT_TRUE(KeysShown());
 }
 

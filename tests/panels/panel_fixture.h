@@ -12,7 +12,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 
 namespace panels {
@@ -20,14 +21,12 @@ namespace panels {
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     tw = std::make_unique<engine::TestWorld>(engine::TestWorldOptions{.physics = false});
   }
   void TearDown() override {
     engine::Time::SetTimeScale(1);
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
   }
 

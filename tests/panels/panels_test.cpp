@@ -133,14 +133,14 @@ TEST_F(SkipLevelTest, CloseControlAppearsTwoRealSecondsLaterEvenWithTimeStopped)
   for (float scale : {1.0f, 0.1f, 0.0f}) {
     SCOPED_TRACE(scale);
     engine::Time::SetTimeScale(scale);
-    FlowHooks().panels.ShowSkipLevelPanel();
+    LevelContext::Of().skipPanel->ShowSkipLevelPanel();
     EXPECT_TRUE(ui->IsShown());
     EXPECT_FALSE(CloseShown());
     tw->StepSeconds(1.9);
     EXPECT_FALSE(CloseShown());
     tw->StepSeconds(0.2);
     EXPECT_TRUE(CloseShown());
-    FlowHooks().panels.HideSkipLevelPanel();
+    LevelContext::Of().skipPanel->HideSkipLevelPanel();
     EXPECT_FALSE(ui->IsShown());
   }
 }
@@ -149,10 +149,10 @@ TEST_F(SkipLevelTest, HidingDropsTheHandlersSoTheNextFailureDoesNotDoubleThem) {
   tw->Step();
   int closes = 0, skips = 0;
   for (int failure = 0; failure < 2; ++failure) {
-    FlowHooks().panels.ShowSkipLevelPanel();
-    FlowHooks().panels.AddClosePanelListener([&] { ++closes; });
-    FlowHooks().panels.AddSkipLevelListener([&] { ++skips; });
-    if (failure == 0) FlowHooks().panels.HideSkipLevelPanel();  // e.g. after a skip
+    LevelContext::Of().skipPanel->ShowSkipLevelPanel();
+    LevelContext::Of().skipPanel->AddClosePanelListener([&] { ++closes; });
+    LevelContext::Of().skipPanel->AddSkipLevelListener([&] { ++skips; });
+    if (failure == 0) LevelContext::Of().skipPanel->HideSkipLevelPanel();  // e.g. after a skip
   }
   tw->StepSeconds(2.1);
   ui->SkipLevelButton->Press();
@@ -165,10 +165,10 @@ TEST_F(SkipLevelTest, HidingDropsTheHandlersSoTheNextFailureDoesNotDoubleThem) {
 
 TEST_F(SkipLevelTest, AReShownPanelWaitsItsOwnTwoSecondsForTheCloseControl) {
   tw->Step();
-  FlowHooks().panels.ShowSkipLevelPanel();
+  LevelContext::Of().skipPanel->ShowSkipLevelPanel();
   tw->StepSeconds(1.5);
-  FlowHooks().panels.HideSkipLevelPanel();
-  FlowHooks().panels.ShowSkipLevelPanel();
+  LevelContext::Of().skipPanel->HideSkipLevelPanel();
+  LevelContext::Of().skipPanel->ShowSkipLevelPanel();
   tw->StepSeconds(1.0);
   EXPECT_FALSE(CloseShown());
   tw->StepSeconds(1.1);
@@ -230,9 +230,9 @@ TEST_F(AdPanelTest, OnePanelForTheRunKeptAcrossScenes) {
 }
 
 TEST_F(AdPanelTest, InterstitialsOnlyWhenReadyAndNotBeforeAPauseEnds) {
-  FlowHooks().panels.ShowInterstitialAd("StageComplete");
+  LevelContext::Of().adPanel->ShowInterstitialAd("StageComplete");
   ads.interstitialReady = false;
-  FlowHooks().panels.ShowInterstitialAd("StageComplete");
+  LevelContext::Of().adPanel->ShowInterstitialAd("StageComplete");
   EXPECT_EQ(ads.interstitials, std::vector<std::string>{"StageComplete"});
 
   ads.interstitialReady = true;

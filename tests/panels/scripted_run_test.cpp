@@ -9,11 +9,11 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 #include "src/game/base_level.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/scene_load.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/level_interface.h"
@@ -29,7 +29,6 @@ using Game::UI::FindObjectNamed;
 class ScriptedRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     Menu::LoadingScreen::IsShown = false;
     tw = std::make_unique<engine::TestWorld>();
@@ -38,7 +37,6 @@ class ScriptedRunTest : public ::testing::Test {
   void TearDown() override {
     Game::UI::SetDeveloperDisplays(false);
     tw.reset();
-    ResetFlowHooks();
     Pause::OffPause();
   }
 
@@ -142,10 +140,17 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
 TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesTheSameStage) {
   int progressLevel = -1, progressStage = -1;
   Launch(2, 4);
-  FlowHooks().menu.UpdateLevelProgress.Connect([&](int level, int stage) {
-    progressLevel = level;
-    progressStage = stage;
-  });
+  struct ProgressRecorder final : ILevelProgressBar {
+    int* level = nullptr;
+    int* stage = nullptr;
+    void UpdateLevelProgress(int l, int s) override {
+      *level = l;
+      *stage = s;
+    }
+  } progress;
+  progress.level = &progressLevel;
+  progress.stage = &progressStage;
+  LevelContext::Of().progressBar.Bind(progress);
   tw->StepSeconds(2.0);
   Tap("Play");
   engine::Ref<Stage> stage = Level()->CurrentStage;

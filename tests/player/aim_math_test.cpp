@@ -18,7 +18,7 @@ Vec3 ToWorld(Vec2 d) { return -Vec3(1, 0, 0) * d.x - Up() * d.y; }
 Vec3 AimForce(TestWorld& tw, HoverJump& hj, Vec2 from, Vec2 to, const Vec3* touched = nullptr) {
   tw.PointerDown(from);
   tw.Step();
-  hj.StartDetectTrajectory();
+  hj.StartDetectTrajectory(Input::Pointer());
   return hj.ForceFromWorldDrag(ToWorld(hj.ExtendedDrag(to)), touched);
 }
 
@@ -110,29 +110,40 @@ TEST(HoverJump, OnlyAFreshPressNotClaimedByTheInterfaceStartsAnAim) {
   EXPECT_FALSE(Input::multiTouchEnabled()) << "only the first touch aims";
   tw.PointerDown({10, 10});
   tw.Step();
-  EXPECT_TRUE(hj.CheckMouseClickHover(nullptr));
+  EXPECT_TRUE(hj.CheckMouseClickHover(Input::Pointer()));
   tw.Step();
-  EXPECT_FALSE(hj.CheckMouseClickHover(nullptr)) << "held, not pressed this frame";
+  EXPECT_FALSE(hj.CheckMouseClickHover(Input::Pointer())) << "held, not pressed this frame";
   tw.PointerUp({10, 10});
   tw.Step();
   tw.PointerDown({10, 10});
   tw.Step();
   Input::SetPointerClaimedByUI(true);  // the press began on a button
-  EXPECT_FALSE(hj.CheckMouseClickHover(nullptr));
+  EXPECT_FALSE(hj.CheckMouseClickHover(Input::Pointer()));
+}
+
+// The aim acts on the value it is handed, whatever the input system holds this frame.
+TEST(HoverJump, TheAimWorksOnTheHandedPointerValue) {
+  TestWorld tw;
+  HoverJump hj;
+  EXPECT_TRUE(hj.CheckMouseClickHover({.down = true, .held = true, .position = {10, 10}}));
+  EXPECT_FALSE(hj.CheckMouseClickHover({.down = true, .held = true, .claimedByUI = true}));
+  hj.StartDetectTrajectory({.down = true, .held = true, .position = {300, 200}});
+  EXPECT_FALSE(hj.CheckDisable({.held = true, .position = {320, 180}}));
+  EXPECT_TRUE(hj.CheckDisable({.up = true, .position = {320, 180}}));
 }
 
 TEST(HoverJump, ReleaseEndsTheAimOnlyWhileActive) {
   TestWorld tw;
   HoverJump hj;
-  EXPECT_FALSE(hj.CheckDisable()) << "not active";
+  EXPECT_FALSE(hj.CheckDisable(Input::Pointer())) << "not active";
   tw.PointerDown({10, 10});
   tw.Step();
-  hj.StartDetectTrajectory();
-  EXPECT_FALSE(hj.CheckDisable());
+  hj.StartDetectTrajectory(Input::Pointer());
+  EXPECT_FALSE(hj.CheckDisable(Input::Pointer()));
   tw.PointerUp({20, 10});
   tw.Step();
-  EXPECT_TRUE(hj.CheckDisable());
+  EXPECT_TRUE(hj.CheckDisable(Input::Pointer()));
   hj.Disable();
   EXPECT_FALSE(hj.Active());
-  EXPECT_FALSE(hj.CheckDisable());
+  EXPECT_FALSE(hj.CheckDisable(Input::Pointer()));
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/economy/chest.h"
-#include "src/enemies/breakable.h"
+#include "src/stage/breakable.h"
 
 #include "tests/player/fake_enemy.h"
 #include "tests/player/stage_fixture.h"

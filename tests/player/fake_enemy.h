@@ -1,6 +1,6 @@
 #pragma once
-// A stand-in enemy for the player's tests: a box on the "Enemy" layer, wired to the
-// player's enemy hooks the way the enemy registry wires real ones. A hit moves it off the
+// A stand-in enemy for the player's tests: a box on the "Enemy" layer that is an
+// IEnemyTarget, listed by a stand-in registry bound to the stage context. A hit moves it off the
 // "Enemy" layer, as a real enemy's does.
 
 #include <string>
@@ -10,9 +10,10 @@
 #include "engine/scene/world.h"
 
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
+#include "src/stage/stage_context.h"
 
-struct FakeEnemy : engine::Component {
+struct FakeEnemy : engine::Component, IEnemyTarget {
   int damage = 0;
   int deathSubscriptions = 0;
   engine::Vec3 lastImpulse{0};
@@ -23,41 +24,35 @@ struct FakeEnemy : engine::Component {
   void Die() {
     if (subscriber && deathSubscriptions > 0) subscriber->OnJumpEnemyDie();
   }
+
+  engine::Bounds ColliderBounds() const override { return box->bounds(); }
+  void TakeDamage(int d) override {
+    damage += d;
+    box->gameObject().SetLayer(engine::kLayerEnemyRagdoll);
+  }
+  void AddRagdollForce(const engine::Vec3& f) override { lastImpulse = f; }
+  void StartMove() override { log.push_back("start"); }
+  void StopMove() override { log.push_back("stop"); }
+  void SubscribeDeath(Player& p, bool on) override {
+    log.push_back(on ? "subscribe" : "unsubscribe");
+    subscriber = &p;
+    if (on)
+      ++deathSubscriptions;
+    else if (deathSubscriptions > 0)
+      --deathSubscriptions;
+  }
+  void GotUp() override {}
 };
 
-struct FakeRegistry {
+// The registry as the stage context lists it.
+struct FakeRegistry final : IEnemyRoster {
   std::vector<engine::Ref<engine::Component>> enemies;
 
-  FakeRegistry() {
-    auto& h = ThePlayerHooks().enemies;
-    h.GetArray.Connect([this] { return enemies; });
-    h.EnemyOf.Connect([](engine::SceneObject& o) -> engine::Component* {
-      return o.GetComponentInParent<FakeEnemy>();
-    });
-    h.ColliderBounds.Connect(
-        [](engine::Component& c) { return static_cast<FakeEnemy&>(c).box->bounds(); });
-    h.TakeDamage.Connect([](engine::Component& c, int d) {
-      auto& e = static_cast<FakeEnemy&>(c);
-      e.damage += d;
-      e.box->gameObject().SetLayer(engine::kLayerEnemyRagdoll);
-    });
-    h.AddRagdollForce.Connect([](engine::Component& c, const engine::Vec3& f) {
-      static_cast<FakeEnemy&>(c).lastImpulse = f;
-    });
-    h.StartMove.Connect(
-        [](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("start"); });
-    h.StopMove.Connect(
-        [](engine::Component& c) { static_cast<FakeEnemy&>(c).log.push_back("stop"); });
-    h.SubscribeDeath.Connect([](engine::Component& c, Player& p, bool on) {
-      auto& e = static_cast<FakeEnemy&>(c);
-      e.log.push_back(on ? "subscribe" : "unsubscribe");
-      e.subscriber = &p;
-      if (on)
-        ++e.deathSubscriptions;
-      else if (e.deathSubscriptions > 0)
-        --e.deathSubscriptions;
-    });
-  }
+  FakeRegistry() { StageContext::Of().enemies.Bind(static_cast<IEnemyRoster&>(*this)); }
+  FakeRegistry(const FakeRegistry&) = delete;
+  FakeRegistry& operator=(const FakeRegistry&) = delete;
+
+  std::vector<engine::Ref<engine::Component>> Enemies() const override { return enemies; }
 
   FakeEnemy* Add(const engine::Vec3& at, const engine::Vec3& size = {1, 2, 1}) {
     engine::Construction c;

@@ -18,12 +18,14 @@ using namespace engine;
 namespace {
 
 // Counts what a hit sets off: vibrations and heart-break effects.
-struct HitProbe {
+struct HitProbe final : IPlayerSounds {
   int vibrations = 0;
   explicit HitProbe(Player& p) {
-    ThePlayerHooks().audio.Vibrate.Connect([this](int ms) { vibrations += ms == 200; });
+    PlayerContext::Of().sounds.Bind(*this);
     (void)p;
   }
+  HitProbe(const HitProbe&) = delete;
+  void Vibrate(int ms) override { vibrations += ms == 200; }
 };
 
 float MaterialFade(Player& p) { return p.meshRenderer->material()->GetFloat("_Fade"); }

@@ -9,12 +9,13 @@
 #include "engine/testing/test_world.h"
 
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 
@@ -29,8 +30,6 @@ struct StageFixture {
 
   // Room: floor top at y = 0, walls with inner faces at x = +-8, ceiling at y = 12.
   explicit StageFixture(engine::Vec3 playerAt = {0, 1.0f, 0}, PlayerSettings settings = {}) {
-    ResetFlowHooks();
-    ResetPlayerHooks();
     Pause::OffPause();
     room::Walls(8, 12);
     {

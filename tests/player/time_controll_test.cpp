@@ -1,3 +1,4 @@
+#include "src/player/player_context.h"
 #include "src/player/time_controll.h"
 
 #include <vector>
@@ -8,7 +9,8 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 
 using namespace engine;
@@ -176,14 +178,13 @@ TEST(TimeControll, ChannelWaitsOutAGamePauseAndResumesWhereItWas) {
 
 TEST(TimeControll, LevelFlowReachesTheControllerThroughItsHooks) {
   TestWorld tw;
-  ResetFlowHooks();
   TimeControll* tc = MakeTimeControll();
-  FlowHooks().timeControl.PauseTimeControl();
+  PlayerContext::Of().slowMotion->PauseTimeControl();
   EXPECT_TRUE(tc->IsPaused());
-  FlowHooks().timeControl.UnpauseTimeControl();
-  FlowHooks().timeControl.ChannelTimeTo(0.5f);
+  PlayerContext::Of().slowMotion->UnpauseTimeControl();
+  PlayerContext::Of().slowMotion->ChannelTimeTo(0.5f);
   EXPECT_TRUE(tc->IsChanneling());
   Destroy(&tc->gameObject());
   tw.Step();
-  EXPECT_FALSE(FlowHooks().timeControl.ChannelTimeTo.Connected()) << "dies with the controller";
+  EXPECT_FALSE(PlayerContext::Of().slowMotion.IsBound()) << "dies with the controller";
 }

@@ -10,9 +10,10 @@
 #include "engine/ui/rect_transform.h"
 
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/presentation/blackout_camera.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/mirror_flip_camera.h"
@@ -61,7 +62,6 @@ TEST(CameraControll, FollowsWithBiasAndNeverShowsBeyondTheStage) {
     float expectTopEdge;  // viewport y of the stage's upper height, 1 when clamped there
   };
   TestWorld tw;
-  ResetFlowHooks();
   CameraRig r = MakeRig({0, 30});
   const float h = std::tan(30 * kDeg2Rad) * 14;  // half the visible height at z = 0
 
@@ -82,7 +82,6 @@ TEST(CameraControll, FollowsWithBiasAndNeverShowsBeyondTheStage) {
 
 TEST(CameraControll, WithoutAStageTheCameraStays) {
   TestWorld tw;
-  ResetFlowHooks();
   CameraRig r = MakeRig({0, 30}, false);
   r.control->SetPosition({3, 10, 0});
   EXPECT_EQ(r.camera->transform().position(), Vec3(0, 0, -14));
@@ -90,14 +89,13 @@ TEST(CameraControll, WithoutAStageTheCameraStays) {
 
 TEST(CameraControll, ScreenDragsBecomeWorldDirectionsAlsoWhenMirrored) {
   TestWorld tw;
-  ResetFlowHooks();
   CameraRig r = MakeRig({0, 30});
   auto* mirror = r.camera->gameObject().AddComponent<MirrorFlipCamera>();
   const Vec3 plain = r.control->TransformFromCameraToWorld({30, -40});
   EXPECT_NEAR(glm::length(plain - Vec3(-30, 40, 0)), 0, 1e-5);
   EXPECT_NEAR(glm::length(plain), 50, 1e-4) << "length kept";
 
-  FlowHooks().presentation.SetFlipHorizontal(true);
+  MirrorFlipCamera::SetFlipHorizontal(true);
   EXPECT_TRUE(mirror->flipHorizontal);
   tw.Step();  // the mirrored projection is set up in the frame
   EXPECT_EQ(r.control->TransformFromCameraToWorld({30, -40}), plain);
@@ -105,7 +103,6 @@ TEST(CameraControll, ScreenDragsBecomeWorldDirectionsAlsoWhenMirrored) {
 
 TEST(MirrorFlipCamera, MirrorsTheProjectionAndSwapsCullingOnlyWhileDrawing) {
   TestWorld tw;
-  ResetFlowHooks();
   SceneObject* camObj = CreateObject("Main Camera");
   auto* cam = camObj->AddComponent<Camera>();
   auto* mirror = camObj->AddComponent<MirrorFlipCamera>();
@@ -151,7 +148,6 @@ BlackoutRig MakeBlackout(bool withStage) {
 
 TEST(BlackoutCamera, FadesInHalfASecondOfRealTimeEvenInSlowMotion) {
   TestWorld tw({.frameTime = 0.01f});
-  ResetFlowHooks();
   BlackoutRig r = MakeBlackout(false);
   tw.Step();
   EXPECT_FLOAT_EQ(r.image->fillAmount(), 1.0f) << "covered until a stage loads";
@@ -171,7 +167,6 @@ TEST(BlackoutCamera, FadesInHalfASecondOfRealTimeEvenInSlowMotion) {
 
 TEST(BlackoutCamera, AClarificationDuringAnotherContinuesFromItsStopwatch) {
   TestWorld tw({.frameTime = 0.01f});
-  ResetFlowHooks();
   BlackoutRig r = MakeBlackout(false);
   tw.Step();
   r.blackout->Clarification();
@@ -185,7 +180,6 @@ TEST(BlackoutCamera, AClarificationDuringAnotherContinuesFromItsStopwatch) {
 
 TEST(BlackoutCamera, AStageAlreadyShownWhenTheCameraStartsIsFadedIn) {
   TestWorld tw({.frameTime = 0.01f});
-  ResetFlowHooks();
   BlackoutRig r = MakeBlackout(true);
   tw.StepSeconds(0.6);
   EXPECT_FLOAT_EQ(r.image->fillAmount(), 0.0f);

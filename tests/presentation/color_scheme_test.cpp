@@ -13,8 +13,9 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "src/content/color_schemes.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/stage.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
+#include "src/stage/stage.h"
 #include "src/presentation/stage_color_scheme.h"
 
 using namespace engine;
@@ -116,17 +117,14 @@ TEST(StageColorScheme, WithoutAWindowMaterialTheWindowsAreLeftAlone) {
 // The level controller names the scheme; an unknown name leaves the stage as authored.
 TEST(StageColorScheme, TheLevelsHookFindsSchemesByName) {
   TestWorld tw;
-  ResetFlowHooks();
   StageColorSchemes::Clear();
   StageColorSchemes::Register(MakeScheme(true));
-  StageColorSchemes::ConnectHook();
   SchemeStage st;
   const Material* authored = st.groups[0]->drawMaterial(0);
-  FlowHooks().presentation.ApplyColorScheme(*st.stage, "NoSuchScheme");
+  StageColorSchemes::ApplyTo(*st.stage, "NoSuchScheme");
   EXPECT_EQ(st.groups[0]->drawMaterial(0), authored);
-  FlowHooks().presentation.ApplyColorScheme(*st.stage, "TestScheme");
+  StageColorSchemes::ApplyTo(*st.stage, "TestScheme");
   EXPECT_EQ(st.groups[0]->drawMaterial(0), StageColorSchemes::Find("TestScheme")->WallsMat.get());
-  ResetFlowHooks();
   StageColorSchemes::Clear();
   RenderSettings::Reset();
 }

@@ -14,13 +14,14 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "src/content/stage_template.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/game/level_controll.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/end_elevator.h"
 #include "src/presentation/start_elevator.h"
@@ -38,12 +39,18 @@ struct TestLevel : LevelControll {
 
 class ElevatorTest : public ::testing::Test {
  protected:
+  // The enemy registry as far as the stage asks it: whether the test's boss is dead.
+  struct BossRoster final : IEnemyRoster {
+    bool IsDead(engine::SceneObject& boss) const override {
+      auto* m = boss.GetComponent<BossMarker>();
+      return m && m->dead;
+    }
+  };
+
   static constexpr float kHalfWidth = 10;
   static constexpr float kHeight = 10;
 
   void SetUp() override {
-    ResetFlowHooks();
-    ResetPlayerHooks();
     Pause::OffPause();
     EventManager::OnStageInited.Clear();
     tw = std::make_unique<engine::TestWorld>();
@@ -56,10 +63,7 @@ class ElevatorTest : public ::testing::Test {
     def.chests = {{0, 0}};
     content::RegisterStageTemplate(def);
     engine::Templates::Register("TestBoss", [](engine::SceneObject& root) { root.AddComponent<BossMarker>(); });
-    FlowHooks().enemies.IsDead.Connect([](engine::SceneObject& boss) {
-      auto* m = boss.GetComponent<BossMarker>();
-      return m && m->dead;
-    });
+    StageContext::Of().enemies.Own(std::make_unique<BossRoster>());
     {
       engine::Construction c;
       gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
@@ -76,8 +80,6 @@ class ElevatorTest : public ::testing::Test {
 
   void TearDown() override {
     tw.reset();
-    ResetFlowHooks();
-    ResetPlayerHooks();
     Pause::OffPause();
   }
 

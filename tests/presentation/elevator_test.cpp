@@ -73,11 +73,14 @@ TEST_F(ElevatorTest, ControlAfterTheStartRideDependsOnTheStageAndTheBossArrival)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "stage " << c.stage << (c.arrival ? " with" : " without") << " arrival");
-    auto& narrative = FlowHooks().narrative;
-    narrative.StageDialogueCount.Connect([] { return 2; });
-    narrative.FindStageDialogue.Connect([](int, int stage) { return stage == 1 || stage == 8 ? 0 : -1; });
-    if (c.arrival) narrative.StartBossArrival.Connect([](BaseLevel&, int) {});
-    else narrative.StartBossArrival.Disconnect();
+    struct Dialogues final : IStageDialogues {
+      int StageDialogueCount() const override { return 2; }
+      int FindStageDialogue(int, int stage) const override { return stage == 1 || stage == 8 ? 0 : -1; }
+    };
+    if (c.arrival)
+      LevelContext::Of().dialogues.Own(std::make_unique<Dialogues>());
+    else
+      LevelContext::Of().dialogues.Unbind();
     if (level->CurrentStage) level->UnloadStage(level->CurrentStage.Get());
     tw->Step();
     walkedOff = false;

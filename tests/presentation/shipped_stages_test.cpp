@@ -94,11 +94,10 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
     // The boss arrival finds the platform it rides away on among the stage's events.
     SceneObject* platform = nullptr;
     for (const auto& ev : stage->stageEvents)
-      if (!platform && ev) platform = FlowHooks().presentation.EndElevatorPlatform(*ev.Get());
+      if (auto* end = dynamic_cast<EndElevator*>(ev.Get()); !platform && end) platform = end->elevator.Get();
     ASSERT_TRUE(platform);
     EXPECT_EQ(platform, stage->gameObject().GetComponentInChildren<EndElevator>()->elevator.Get());
   }
-  ResetFlowHooks();
   RenderSettings::Reset();
 }
 

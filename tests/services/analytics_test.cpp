@@ -6,8 +6,9 @@
 
 #include "engine/platform/atomic_file.h"
 #include "engine/scene/world.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/flow_wiring.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
+#include "src/content/level_bindings.h"
 #include "src/game/game_handler.h"
 #include "src/services/analytics_manager.h"
 #include "tests/services/fakes.h"
@@ -61,15 +62,15 @@ TEST(AnalyticsLocation, BothPrefixesGiveTheNumber) {
 }
 
 TEST_F(AnalyticsTest, TheLevelFlowsStageReportReachesTheCatalogue) {
-  ConnectFlowHooks(FlowHooks());
-  FlowHooks().analytics.Event_LevelFinish(LevelFinishReport{.result = "win", .numLevel = 3, .numStage = 5,
+  content::BindLevelContext();
+  LevelContext::Of().services->Event_LevelFinish(LevelFinishReport{.result = "win", .numLevel = 3, .numStage = 5,
                                                             .location = 7, .time = 13.5f});
   ASSERT_EQ(analytics->events.size(), 1u);
   EXPECT_EQ(ParamText(analytics->events[0].params, "level"), "3.5");
   EXPECT_EQ(ParamText(analytics->events[0].params, "time"), "14");
   Destroy(&manager->gameObject());
   tw->Step();
-  FlowHooks().analytics.Event_LevelFinish(LevelFinishReport{.result = "win"});
+  LevelContext::Of().services->Event_LevelFinish(LevelFinishReport{.result = "win"});
   EXPECT_EQ(analytics->events.size(), 1u) << "no manager, no report";
 }
 

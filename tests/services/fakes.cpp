@@ -1,7 +1,8 @@
 #include "tests/services/fakes.h"
 
 #include "engine/core/time.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 
 namespace services_test {
 
@@ -54,7 +55,6 @@ void ServicesFixture::InstallFakes() {
 void ServicesFixture::TearDown() {
   tw.reset();
   Services::Reachability::SetProbe({});
-  ResetFlowHooks();
 }
 
 }  // namespace services_test

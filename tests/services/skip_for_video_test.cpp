@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
-#include "src/game/flow_wiring.h"
+#include "src/content/level_bindings.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
 #include "tests/game/level_fixture.h"
@@ -19,9 +19,8 @@ namespace {
 
 struct SkipForVideoTest : leveltest::LevelFlowTest {
   void Start(Services::AdSimulationMode mode) {
-    FlowHooks().video.ShowVideo.Disconnect();  // the real bridge, not the fixture's recorder
-    FlowHooks().analytics.Event_LevelFinish.Disconnect();
-    ConnectFlowHooks(FlowHooks());
+    LevelContext::Of().services.Unbind();  // the real bridge, not the fixture's recorder
+    content::BindLevelContext();
     Services::InstallServices(tw->runtime(), {.simulateAds = mode, .contentDir = services_test::ContentDir()});
     Services::SpawnServiceObjects();
   }

@@ -41,7 +41,7 @@ SkinCatalogue MakeCatalogue() {
 
 SkinRepository* MakeRepository() {
   Construction k;
-  auto* repo = CreateObject("Skins")->AddComponent<SkinRepository>();
+  auto* repo = CreateObject("Skins")->AddComponent<SkinRepository>(engine::Prefs::Store());
   repo->SetCatalogue(MakeCatalogue());
   return repo;
 }

@@ -9,9 +9,9 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/ragdoll.h"
 
 namespace Game::Enemy {
@@ -103,7 +103,7 @@ void AttackTarget::UpdateTarget(Player& target, float duration) {
   // 6. The warning at half charge.
   if (!halfAttack && CurrentAttackDelay >= 0.5f * speedAttack) {
     halfAttack = true;
-    ThePlayerHooks().audio.PlayEnemyPreAttackSound();
+    PlayerContext::Of().sounds->PlayEnemyPreAttackSound();
   }
   // 7.
   if (CurrentAttackDelay < speedAttack) return;

@@ -8,9 +8,9 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 
 namespace Game::Enemy {
 
@@ -65,7 +65,7 @@ void PushUpPlayer::OnDestroy() {
 
 void PushUpPlayer::OnTakeDamage(int) {
   pushProcess = StartRoutine(PushProcess(Time, Radius, Force));
-  ThePlayerHooks().audio.Vibrate(200);
+  PlayerContext::Of().sounds->Vibrate(200);
 }
 
 void PushUpPlayer::OnDie() {
@@ -74,8 +74,7 @@ void PushUpPlayer::OnDie() {
 
 engine::Routine PushUpPlayer::PushProcess(float time, float radius, float force) {
   co_await engine::Seconds{time};
-  GameHandler* game = GameHandler::Singleton().Get();
-  Player* player = game ? game->Player.Get() : nullptr;
+  Player* player = StageContext::Of().ThePlayer();
   if (!player) co_return;
   Vec3 away = player->transform().position() - transform().position();
   if (engine::Magnitude(away) >= radius) co_return;

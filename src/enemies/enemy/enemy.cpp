@@ -85,6 +85,27 @@ void Enemy::UpdateTick(Player* target) {
   if (target) Tick(*target);
 }
 
+engine::Bounds Enemy::ColliderBounds() const {
+  engine::Collider* col = Collider.Get();
+  return col ? col->bounds() : engine::Bounds{};
+}
+
+void Enemy::AddRagdollForce(const engine::Vec3& force) {
+  if (::Ragdoll* r = Ragdoll.Get()) r->AddForce(force);
+}
+
+void Enemy::SubscribeDeath(Player& player, bool subscribe) {
+  if (subscribe)
+    OnDie.Add(&player, &Player::OnJumpEnemyDie);
+  else
+    OnDie.Remove(&player, &Player::OnJumpEnemyDie);
+}
+
+engine::SceneObject* Enemy::WeaponObject() const {
+  Weapon::Weapon* w = weapon.Get();
+  return w ? &w->gameObject() : nullptr;
+}
+
 void Enemy::TakeDamage(int damage) {
   if (Invincible) return;
   Health -= damage;

@@ -12,8 +12,10 @@
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
 
+#include "src/enemies/enemy/arriving_boss.h"
 #include "src/enemies/enemy/attack_target.h"
 #include "src/player/animation_controll.h"
+#include "src/player/player_context.h"
 
 namespace engine {
 class Animator;
@@ -32,7 +34,7 @@ class Ragdoll;
 
 namespace Game::Enemy {
 
-class Enemy : public engine::Component {
+class Enemy : public engine::Component, public IEnemyTarget, public IArrivingBoss {
  public:
   engine::Signal<> OnDie;
   engine::Signal<int> OnTakeDamage;
@@ -77,25 +79,31 @@ class Enemy : public engine::Component {
   void OnDestroy() override;
 
   virtual void Tick(Player& target);
-  virtual void StopMove() {}
-  virtual void StartMove() {}
+  void StopMove() override {}
+  void StartMove() override {}
   virtual void Kill();
   virtual void CallKill();
   virtual void OnTakeDamageHandler(int damage);
 
   void UpdateTick(Player* target);
   // The only way to hurt an enemy.
-  void TakeDamage(int damage);
+  void TakeDamage(int damage) override;
+  engine::Bounds ColliderBounds() const override;
+  void AddRagdollForce(const engine::Vec3& force) override;
+  void SubscribeDeath(Player& player, bool subscribe) override;
+  void SetNeedUpdateTarget(bool on) override { NeedUpdateTarget = on; }
+  engine::SceneObject* WeaponObject() const override;
+  engine::SceneObject* RightFingerObject() const override { return RightFinger.Get(); }
   Weapon::Weapon* GetWeapon() const;
-  void RunAnim();
-  void IdleAnim();
+  void RunAnim() override;
+  void IdleAnim() override;
   // Each renderer's own material, in the order the renderers are found.
-  std::vector<engine::Material*> GetMaterials();
+  std::vector<engine::Material*> GetMaterials() override;
   void GetUp();
-  void GotUp();
+  void GotUp() override;
   void DestroyAll();
   // Looks the solvers up afresh under the model's root.
-  void SetActiveIKFabrics(bool active);
+  void SetActiveIKFabrics(bool active) override;
 
   // Seconds of scaled game time between death and removal.
   static constexpr float kRemoveDelay = 3.0f;

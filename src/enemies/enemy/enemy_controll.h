@@ -7,7 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
-#include "src/game/flow_hooks.h"
+#include "src/stage/stage_context.h"
 
 class Player;
 
@@ -15,7 +15,7 @@ namespace Game::Enemy {
 
 class Enemy;
 
-class EnemyControll : public engine::Component {
+class EnemyControll : public engine::Component, public IEnemyRoster {
  public:
   static EnemyControll* Singleton() { return singleton_.Get(); }
 
@@ -23,8 +23,12 @@ class EnemyControll : public engine::Component {
   engine::Signal<> EnemyDead;    // any successful removal
   engine::Ref<Player> target;
 
-  // Listed enemies that are not dead.
-  int EnemiesCount() const;
+  int EnemiesCount() const override;
+  std::vector<engine::Ref<engine::Component>> Enemies() const override;
+  void StartAttackAll() override;
+  void StopAttack(engine::SceneObject& enemy) override;
+  bool IsDead(engine::SceneObject& enemy) const override;
+  void PrepareBoss(engine::SceneObject& boss, float attackSpeed) override;
   void AddEnemy(Enemy* enemy);
   void RemoveEnemy(Enemy* enemy);
   bool CheckNoEnemy() const { return enemies_.empty(); }
@@ -36,12 +40,8 @@ class EnemyControll : public engine::Component {
   void OnDestroy() override;
 
  private:
-  void ConnectHooks();
   static inline engine::Ref<EnemyControll> singleton_;
   std::vector<engine::Ref<Enemy>> enemies_;
 };
-
-// The calls of the boss arrival into its talking boss (src/enemies/enemy/boss_arrival_hooks.cpp).
-void ConnectBossArrivalHooks(LevelFlowHooks::Enemies& hooks, const engine::Object* owner);
 
 }  // namespace Game::Enemy

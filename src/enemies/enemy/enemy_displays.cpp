@@ -8,7 +8,6 @@
 #include "engine/ui/text.h"
 
 #include "src/enemies/enemy/enemy.h"
-#include "src/game/flow_hooks.h"
 
 namespace Game::UI {
 
@@ -18,11 +17,10 @@ void BossUI::OnCreate() {
     return;
   }
   instance_ = this;
-  auto& f = FlowHooks().enemies;
-  f.SetBossBarActive.Connect(this, [this](bool on) { SetActive(on); });
-  f.SetBossBarBoss.Connect(this, [this](engine::SceneObject* o) {
-    if (auto* e = o ? o->GetComponent<Game::Enemy::Enemy>() : nullptr) Boss(e);
-  });
+}
+
+void BossUI::BossOf(engine::SceneObject* o) {
+  if (auto* e = o ? o->GetComponent<Game::Enemy::Enemy>() : nullptr) Boss(e);
 }
 
 void BossUI::OnDestroy() {

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
 #include "engine/ui/sprite.h"
+#include "src/enemies/enemy/enemy.h"
 
 namespace engine::ui {
 class Image;
@@ -27,6 +28,8 @@ class BossUI : public engine::Component {
   // Binds the bar to `boss` at its current health. An earlier boss stays subscribed, but
   // the bar always shows the one bound last.
   void Boss(Game::Enemy::Enemy* boss);
+  // The boss carried by a freshly placed boss copy, if any.
+  void BossOf(engine::SceneObject* bossCopy);
   void SetActive(bool active);
   void UpdateHealthbar();
   void OnTakeDamage(int damage);

@@ -14,7 +14,7 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/weapon.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 #include "src/player/weapon_vfx.h"
 
@@ -40,8 +40,7 @@ Vec3 RotateXY(const Vec3& v, float degrees) {
 }  // namespace
 
 Player* Shell::TargetPlayer() {
-  GameHandler* game = GameHandler::Singleton().Get();
-  return game ? game->Player.Get() : nullptr;
+  return StageContext::Of().ThePlayer();
 }
 
 void Shell::SetParamsRigidbody() {

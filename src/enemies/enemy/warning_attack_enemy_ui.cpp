@@ -13,8 +13,7 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
-#include "src/game/base_level.h"
-#include "src/game/game_handler.h"
+#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 
 using engine::Vec2;
@@ -23,21 +22,19 @@ using engine::Vec3;
 void WarningAttackEnemyUI::OnCreate() { engine::ClaimSingleInstance(this, instance_); }
 
 void WarningAttackEnemyUI::OnDestroy() {
-  if (GameHandler* game = GameHandler::Singleton().Get())
-    if (BaseLevel* level = game->Level()) {
-      level->StageComplete.Remove(this, &WarningAttackEnemyUI::OnLevelFinished);
-      level->LevelComplete.Remove(this, &WarningAttackEnemyUI::OnLevelFinished);
-    }
+  if (LevelView* level = StageContext::Of().Level()) {
+    level->StageComplete.Remove(this, &WarningAttackEnemyUI::OnLevelFinished);
+    level->LevelComplete.Remove(this, &WarningAttackEnemyUI::OnLevelFinished);
+  }
 }
 
 void WarningAttackEnemyUI::Start() {
   // The arrows warn while a stage's fight runs: the fight's start switches them on, and the
   // stage's completion (or the ninja's death, below) switches them off.
-  if (GameHandler* game = GameHandler::Singleton().Get())
-    if (BaseLevel* level = game->Level()) {
-      level->StageComplete.Add(this, &WarningAttackEnemyUI::OnLevelFinished);
-      level->LevelComplete.Add(this, &WarningAttackEnemyUI::OnLevelFinished);
-    }
+  if (LevelView* level = StageContext::Of().Level()) {
+    level->StageComplete.Add(this, &WarningAttackEnemyUI::OnLevelFinished);
+    level->LevelComplete.Add(this, &WarningAttackEnemyUI::OnLevelFinished);
+  }
 }
 
 engine::Camera* WarningAttackEnemyUI::GameCamera() {

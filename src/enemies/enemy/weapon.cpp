@@ -12,7 +12,7 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/shell.h"
 #include "src/player/player.h"
-#include "src/player/player_hooks.h"
+#include "src/player/player_context.h"
 #include "src/player/take_damag.h"
 
 namespace Game::Enemy::Weapon {
@@ -49,7 +49,7 @@ void Weapon::SetRotation(const engine::Quat& rotation) {
 
 void Weapon::Fire(engine::Transform* target) {
   if (!target) return;
-  ThePlayerHooks().audio.PlayEnemyAttackSound();
+  PlayerContext::Of().sounds->PlayEnemyAttackSound();
   ::Shell* shell = ShellGenerator::CreateShell(shellTemplate, *this);
   Vec3 direction = engine::Normalized(target->position() - FirePointPosition());
   if (shell) shell->StartFly(direction);
@@ -59,7 +59,7 @@ void Weapon::Fire(engine::Transform* target) {
 
 void RaycastWeapon::Fire(engine::Transform* target) {
   if (!target) return;
-  ThePlayerHooks().audio.PlayEnemyAttackSound();
+  PlayerContext::Of().sounds->PlayEnemyAttackSound();
   Vec3 origin = FirePointPosition();
   Vec3 direction = engine::Normalized(target->position() - origin);
   CallFire();
@@ -72,7 +72,7 @@ void RaycastWeapon::Fire(engine::Transform* target) {
 }
 
 void Laser::Fire(engine::Transform*) {
-  ThePlayerHooks().audio.PlayEnemyAttackSound();
+  PlayerContext::Of().sounds->PlayEnemyAttackSound();
   ::Shell* shell = ShellGenerator::CreateShell(shellTemplate, *this);
   if (shell) shell->StartFly(GetFireNormalize());
   CallFire();

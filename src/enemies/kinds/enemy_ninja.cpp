@@ -11,7 +11,7 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/shuriken_ik.h"
-#include "src/game/game_events.h"
+#include "src/stage/pause.h"
 #include "src/player/contact_physics.h"
 #include "src/player/ground_detect.h"
 #include "src/player/jump_explosion.h"

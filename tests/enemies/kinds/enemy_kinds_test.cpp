@@ -40,7 +40,6 @@ struct KindsRoom {
     content::RegisterEnemyTemplates();
     points = CreateObject("Points");
   }
-  ~KindsRoom() { ResetFlowHooks(); }
 
   template <class Kind>
   Kind* Place(const std::string& name, Vec2 at, const std::vector<Vec2>& path = {}) {

@@ -25,7 +25,8 @@
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/narrative/dialogue.h"
@@ -65,7 +66,6 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
   auto* rm = tw->runtime().GetModule<RenderModule>();
   ASSERT_TRUE(rm && rm->hasDevice());
   rm->SetDrawFrames(false);  // the exchange plays for seconds; only the pictures are drawn
-  ResetFlowHooks();
   content::LoadGameContent(tw->world());
   RegisterShotBoss();
   content::LevelSceneDef def = content::ParseLevelScene(
@@ -124,7 +124,6 @@ TEST(BubbleScreenshot, EachLineStandsOverItsSpeakerReadably) {
     EXPECT_GT(ink, all * 0.04) << author << ": dark text on it";
   }
   EXPECT_EQ(shots, 2) << "the boss's line and the ninja's";
-  ResetFlowHooks();
 }
 
 }  // namespace

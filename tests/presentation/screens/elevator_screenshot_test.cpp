@@ -10,10 +10,11 @@
 #include "engine/testing/test_world.h"
 #include "src/content/level_scene.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/end_elevator.h"
@@ -97,7 +98,6 @@ TEST(ElevatorScreenshot, TheShippedRoomFromTheRideInToTheRideOut) {
   for (int i = 0; i < 240 && !stage->IsCompleted(); ++i) tw->Step();
   Save(play(10), "elevator_ride_out.png");
   EXPECT_TRUE(stage->IsCompleted());
-  ResetFlowHooks();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/settings_store.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -18,11 +19,12 @@
 #include "src/economy/stage_chest_controller.h"
 #include "src/economy/wood_chest.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/player/take_damag.h"
 #include "src/runner/autoplayer.h"
@@ -49,7 +51,6 @@ constexpr float kChestReach = 1.2f;
 class ChestStageRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     content::LoadGameContent(tw.world());
     content::StageDef room;
@@ -78,7 +79,6 @@ class ChestStageRun : public ::testing::Test {
     ASSERT_EQ(Level()->CurrStageNumber, 1);
   }
   void TearDown() override {
-    ResetFlowHooks();
     Pause::OffPause();
   }
 
@@ -164,7 +164,7 @@ TEST_F(ChestStageRun, LeapsSmashTheKeyChestThenAHurtNinjaFindsAHeartAndTakesIt) 
   EXPECT_EQ(tw.vibrations(), std::vector<int>({20}));
   EXPECT_FALSE(other->IsBroken()) << "the leap passed the other chest by";
   EXPECT_EQ(profile.KeysCount(), 1);
-  EXPECT_EQ(PlayerProfile{}.KeysCount(), 1) << "stored at once";
+  EXPECT_EQ(PlayerProfile{engine::Prefs::Store()}.KeysCount(), 1) << "stored at once";
   Game::UI::KeysUI* keys = KeysPanel();
   ASSERT_NE(keys, nullptr);
   EXPECT_TRUE(keys->gameObject().activeInHierarchy()) << "the panel shows the new key";

@@ -47,7 +47,6 @@ ui::Button* ButtonNamed(SceneObject& root, const std::string& name) {
 }
 
 TEST(SkinGameRun, AKeptSkinIsWornAndOwnedAfterARestart) {
-  ResetFlowHooks();
   Pause::OffPause();
   TestWorld tw;
   StartGame(tw);
@@ -99,7 +98,6 @@ TEST(SkinGameRun, AKeptSkinIsWornAndOwnedAfterARestart) {
   } else {
     EXPECT_EQ(after.CurrentWeaponSkin(), again);
   }
-  ResetFlowHooks();
 }
 
 }  // namespace

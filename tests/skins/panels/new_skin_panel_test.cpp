@@ -70,7 +70,7 @@ TEST_F(SkinPanelsTest, ProgressCountsFromThePreviousSkinStageAndAnimatesOncePerC
 TEST_F(SkinPanelsTest, TheOfferComesTwoSecondsAfterTheStageAndTheLoseButtonTwoSecondsLater) {
   NewSkinUI& ui = *panels.newSkin;
   CompleteStage(1, 3);
-  FlowHooks().newSkin.ShowWithDelayIfSkin(2);
+  LevelContext::Of().newSkin->ShowWithDelayIfSkin(2);
   tw->StepSeconds(1.9);
   EXPECT_FALSE(ui.newSkinPanel->activeSelf());
   EXPECT_FALSE(Pause::IsPause());
@@ -187,16 +187,16 @@ TEST_F(SkinPanelsTest, LosingPassesTheSkinOverUntilTheLastLockedOneStartsANewCyc
 }
 
 TEST_F(SkinPanelsTest, TheCompletionHooksReachThePanel) {
-  FlowHooks().newSkin.SetNeedProgressAnimation(true);
-  FlowHooks().newSkin.SetProgressAnimationShown(true);
+  LevelContext::Of().newSkin->SetNeedProgressAnimation(true);
+  LevelContext::Of().newSkin->SetProgressAnimationShown(true);
   EXPECT_TRUE(panels.newSkin->NeedProgressAnimation);
   EXPECT_TRUE(panels.newSkin->ProgressAnimationShown);
-  FlowHooks().newSkin.SetSkinForOpenShown(true);
+  LevelContext::Of().newSkin->SetSkinForOpenShown(true);
   EXPECT_EQ(Prefs::GetString(NewSkinUI::SkinForOpenShownKey), "True");
   EXPECT_TRUE(NewSkinUI::SkinForOpenShown());
-  FlowHooks().newSkin.SetSkinForOpenShown(false);
+  LevelContext::Of().newSkin->SetSkinForOpenShown(false);
   EXPECT_EQ(Prefs::GetString(NewSkinUI::SkinForOpenShownKey), "False");
   level->level = 1;
   level->CurrStageNumber = 1;
-  EXPECT_TRUE(FlowHooks().newSkin.IsNewSkin());
+  EXPECT_TRUE(LevelContext::Of().newSkin->IsNewSkin());
 }

@@ -18,8 +18,9 @@
 
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/flow_wiring.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
+#include "src/content/level_bindings.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
 #include "src/services/analytics_manager.h"
@@ -98,7 +99,6 @@ inline Skins::SkinCatalogue MakeCatalogue() {
 class SkinPanelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetFlowHooks();
     Pause::OffPause();
     try {
       tw = std::make_unique<engine::TestWorld>(Options());
@@ -107,10 +107,24 @@ class SkinPanelsTest : public ::testing::Test {
     }
     analytics = std::make_shared<RecordingAnalytics>();
     Services::Sdks::SetAnalytics(analytics);
-    FlowHooks().video.ShowVideo.Connect(
-        [this](std::function<void(bool)> done) { videos.push_back(std::move(done)); });
-    FlowHooks().audio.PlayClickButtonSound.Connect([this] { ++clicks; });
-    ConnectFlowHooks(FlowHooks());
+    // The videos and the clicks are recorded; the analytics are the real ones.
+    struct Services final : ILevelServices {
+      SkinPanelsTest* test = nullptr;
+      std::unique_ptr<ILevelServices> real = content::MakeLevelServices();
+      void Event_LevelFinish(const LevelFinishReport& r) override { real->Event_LevelFinish(r); }
+      void ShowVideo(std::function<void(bool)> done) override { test->videos.push_back(std::move(done)); }
+    };
+    struct Clicks final : ILevelAudio {
+      int* clicks = nullptr;
+      void PlayClickButtonSound() override { ++*clicks; }
+    };
+    auto services = std::make_unique<Services>();
+    services->test = this;
+    auto audio = std::make_unique<Clicks>();
+    audio->clicks = &clicks;
+    LevelContext::Of().services.Own(std::move(services));
+    LevelContext::Of().audio.Own(std::move(audio));
+    content::BindLevelContext();
     Build();
   }
 
@@ -118,7 +132,6 @@ class SkinPanelsTest : public ::testing::Test {
     if (!tw) return;
     tw.reset();
     Services::Sdks::Reset();
-    ResetFlowHooks();
     Pause::OffPause();
   }
 
@@ -130,7 +143,7 @@ class SkinPanelsTest : public ::testing::Test {
     {
       engine::Construction c;
       if (!Skins::SkinRepository::Instance) {
-        auto* r = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>();
+        auto* r = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
         r->SetCatalogue(Catalogue());
         Skins::RegisterBladeTemplates(*r);
       }

@@ -69,9 +69,9 @@ TEST_F(SkinPanelsTest, TheShopStartsOnTheWornSkinsAndTurnsPagesWithinBounds) {
   EXPECT_TRUE(shop.rightArrowsWeaponSkins[0]->activeSelf());
 
   // The start screen's buttons come and go through the level flow's hook.
-  FlowHooks().menu.SetActiveSkinShopPanel(false);
+  LevelContext::Of().skinShop->SetActiveSkinShopPanel(false);
   EXPECT_FALSE(shop.skinShopPanel->activeSelf());
-  FlowHooks().menu.SetActiveSkinShopPanel(true);
+  LevelContext::Of().skinShop->SetActiveSkinShopPanel(true);
   EXPECT_TRUE(shop.skinShopPanel->activeSelf());
 
   // An open shop draws through the preview camera, so the hero stands in front of it.
@@ -199,10 +199,10 @@ TEST_F(SkinPanelsTest, TheIronChestsSkinReachesTheShopAndTheAfterRewardPanel) {
   Skin* won = skin("H5");
   won->Available = true;
   service().CurrentCharacterSkin(static_cast<CharacterSkin*>(won));
-  FlowHooks().skins.ApplyShopSkin(won);
+  panels.shop->ApplyShopSkin(won);
   EXPECT_EQ(panels.shop->CurrentCharacterSkin(), won);
   EXPECT_EQ(panels.shop->SelectedHeroCell(), CellOf(panels.shop->heroSkinsUI, won));
-  FlowHooks().skins.ShowAfterSkinReward("新的 角色 解锁!");
+  LevelContext::Of().skinReward->ShowAfterSkinReward("新的 角色 解锁!");
   AfterSkinRewardUI& reward = *panels.afterReward;
   EXPECT_TRUE(reward.panel->activeSelf());
   EXPECT_EQ(reward.headerText->text(), "新的 角色 解锁!");

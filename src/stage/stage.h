@@ -10,8 +10,20 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 
-class Player;
 class Stage;
+
+// The ninja as a room places it.
+class StagePlayer : public engine::Component {
+ public:
+  virtual void PlayerTeleport(const engine::Vec3& position) = 0;
+};
+
+// What a room counts among its chests (the chests of the economy are).
+class IStageChest {
+ public:
+  virtual ~IStageChest() = default;
+  virtual bool Opened() const = 0;
+};
 
 // Base of the components hooked into a stage's load, update, late update and unload
 // (the elevators and the exit arrow).
@@ -23,6 +35,11 @@ class StageEvent : public engine::Component {
   void UpdateStage() { CallUpdateStage(); }
   void LateUpdateStage() { CallLateUpdateStage(); }
   void UnLoadStage() { CallUnLoadStage(); }
+
+  // The platform that carries a rider out of the room, for the event that has one (the end
+  // elevator), and where the rider stands on it, in the platform's space.
+  virtual engine::SceneObject* ExitPlatform() const { return nullptr; }
+  virtual engine::Vec3 RiderPosition() const { return {}; }
 
  protected:
   virtual void CallLoadStage() {}
@@ -52,11 +69,11 @@ class Stage : public engine::Component {
   std::vector<engine::Ref<StageEvent>> stageEvents;
 
   // Set at run time.
-  engine::Ref<Player> PlayerStage;
+  engine::Ref<StagePlayer> PlayerStage;
   std::vector<engine::Ref<engine::Component>> Chests;
   std::vector<engine::Ref<engine::Component>> Breakables;
 
-  void InitStage(Player* player);
+  void InitStage(StagePlayer* player);
   void DisableStage();
 
   // True when the level has no boss, its boss has left the scene, or it is dead.

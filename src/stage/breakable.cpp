@@ -1,4 +1,4 @@
-#include "src/enemies/breakable.h"
+#include "src/stage/breakable.h"
 
 #include "engine/physics/collider.h"
 #include "engine/render/particle_system.h"

@@ -1,11 +1,9 @@
-#include "src/game/stage.h"
+#include "src/stage/stage.h"
 
 #include "engine/scene/world.h"
-#include "src/game/base_level.h"
-#include "src/game/event_game.h"
-#include "src/game/flow_hooks.h"
-#include "src/game/game_handler.h"
-#include "src/player/player.h"
+#include "src/stage/breakable.h"
+#include "src/stage/event_game.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -14,16 +12,26 @@ void StageEvent::LoadStage(Stage* s) {
   CallLoadStage();
 }
 
-void Stage::OnCreate() { Breakables = FlowHooks().enemies.CollectBreakables(); }
+namespace {
+template <class T>
+std::vector<Ref<Component>> AllOfType() {
+  std::vector<Ref<Component>> out;
+  for (T* t : FindObjectsOfType<T>())
+    if (auto* c = dynamic_cast<Component*>(t)) out.emplace_back(c);
+  return out;
+}
+}  // namespace
 
-void Stage::InitStage(Player* player) {
-  Chests = FlowHooks().economy.CollectChests();
+void Stage::OnCreate() { Breakables = AllOfType<Game::IBreakable>(); }
+
+void Stage::InitStage(StagePlayer* player) {
+  Chests = AllOfType<IStageChest>();
   if (!EventManager::OnStageInited.Empty()) EventManager::OnStageInited(this);
   PlayerStage = player;
   if (player) player->gameObject().SetActive(true);
   UnsubscribeEnemiesOver();
   Ref<Stage> self(this);
-  enemiesOver_ = FlowHooks().enemies.AddEnemiesOver([self] {
+  enemiesOver_ = StageContext::Of().EnemiesOver.Add([self] {
     if (Stage* s = self.Get()) s->EnemyKillOnStage();
   });
   if (player) player->PlayerTeleport(GetPlayerSpawnPosition());
@@ -32,7 +40,7 @@ void Stage::InitStage(Player* player) {
 }
 
 void Stage::UnsubscribeEnemiesOver() {
-  if (enemiesOver_) FlowHooks().enemies.RemoveEnemiesOver(enemiesOver_);
+  if (enemiesOver_) StageContext::Of().EnemiesOver.Remove(enemiesOver_);
   enemiesOver_ = {};
 }
 
@@ -45,12 +53,12 @@ void Stage::DisableStage() {
 void Stage::OnDestroy() { UnsubscribeEnemiesOver(); }
 
 bool Stage::IsBossDead() const {
-  GameHandler* gh = GameHandler::Singleton().Get();
-  BaseLevel* level = gh ? gh->Level() : nullptr;
+  const StageContext& context = StageContext::Of();
+  LevelView* level = context.Level();
   if (!level) return true;
   SceneObject* boss = level->Boss.Get();
   if (!boss || boss->IsDestroyed()) return true;
-  return FlowHooks().enemies.IsDead(*boss);
+  return context.enemies->IsDead(*boss);
 }
 
 float Stage::GetDistToEnd() const {

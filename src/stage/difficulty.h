@@ -10,10 +10,8 @@
 #include "engine/scene/component.h"
 
 namespace engine {
+class SettingsStore;
 class ContentNode;
-}
-namespace engine::ui {
-class Button;
 }
 
 struct DifficultyConfig {
@@ -31,6 +29,9 @@ std::vector<DifficultyConfig> LoadShippedDifficultyConfigs();
 // Lives for the whole run, across scene changes.
 class DifficultyRepository : public engine::Component {
  public:
+  // The store the repository reads and writes; it outlives the repository.
+  explicit DifficultyRepository(engine::SettingsStore& store) : store_(store) {}
+
   static constexpr const char* CurrentDifficultyConfigKey = "diffconf";
 
   static engine::Ref<DifficultyRepository> Instance() { return instance_; }
@@ -49,15 +50,5 @@ class DifficultyRepository : public engine::Component {
 
  private:
   static inline engine::Ref<DifficultyRepository> instance_;
-};
-
-// Developer field: sets the difficulty by its shown (1-based) number.
-class ChangeDifficulty : public engine::Component {
- public:
-  engine::Ref<engine::ui::Button> set;
-  // The text of the panel's input.
-  std::string difficultyInputField;
-  void Change();
-
-  void Start() override;
+  engine::SettingsStore& store_;
 };

@@ -1,4 +1,4 @@
-#include "src/game/difficulty.h"
+#include "src/stage/difficulty.h"
 
 #include <algorithm>
 
@@ -7,8 +7,6 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "engine/ui/button.h"
-#include "src/game/scene_load.h"
 
 using namespace engine;
 
@@ -43,12 +41,12 @@ void DifficultyRepository::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
-int DifficultyRepository::CurrentDifficultyConfig() const { return Prefs::GetInt(CurrentDifficultyConfigKey, 0); }
+int DifficultyRepository::CurrentDifficultyConfig() const { return store_.GetInt(CurrentDifficultyConfigKey, 0); }
 
 void DifficultyRepository::SetCurrentDifficultyConfig(int value) {
   int last = std::max(0, static_cast<int>(DifficultyConfigs.size()) - 1);
-  Prefs::SetInt(CurrentDifficultyConfigKey, std::clamp(value, 0, last));
-  Prefs::Save();
+  store_.SetInt(CurrentDifficultyConfigKey, std::clamp(value, 0, last));
+  store_.Save();
 }
 
 const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const {
@@ -59,14 +57,4 @@ const DifficultyConfig& DifficultyRepository::GetCurrentDifficultyConfig() const
   }
   int i = std::clamp(CurrentDifficultyConfig(), 0, static_cast<int>(DifficultyConfigs.size()) - 1);
   return DifficultyConfigs[static_cast<size_t>(i)];
-}
-
-void ChangeDifficulty::Start() {
-  if (set) set->onClick.Add(this, &ChangeDifficulty::Change);
-}
-
-void ChangeDifficulty::Change() {
-  std::optional<int> n = ParseInteger(difficultyInputField);
-  if (!n) return;
-  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) d->SetCurrentDifficultyConfig(*n - 1);
 }

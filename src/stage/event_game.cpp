@@ -1,4 +1,4 @@
-#include "src/game/event_game.h"
+#include "src/stage/event_game.h"
 
 void EventGame::CallEndEvent() {
   if (EndEvent.Empty()) return;
