@@ -26,6 +26,12 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// clang-format off
+EM_JS(void, dr_frame_work, (double ms), {
+  if (Module.drFrameWork) Module.drFrameWork(ms);
+});
+// clang-format on
+
 class WebGlSurface : public GraphicsSurface {
  public:
   WebGlSurface() {
@@ -145,7 +151,7 @@ class WebShell {
     if (hooks_.afterFrame) hooks_.afterFrame();
     Web::FlushDataIfChanged();
     // The time the frame took on the page's thread, for the benchmark page (bench/web).
-    EM_ASM({ if (Module.drFrameWork) Module.drFrameWork($0); }, emscripten_get_now() - now);
+    dr_frame_work(emscripten_get_now() - now);
     if (++frames_ == 1) EM_ASM(if (Module.drFirstFrame) Module.drFirstFrame(););
     if (quitAsked_ || runtime_.quitRequested() || (hooks_.maxFrames >= 0 && frames_ >= hooks_.maxFrames)) {
       emscripten_cancel_main_loop();

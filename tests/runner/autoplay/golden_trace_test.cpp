@@ -68,6 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{"repeat_seed1", {"--seed", "1", "--scene", "REP_Endless", "--max-frames", "20000"}},
         GoldenRun{"repeat_seed2", {"--seed", "2", "--scene", "REP_Endless", "--max-frames", "20000"}},
         GoldenRun{"repeat_seed3", {"--seed", "3", "--scene", "REP_Endless", "--max-frames", "20000"}}),
-    [](const testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GoldenRun>& run) { return std::string(run.param.name); });
 
 }  // namespace
