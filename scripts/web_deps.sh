@@ -15,6 +15,8 @@ jobs="${JOBS:-$(nproc)}"
 pkgs=(emscripten node-acorn chromium nodejs dpkg-dev tcl xz-utils cmake ninja-build pkg-config
       libglm-dev libstb-dev nlohmann-json3-dev librsvg2-bin fonts-dejavu-core fonts-droid-fallback)
 missing=()
+# npm comes with node from some sources and as its own package from Debian.
+command -v npm >/dev/null || missing+=(npm)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
@@ -26,7 +28,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -q >&2
   $sudo apt-get install -y -q "${missing[@]}" >&2
 fi
-command -v npm >/dev/null || { echo "web_deps: npm is missing (it comes with node)" >&2; exit 1; }
 
 mkdir -p "$cache"
 
