@@ -58,6 +58,22 @@ describe('the page on a phone', () => {
     await context.close();
   });
 
+  test('a browser without WebGL2 is told so instead of a black page', async () => {
+    const context = await env.browser.newContext(phone);
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(env.base);
+    await page.waitForSelector('#failed:not([hidden])', { timeout: 10000 });
+    assert.match(await page.textContent('#reason'), /no WebGL2/);
+    assert.equal(await page.evaluate(() => typeof window.Module?.drFlushData), 'undefined', 'the game was started');
+    await context.close();
+  });
+
   test('sound starts with the first touch', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
