@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: deps play test test-release test-asan test-autoplay test-web build release asan bench bench-web web play-web clean
+.PHONY: deps play game test test-release test-asan test-autoplay test-web build release asan bench bench-web web play-web clean
 
 deps:
 	@scripts/deps.sh
@@ -15,7 +15,12 @@ asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
-play: release
+# Playing needs the game program and what it is built from, not the tests or benchmarks.
+game: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target duskrover
+
+play: game
 	scripts/play.sh $(ARGS)
 
 # The autoplayer's full-game runs belong to the release pass, its soak to the sanitizer

@@ -2,6 +2,7 @@
 """The game's layers run one way (docs/ARCHITECTURE.md). This check fails on:
   - an include that goes up a layer, or across to a folder of the same layer;
   - engine/ including src/ or app/;
+  - src/ including a header of the engine's backends (SDL, GL, Bullet);
   - a link between the game's libraries that goes up a layer, or a cycle among them.
 
 Usage: check_layers.py [SOURCE_DIR]. Prints every fault with file and line; exit 1 if any.
@@ -31,6 +32,7 @@ for folder in RANK:
 FOLDER_OF_LIBRARY = {lib: folder for folder, lib in LIBRARY.items()}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"((?:src|app)/[^"]+)"')
+BACKEND = re.compile(r'^\s*#\s*include\s+[<"]((?:SDL|GL/|GLES|glad/|bt[A-Z]|bullet/|Bullet)[^>"]*)[>"]')
 
 
 def folder_of(path):
@@ -58,6 +60,8 @@ def check_includes(root, faults):
                     continue
                 with open(full, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
+                        if top == "src" and (b := BACKEND.match(line)):
+                            faults.append(f"{rel}:{number}: the game includes a backend header: {b.group(1)}")
                         m = INCLUDE.match(line)
                         if not m:
                             continue

@@ -77,8 +77,13 @@ std::shared_ptr<AnimatorController> Hero() {
 std::shared_ptr<AnimatorController> EnemyNinja() {
   auto c = std::make_shared<AnimatorController>("EnemyNinja");
   NinjaTriggers(*c);
-  c->AddTrigger("Landing");
-  c->AddLayer(NinjaBase({If("Landing")}, {}, true));
+  // "Idle" is what every enemy is told when a walk ends (a boss before it turns onto its
+  // platform); for the ninja it is the same as standing still.
+  c->AddTrigger("Landing").AddTrigger("Idle");
+  AnimatorLayer base = NinjaBase({If("Landing")}, {}, true);
+  for (const char* ground : {"Run", "Slide", "Landing", "LandingWall", "Idle"})
+    base.transitions.push_back(On(ground, "Idle", {If("Idle")}, 0.15f));
+  c->AddLayer(std::move(base));
   c->AddLayer(AttackLayer());
   return c;
 }

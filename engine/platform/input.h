@@ -3,6 +3,7 @@
 // events; the runtime applies them at the start of each frame. Screen pixels have their
 // origin at the bottom left, as the modelled runtime's pointer positions do.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,12 +106,26 @@ class Input {
   static inline State s_{};
 };
 
-// Size of the screen (or window) in pixels.
+// Where the game is drawn inside a drawable, in pixels from the bottom left.
+struct ScreenArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
+};
+
+// Size of the screen (or window) in pixels: the area the game is laid out in.
 class Screen {
  public:
   static int width() { return w_; }
   static int height() { return h_; }
   static void SetSize(int w, int h) { w_ = w; h_ = h; }
+
+  // The game is landscape: a portrait drawable shows it 16:9 across its width, centred,
+  // with bars above and below, rather than squeezing a layout made for landscape.
+  static ScreenArea GameArea(int drawableWidth, int drawableHeight) {
+    if (drawableHeight <= drawableWidth) return {0, 0, drawableWidth, drawableHeight};
+    const int h = std::max(1, drawableWidth * 9 / 16);
+    return {0, (drawableHeight - h) / 2, drawableWidth, h};
+  }
 
  private:
   static inline int w_ = 1920;

@@ -53,7 +53,8 @@ std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int width, int heigh
   if (!surface) return nullptr;
   try {
     auto module = std::make_unique<RenderModule>(std::move(surface));
-    Screen::SetSize(width, height);
+    const ScreenArea area = Screen::GameArea(width, height);
+    Screen::SetSize(area.width, area.height);
     return module;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
@@ -82,14 +83,15 @@ void RenderModule::RenderFrame() {
   // Draw calls may compile shader variants inside the driver.
   DriverAllocations driver;
   surface_->MakeCurrent();
-  int w = surface_->width(), h = surface_->height();
-  Screen::SetSize(w, h);
+  const ScreenArea area = Screen::GameArea(surface_->width(), surface_->height());
+  const bool letterboxed = area.width != surface_->width() || area.height != surface_->height();
+  Screen::SetSize(area.width, area.height);
   std::vector<Camera*> cameras = Camera::allCameras();
   bool covered = !cameras.empty() && cameras[0]->rect.x <= 0 && cameras[0]->rect.y <= 0 &&
                  cameras[0]->rect.width >= 1 && cameras[0]->rect.height >= 1 &&
                  (cameras[0]->clearFlags == CameraClearFlags::Skybox ||
                   cameras[0]->clearFlags == CameraClearFlags::SolidColor);
-  device_->BeginFrame(w, h, stats_, !covered);
+  device_->BeginFrame(area, stats_, !covered || letterboxed);
 
   std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
   DrawList list;

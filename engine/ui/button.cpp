@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {
@@ -118,6 +119,26 @@ void Button::OnPointerClick(PointerEventData&) { Press(); }
 void Button::Press() {
   if (!isActiveAndEnabled() || !interactable()) return;
   onClick();
+}
+
+namespace {
+SceneObject* FindLiveIn(SceneObject& o, std::string_view name) {
+  if (o.IsDestroyed() || !o.activeInHierarchy()) return nullptr;
+  if (o.name() == name)
+    if (auto* s = o.GetComponent<Selectable>(); s && s->enabled() && s->interactable()) return &o;
+  for (const auto& ch : o.children())
+    if (SceneObject* hit = FindLiveIn(*ch, name)) return hit;
+  return nullptr;
+}
+}  // namespace
+
+SceneObject* FindLiveControl(std::string_view name) {
+  if (!World::HasCurrent()) return nullptr;
+  World& w = World::Current();
+  for (Scene* s : {&w.activeScene(), &w.persistentScene()})
+    for (const auto& root : s->roots())
+      if (SceneObject* hit = FindLiveIn(*root, name)) return hit;
+  return nullptr;
 }
 
 }  // namespace engine::ui

@@ -4,6 +4,7 @@
 // graphic; `Button` adds the click signal.
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 #include "engine/core/signal.h"
@@ -95,5 +96,11 @@ class Button : public Selectable, public IPointerClickHandler {
   // Clicks the button from code, with the same checks as a pointer click.
   void Press();
 };
+
+// The live control whose object is named `name`, in the loaded scene or among the kept
+// objects, depth first: an object that is not destroyed, active in the hierarchy and
+// carries an enabled, interactable Selectable. Panels share control names (two panels have
+// a close control), so only the one that is showing is found. Null when there is none.
+SceneObject* FindLiveControl(std::string_view name);
 
 }  // namespace engine::ui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/platform/input.h"
@@ -13,6 +15,7 @@
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/scene_load.h"
+#include "src/stage/stage.h"
 #include "src/player/player.h"
 
 using namespace engine;
@@ -130,9 +133,19 @@ void GameHandler::SendStageResult(const std::string& result) {
   r.numLevel = level->GetNumLevel();
   bool finished = result == "win" || result == "lose_skip";
   r.numStage = finished ? level->CurrStageNumber : level->CurrStageNumber + 1;
+  // The report is about the stage on the field (just won, skipped or lost): the level's
+  // list may already be the next run's, drawn before a repeat run's completion is told.
   const auto& stages = level->GetStages();
-  if (r.numStage >= 1 && r.numStage <= static_cast<int>(stages.size())) {
-    const std::string& name = stages[static_cast<size_t>(r.numStage - 1)].name;
+  std::string name;
+  if (Stage* played = level->CurrentStage.Get()) {
+    name = played->gameObject().name();
+    constexpr std::string_view kClone = "(Clone)";
+    if (name.size() >= kClone.size() && name.compare(name.size() - kClone.size(), kClone.size(), kClone) == 0)
+      name.resize(name.size() - kClone.size());
+  } else if (r.numStage >= 1 && r.numStage <= static_cast<int>(stages.size())) {
+    name = stages[static_cast<size_t>(r.numStage - 1)].name;
+  }
+  if (!name.empty()) {
     r.location = ParseLocation(name);
     if (r.location < 0) Log::Error("stage template '", name, "' is not named \"Location N\" or \"Location_p_N\"");
   }
@@ -183,6 +196,9 @@ void GameHandler::LosePath(std::shared_ptr<FailedLevel> failed) {
   int savedLevel = 1, savedStage = 0;
   StaticGameObserver::LoadStartProgress(savedLevel, savedStage);
   StaticGameObserver::SaveProgress(savedLevel, 0);
+  // Out of the queue as well as ended: every lost attempt would otherwise leave an inert
+  // event behind for the rest of the scene.
+  eventHandler_->RemoveEvent(failed.get());
   failed->End();
 }
 

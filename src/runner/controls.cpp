@@ -20,23 +20,6 @@ void Collect(engine::SceneObject& o, std::vector<engine::SceneObject*>& out) {
   for (const auto& ch : o.children()) Collect(*ch, out);
 }
 
-engine::SceneObject* FindActive(engine::SceneObject& o, std::string_view name) {
-  if (!o.activeInHierarchy()) return nullptr;
-  if (o.name() == name && Tappable(o)) return &o;
-  for (const auto& ch : o.children())
-    if (auto* hit = FindActive(*ch, name)) return hit;
-  return nullptr;
-}
-
-engine::SceneObject* Find(std::string_view name) {
-  if (!engine::World::HasCurrent()) return nullptr;
-  engine::World& w = engine::World::Current();
-  for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
-    for (const auto& root : s->roots())
-      if (auto* hit = FindActive(*root, name)) return hit;
-  return nullptr;
-}
-
 std::optional<engine::Vec2> Centre(engine::SceneObject* o) {
   if (!o) return std::nullopt;
   const engine::Vec2 c = o->GetComponent<engine::ui::RectTransform>()->screenRect().center();
@@ -46,7 +29,10 @@ std::optional<engine::Vec2> Centre(engine::SceneObject* o) {
 
 }  // namespace
 
-std::optional<engine::Vec2> ControlCentre(std::string_view name) { return Centre(Find(name)); }
+std::optional<engine::Vec2> ControlCentre(std::string_view name) {
+  engine::SceneObject* o = engine::ui::FindLiveControl(name);
+  return o && o->GetComponent<engine::ui::RectTransform>() ? Centre(o) : std::nullopt;
+}
 
 std::vector<VisibleControl> VisibleControls() {
   std::vector<VisibleControl> out;

@@ -1,6 +1,11 @@
 #include "src/runner/game_session.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -57,6 +62,25 @@ class TracingPresenter : public Services::IStandInPresenter {
   std::string kind_;
 };
 
+// Whether `file` can be written, found out before any frame runs: opened for appending (so
+// nothing it holds is lost) and removed again if it was made only for the question.
+bool CanWriteFile(const std::filesystem::path& file, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    why = "it is a folder";
+    return false;
+  }
+  const bool existed = std::filesystem::exists(file, ec);
+  FILE* f = std::fopen(file.c_str(), "ab");
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::fclose(f);
+  if (!existed) std::filesystem::remove(file, ec);
+  return true;
+}
+
 }  // namespace
 
 GameSession::GameSession(const RunOptions& o, const std::function<void(engine::World&)>& fallbackScenes)
@@ -65,6 +89,8 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   const bool windowed = !o.headless && !shooting;
   if (!o.traceFile.empty() && !trace_.Open(o.traceFile))
     throw SessionError("--trace: cannot write \"" + o.traceFile + "\"");
+  if (std::string why; shooting && !CanWriteFile(o.screenshot, why))
+    throw SessionError("--screenshot: cannot write \"" + o.screenshot + "\": " + why);
   if (!o.inputFile.empty()) {
     try {
       script_ = std::make_unique<ScriptPlayer>(LoadInputScript(o.inputFile));
@@ -102,7 +128,10 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   if (windowed) engine::VibrationService::SetVibrator(engine::MakeControllerRumble());
 
   Services::ServicesOptions services;
-  services.headless = !windowed;
+  // A run driven by a script or the autoplayer meets the same game in a window as headless:
+  // no consent window that the script cannot know of, no browser opened under it.
+  const bool driven = o.autoplay || !o.inputFile.empty();
+  services.headless = !windowed || driven;
   if (auto mode = Services::ParseAdSimulationMode(o.simulateAds)) services.simulateAds = *mode;
   services.analyticsTrace = [this](std::string_view line) { observer_.Analytics(line); };
 #if DR_HAS_ENGINE_UI
@@ -135,6 +164,9 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     auto module = engine::RenderModule::CreateOffscreen(cfg.screenWidth, cfg.screenHeight, &error);
     if (!module) throw SessionError("--screenshot: cannot render offscreen: " + error);
     offscreen_ = rt.AdoptModule(std::move(module));
+    // Only the pictured frame is drawn: the frames before it raise the camera hooks as
+    // drawing does, and software GL would spend the run drawing what nobody sees.
+    offscreen_->SetDrawFrames(false);
   } else if (!windowed) {
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
@@ -145,14 +177,32 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
 
 GameSession::~GameSession() = default;
 
-void GameSession::Frame() {
+void GameSession::BeginStep() {
   observer_.BeginFrame(frame_);
   if (script_) script_->Queue(frame_);
   if (autoplayer_) autoplayer_->Queue(frame_);
-  if (offscreen_ && frame_ + 1 == options_.frames) offscreen_->SetCaptureFrames(true);
-  runtime_->Frame(runtime_->config().frameTime);
+  if (offscreen_ && frame_ + 1 == options_.frames) {
+    offscreen_->SetDrawFrames(true);
+    offscreen_->SetCaptureFrames(true);
+  }
+}
+
+bool GameSession::EndStep() {
   observer_.AfterFrame();
   ++frame_;
+  // The saved progress is read from its file, so the goal is looked at every few frames
+  // and whenever a stage ends.
+  if (options_.untilLevel && (frame_ % 10 == 0 || observer_.stagesCompleted() != lastCompleted_)) {
+    lastCompleted_ = observer_.stagesCompleted();
+    if ((goalReached_ = GoalReached())) return false;
+  }
+  return true;
+}
+
+void GameSession::Frame() {
+  BeginStep();
+  runtime_->Frame(runtime_->config().frameTime);
+  EndStep();
 }
 
 bool GameSession::GoalReached() const {
@@ -161,46 +211,59 @@ bool GameSession::GoalReached() const {
   return s.level >= *options_.untilLevel;
 }
 
-int GameSession::RunHeadless() {
-  int64_t limit = std::numeric_limits<int64_t>::max();
-  if (options_.maxFrames) limit = *options_.maxFrames;
-  else if (!options_.untilLevel) limit = kDefaultHeadlessFrames;
-  if (offscreen_) limit = std::min<int64_t>(limit, options_.frames);
-  bool reached = false;
-  // The saved progress is read from its file, so the goal is looked at every few frames
-  // and whenever a stage ends.
-  int lastCompleted = observer_.stagesCompleted();
-  while (frame_ < limit && !runtime_->quitRequested()) {
-    Frame();
-    if (options_.untilLevel && (frame_ % 10 == 0 || observer_.stagesCompleted() != lastCompleted)) {
-      lastCompleted = observer_.stagesCompleted();
-      if ((reached = GoalReached())) break;
-    }
-  }
-  if (options_.untilLevel && !reached) reached = GoalReached();
-  int code = kExitDone;
-  if (options_.untilLevel && !reached) code = kExitGoalMissed;
-  if (offscreen_) {
-    engine::Image shot = offscreen_->CaptureLastFrame();
-    if (!shot.WritePng(options_.screenshot)) {
-      engine::Log::Error("--screenshot: cannot write \"", options_.screenshot, "\"");
-      code = 1;
-    }
-  }
+int GameSession::Finish(int code) {
+  if (options_.untilLevel && !goalReached_) goalReached_ = GoalReached();
+  if (code == kExitDone && options_.untilLevel && !goalReached_) code = kExitGoalMissed;
   observer_.BeginFrame(frame_);
-  const double seconds = static_cast<double>(frame_) * runtime_->config().frameTime;
+  const double seconds = secondsRun_ >= 0 ? secondsRun_ : static_cast<double>(frame_) * runtime_->config().frameTime;
   observer_.Summary(frame_, seconds, code);
   trace_.Close();
-  std::printf("ran %lld frames (%.1f s simulated), exit %d\n", static_cast<long long>(frame_), seconds, code);
+  std::printf("ran %lld frames (%.1f s %s), exit %d\n", static_cast<long long>(frame_), seconds,
+              secondsRun_ >= 0 ? "in the window" : "simulated", code);
   return code;
 }
 
+int GameSession::RunHeadless() {
+  int64_t limit = std::numeric_limits<int64_t>::max();
+  if (options_.maxFrames) limit = *options_.maxFrames;
+  else if (!options_.untilLevel && !offscreen_) limit = kDefaultHeadlessFrames;
+  if (offscreen_) limit = std::min<int64_t>(limit, options_.frames);
+  lastCompleted_ = observer_.stagesCompleted();
+  while (frame_ < limit && !runtime_->quitRequested()) {
+    BeginStep();
+    runtime_->Frame(runtime_->config().frameTime);
+    if (!EndStep()) break;
+  }
+  int code = kExitDone;
+  if (offscreen_) {
+    // The path was checked before the first frame; a failure now is the disk's.
+    engine::Image shot = offscreen_->CaptureLastFrame();
+    if (frame_ < options_.frames) {
+      engine::Log::Error("--screenshot: the run ended at frame ", frame_, ", before frame ", options_.frames);
+      code = kExitRunFailed;
+    } else if (!shot.WritePng(options_.screenshot)) {
+      engine::Log::Error("--screenshot: cannot write \"", options_.screenshot, "\"");
+      code = kExitRunFailed;
+    }
+  }
+  return Finish(code);
+}
+
 int GameSession::RunWindowed() {
-  return engine::RunDesktop(*runtime_, {.width = options_.width.value_or(1280),
-                                        .height = options_.height.value_or(720),
-                                        .vsync = options_.vsync,
-                                        .fullscreen = options_.fullscreen,
-                                        .maxFrames = options_.maxFrames ? static_cast<int>(*options_.maxFrames) : -1});
+  lastCompleted_ = observer_.stagesCompleted();
+  const auto started = std::chrono::steady_clock::now();
+  // The window's loop runs the same steps as the headless one, so scripts, the autoplayer
+  // and the trace work alike; only the clock is real.
+  const int code = engine::RunDesktop(
+      *runtime_, {.width = options_.width.value_or(1280),
+                  .height = options_.height.value_or(720),
+                  .vsync = options_.vsync,
+                  .fullscreen = options_.fullscreen,
+                  .maxFrames = options_.maxFrames ? static_cast<int>(std::min<int64_t>(*options_.maxFrames, INT32_MAX)) : -1,
+                  .beforeFrame = [this] { BeginStep(); },
+                  .afterFrame = [this] { return EndStep(); }});
+  secondsRun_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return Finish(code);
 }
 
 }  // namespace Runner

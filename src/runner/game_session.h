@@ -51,10 +51,17 @@ class GameSession {
   bool GoalReached() const;
   // The headless loop until a stop condition; writes the summary; returns the exit code.
   int RunHeadless();
-  // The desktop window (no scripted input).
+  // The desktop window, with the same scripted or automatic input, trace and goal.
   int RunWindowed();
 
  private:
+  // The runner's work around one frame: input queued before it; the observer and the goal
+  // after it (false: the goal is reached, stop).
+  void BeginStep();
+  bool EndStep();
+  // Writes the summary and closes the trace; returns the exit code.
+  int Finish(int code);
+
   RunOptions options_;
   Trace trace_;
   GameObserver observer_;  // outlives the runtime: late notifications find it
@@ -63,6 +70,9 @@ class GameSession {
   std::unique_ptr<Autoplayer> autoplayer_;
   engine::RenderModule* offscreen_ = nullptr;
   int64_t frame_ = 0;
+  int lastCompleted_ = 0;
+  bool goalReached_ = false;
+  double secondsRun_ = -1;  // the window's real time; headless runs count simulated time
 };
 
 }  // namespace Runner

@@ -4,9 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "src/economy/chest.h"
 #include "src/economy/player_profile.h"
@@ -44,6 +47,26 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 bool IsPanel(const SceneObject& o) {
   if (o.name() == "ChestRoom") return true;
   return EndsWith(o.name(), "Panel") && o.GetComponent<engine::ui::RectTransform>() != nullptr;
+}
+
+// A panel is on screen while something under it is drawn: an enabled graphic on a live
+// canvas, not fully transparent, with an area that overlaps the screen. An active canvas
+// whose panel is switched off, or a panel parked off screen, is not showing.
+bool Drawn(const SceneObject& o, const engine::ui::Rect& screen) {
+  if (o.IsDestroyed() || !o.activeInHierarchy()) return false;
+  for (const auto& c : o.components()) {
+    auto* g = dynamic_cast<engine::ui::Graphic*>(c.get());
+    if (!g || g->IsDestroyed() || !g->enabled() || g->drawColor().a <= 0.004f) continue;
+    engine::ui::Canvas* canvas = g->canvas();
+    if (!canvas || !canvas->isActiveAndEnabled()) continue;
+    const engine::ui::Rect r = g->rectTransform().screenRect();
+    if (r.width > 0 && r.height > 0 && r.x < screen.x + screen.width && r.y < screen.y + screen.height &&
+        r.x + r.width > screen.x && r.y + r.height > screen.y)
+      return true;
+  }
+  for (const auto& ch : o.children())
+    if (Drawn(*ch, screen)) return true;
+  return false;
 }
 
 std::string ItemName(Game::Chests::ChestItem* item) {
@@ -225,9 +248,11 @@ void GameObserver::WatchNewComponents(bool everything) {
 }
 
 void GameObserver::WatchPanels() {
+  const engine::ui::Rect screen{0, 0, static_cast<float>(engine::Screen::width()),
+                                static_cast<float>(engine::Screen::height())};
   for (auto it = panels_.begin(); it != panels_.end();) {
     SceneObject* o = it->object.Get();
-    const bool shown = o && !o->IsDestroyed() && o->activeInHierarchy();
+    const bool shown = o && Drawn(*o, screen);
     if (shown != it->shown) {
       trace_.Event("panel").String("name", it->name).Bool("shown", shown);
       it->shown = shown;

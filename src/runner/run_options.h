@@ -36,9 +36,10 @@ enum class ParseResult { Run, Help, Error };
 // holds the usage text.
 ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& message);
 
-// Exit codes of the program.
+// Exit codes of the program (the README and --help list the same).
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadInput = 2;  // bad arguments or content
+inline constexpr int kExitRunFailed = 1;  // the window, GL or an output file failed while running
+inline constexpr int kExitBadInput = 2;   // bad arguments, content, script or output path
 inline constexpr int kExitGoalMissed = 3;
 
 }  // namespace Runner

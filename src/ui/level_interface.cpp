@@ -30,6 +30,7 @@
 #include "src/ui/menu_ui.h"
 #include "src/ui/settings_ui.h"
 #include "src/ui/skip_level_ui.h"
+#include "src/ui/widget_kit.h"
 
 namespace Game::UI {
 
@@ -44,6 +45,8 @@ using engine::ui::SpritePtr;
 using engine::ui::Text;
 using engine::ui::TextAnchor;
 
+using namespace Game::UI::Kit;
+
 namespace {
 
 bool developerDisplays = false;
@@ -55,79 +58,20 @@ const Color kInk = Color::FromHex(0xffffff);
 const Color kAccent = Color::FromHex(0xff8a3d);
 const Color kShade = Color::FromHex(0x0b0a18, 0.6f);
 
-SpritePtr Art(const char* name) { return engine::ui::SpriteLibrary::Default().Find(name); }
-
-// Anchors, pivot and offset in one call: `anchor` is both the anchor point and the pivot.
-SceneObject* Widget(const char* name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-  SceneObject* o = engine::ui::CreateWidget(name, parent);
-  RectTransform& r = engine::ui::EnsureRect(*o);
-  r.SetAnchors(anchor, anchor);
-  r.SetPivot(anchor);
-  r.SetAnchoredPosition(pos);
-  r.SetSizeDelta(size);
-  return o;
-}
-
-SceneObject* Stretched(const char* name, SceneObject* parent) {
-  SceneObject* o = engine::ui::CreateWidget(name, parent);
-  RectTransform& r = engine::ui::EnsureRect(*o);
-  r.SetAnchors({0, 0}, {1, 1});
-  r.SetOffsetMin({0, 0});
-  r.SetOffsetMax({0, 0});
-  return o;
-}
-
-Image* AddImage(SceneObject* o, SpritePtr sprite, Color color = kInk, bool sliced = false) {
-  auto* img = o->AddComponent<Image>();
-  img->SetSprite(std::move(sprite));
-  img->SetColor(color);
-  if (sliced) img->SetType(engine::ui::ImageType::Sliced);
-  img->SetRaycastTarget(false);
-  return img;
-}
-
-Text* AddText(SceneObject* o, std::string text, int size, TextAnchor align = TextAnchor::MiddleCenter,
-              Color color = kInk) {
-  auto* t = o->AddComponent<Text>();
-  t->SetText(std::move(text));
-  t->SetFontSize(size);
-  t->SetAlignment(align);
-  t->SetColor(color);
-  t->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
-  t->SetRaycastTarget(false);
-  return t;
-}
-
-// A pressable image; its graphic catches the pointer.
-template <class B = Button>
-B* AddButton(SceneObject* o, SpritePtr sprite, Color color = kInk, bool sliced = false) {
-  Image* img = AddImage(o, std::move(sprite), color, sliced);
-  img->SetRaycastTarget(true);
-  auto* b = o->AddComponent<B>();
-  b->SetTargetGraphic(img);
-  return b;
-}
-
-SceneObject* AddCanvas(const char* name, int order) {
-  SceneObject* root = engine::ui::CreateWidget(name);
-  root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(order);
-  return root;
-}
-
 // A wide labelled button with an optional icon left of the label.
 Button* AddLabelledButton(const char* name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color color,
                           std::string label, const char* icon) {
-  SceneObject* o = Widget(name, parent, anchor, pos, size);
-  Button* b = AddButton(o, Art("button"), color, true);
+  SceneObject* o = Pinned(name, parent, anchor, pos, size);
+  Button* b = Pressable(o, Sprite("button"), color, true);
   float textShift = 0;
   if (icon) {
-    SceneObject* i = Widget("Icon", o, {0, 0.5f}, {34, 0}, {size.y * 0.55f * 4 / 3, size.y * 0.55f});
-    AddImage(i, Art(icon), Color::FromHex(0x2b2840))->SetPreserveAspect(true);
+    SceneObject* i = Pinned("Icon", o, {0, 0.5f}, {34, 0}, {size.y * 0.55f * 4 / 3, size.y * 0.55f});
+    Picture(i, Sprite(icon), Color::FromHex(0x2b2840))->SetPreserveAspect(true);
     textShift = size.y * 0.5f;
   }
   SceneObject* t = Stretched("Text", o);
   t->GetComponent<RectTransform>()->SetOffsetMin({textShift, 6});
-  AddText(t, std::move(label), static_cast<int>(size.y * 0.36f), TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(t, std::move(label), static_cast<int>(size.y * 0.36f), TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   return b;
 }
 
@@ -140,31 +84,31 @@ void RegisterInterfaceTemplates() {
     engine::Templates::Register("StageIconUI", [](SceneObject& root) {
       engine::ui::EnsureRect(root).SetSizeDelta(kIconSize);
       auto* icon = root.AddComponent<StageIconUI>();
-      icon->bonusSprite = Art("mark_bonus");
-      icon->bossSprite = Art("mark_boss");
-      icon->skinSprite = Art("mark_skin");
-      icon->progressLongSprite = Art("stage_bar_long");
-      icon->progressShortSprite = Art("stage_bar_short");
+      icon->bonusSprite = Sprite("mark_bonus");
+      icon->bossSprite = Sprite("mark_boss");
+      icon->skinSprite = Sprite("mark_skin");
+      icon->progressLongSprite = Sprite("stage_bar_long");
+      icon->progressShortSprite = Sprite("stage_bar_short");
       icon->completedColor = Color::FromHex(0xffb35c);
       icon->currentColor = Color::FromHex(0xffffff);
       icon->incompletedColor = Color::FromHex(0x6f6a8f, 0.85f);
       // The bar keeps its sprite's proportions from the left edge, so the short bar
       // leaves room on the right for the mark.
-      SceneObject* bar = Widget("Progress", &root, {0, 0.5f}, {0, 0}, {kIconSize.x, 16});
-      icon->progressImage = AddImage(bar, icon->progressLongSprite);
+      SceneObject* bar = Pinned("Progress", &root, {0, 0.5f}, {0, 0}, {kIconSize.x, 16});
+      icon->progressImage = Picture(bar, icon->progressLongSprite);
       icon->progressImage->SetPreserveAspect(true);
-      SceneObject* mark = Widget("Additional", &root, {1, 0.5f}, {0, 0}, {kIconSize.y, kIconSize.y});
-      icon->additionalIcon = AddImage(mark, nullptr);
+      SceneObject* mark = Pinned("Additional", &root, {1, 0.5f}, {0, 0}, {kIconSize.y, kIconSize.y});
+      icon->additionalIcon = Picture(mark, SpritePtr{});
       icon->additionalIcon->SetPreserveAspect(true);
     });
   if (!engine::Templates::Has("HeartUI"))
     engine::Templates::Register("HeartUI", [](SceneObject& root) {
       engine::ui::EnsureRect(root).SetSizeDelta({64, 64});
       auto* heart = root.AddComponent<HeartUI>();
-      heart->noHeartImage = AddImage(&root, Art("heart_empty"), Color::FromHex(0xffffff, 0.55f));
+      heart->noHeartImage = Picture(&root, Sprite("heart_empty"), Color::FromHex(0xffffff, 0.55f));
       heart->noHeartImage->SetPreserveAspect(true);
       SceneObject* full = Stretched("Heart", &root);
-      heart->heartImage = AddImage(full, Art("heart_full"));
+      heart->heartImage = Picture(full, Sprite("heart_full"));
       heart->heartImage->SetPreserveAspect(true);
     });
 }
@@ -172,13 +116,13 @@ void RegisterInterfaceTemplates() {
 // --- the heads-up display -------------------------------------------------------------
 
 void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
-  SceneObject* health = Widget("Health", hud, {0, 1}, {36, -24}, {330, 96});
-  SceneObject* portrait = Widget("Portrait", health, {0, 0.5f}, {0, 0}, {96, 96});
-  AddImage(portrait, Art("ring"), kAccent)->SetPreserveAspect(true);
-  SceneObject* face = Widget("Skin", portrait, {0.5f, 0.5f}, {0, 0}, {72, 72});
-  Image* skinImage = AddImage(face, Art("portrait"));
+  SceneObject* health = Pinned("Health", hud, {0, 1}, {36, -24}, {330, 96});
+  SceneObject* portrait = Pinned("Portrait", health, {0, 0.5f}, {0, 0}, {96, 96});
+  Picture(portrait, Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  SceneObject* face = Pinned("Skin", portrait, {0.5f, 0.5f}, {0, 0}, {72, 72});
+  Image* skinImage = Picture(face, Sprite("portrait"));
   skinImage->SetPreserveAspect(true);
-  SceneObject* hearts = Widget("Hearts", health, {0, 0.5f}, {108, 0}, {222, 72});
+  SceneObject* hearts = Pinned("Hearts", health, {0, 0.5f}, {108, 0}, {222, 72});
   auto* row = hearts->AddComponent<engine::ui::HorizontalLayoutGroup>();
   row->spacing = 6;
   row->SetChildAlignment(TextAnchor::MiddleLeft);
@@ -188,24 +132,24 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
   ui->panel = hearts;
   ui->currSkinImage = skinImage;
 
-  SceneObject* coins = Widget("Coins", hud, {0, 1}, {44, -132}, {300, 56});
-  AddImage(Widget("CoinIcon", coins, {0, 0.5f}, {0, 0}, {52, 52}), Art("coin"))->SetPreserveAspect(true);
-  SceneObject* count = Widget("CoinsText", coins, {0, 0.5f}, {66, 0}, {230, 56});
+  SceneObject* coins = Pinned("Coins", hud, {0, 1}, {44, -132}, {300, 56});
+  Picture(Pinned("CoinIcon", coins, {0, 0.5f}, {0, 0}, {52, 52}), Sprite("coin"))->SetPreserveAspect(true);
+  SceneObject* count = Pinned("CoinsText", coins, {0, 0.5f}, {66, 0}, {230, 56});
   auto* coinsUi = coins->AddComponent<CoinsUI>();
-  coinsUi->coinsText = AddText(count, "0", 44, TextAnchor::MiddleLeft);
+  coinsUi->coinsText = Label(count, "0", 44, TextAnchor::MiddleLeft);
 }
 
 // The keys panel: the three key slots, shown for a moment when a key is picked up.
 SceneObject* BuildKeysPanel(SceneObject* hud) {
-  SceneObject* panel = Widget("KeysPanel", hud, {0, 1}, {36, -196}, {216, 76});
-  AddImage(panel, Art("panel"), Color::FromHex(0xffffff, 0.9f), true);
+  SceneObject* panel = Pinned("KeysPanel", hud, {0, 1}, {36, -196}, {216, 76});
+  Picture(panel, Sprite("panel"), Color::FromHex(0xffffff, 0.9f), true);
   auto* keys = panel->AddComponent<KeysUI>();
   for (int i = 0; i < 3; ++i) {
-    SceneObject* slot = Widget(("Key" + std::to_string(i)).c_str(), panel, {0, 0.5f}, {16.0f + 64.0f * i, 0}, {56, 56});
+    SceneObject* slot = Pinned(("Key" + std::to_string(i)).c_str(), panel, {0, 0.5f}, {16.0f + 64.0f * i, 0}, {56, 56});
     auto* key = slot->AddComponent<KeyUI>();
-    key->noKeySprite = Art("key_slot");
-    key->keySprite = Art("key");
-    key->image = AddImage(slot, key->noKeySprite);
+    key->noKeySprite = Sprite("key_slot");
+    key->keySprite = Sprite("key");
+    key->image = Picture(slot, key->noKeySprite);
     key->image->SetPreserveAspect(true);
     key->SetNoKey();
     keys->keysUI.push_back(key);
@@ -219,10 +163,10 @@ void BuildLevelInfo(SceneObject* hud) {
   auto* info = root->AddComponent<LevelInfoUI>();
   info->templateIcon = {"StageIconUI"};
 
-  SceneObject* name = Widget("LevelName", root, {0.5f, 1}, {0, -14}, {560, 60});
-  info->levelInfo = AddText(name, "关卡 1", 46);
+  SceneObject* name = Pinned("LevelName", root, {0.5f, 1}, {0, -14}, {560, 60});
+  info->levelInfo = Label(name, "关卡 1", 46);
 
-  SceneObject* stages = Widget("StagesCountPanel", root, {0.5f, 1}, {0, -80}, {700, 34});
+  SceneObject* stages = Pinned("StagesCountPanel", root, {0.5f, 1}, {0, -80}, {700, 34});
   SceneObject* icons = Stretched("IconStage", stages);
   auto* row = icons->AddComponent<engine::ui::HorizontalLayoutGroup>();
   row->spacing = 8;
@@ -242,20 +186,20 @@ void BuildLevelInfo(SceneObject* hud) {
 
   // The counter stands right of the level name, so the band along the top stays thin,
   // and comes and goes with it.
-  SceneObject* counter = Widget("Counter", name, {0.5f, 0.5f}, {230, 0}, {240, 36});
-  SceneObject* lvl = Widget("CurrLvlAndStage", counter, {0.5f, 0.5f}, {-36, 0}, {140, 36});
+  SceneObject* counter = Pinned("Counter", name, {0.5f, 0.5f}, {230, 0}, {240, 36});
+  SceneObject* lvl = Pinned("CurrLvlAndStage", counter, {0.5f, 0.5f}, {-36, 0}, {140, 36});
   lvl->GetComponent<RectTransform>()->SetPivot({1, 0.5f});
-  info->currLvlAndStageText = AddText(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
-  SceneObject* config = Widget("CurrConfig", counter, {0.5f, 0.5f}, {-8, 0}, {40, 40});
+  info->currLvlAndStageText = Label(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
+  SceneObject* config = Pinned("CurrConfig", counter, {0.5f, 0.5f}, {-8, 0}, {40, 40});
   config->GetComponent<RectTransform>()->SetPivot({0, 0.5f});
-  AddImage(config, Art("ring"), kAccent)->SetPreserveAspect(true);
-  info->currConfigText = AddText(Stretched("Text", config), "1", 22);
+  Picture(config, Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  info->currConfigText = Label(Stretched("Text", config), "1", 22);
 
-  SceneObject* stageBanner = Widget("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->stageComplite = AddText(stageBanner, "阶段完成", 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  SceneObject* stageBanner = Pinned("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
+  info->stageComplite = Label(stageBanner, "阶段完成", 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   stageBanner->SetActive(false);
-  SceneObject* levelBanner = Widget("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->finalLevel = AddText(levelBanner, "关卡完成", 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  SceneObject* levelBanner = Pinned("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
+  info->finalLevel = Label(levelBanner, "关卡完成", 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   levelBanner->SetActive(false);
 
   info->keysPanel = BuildKeysPanel(root);
@@ -264,12 +208,12 @@ void BuildLevelInfo(SceneObject* hud) {
 }
 
 void BuildBossBar(SceneObject* hud) {
-  SceneObject* bar = Widget("BossBar", hud, {0.5f, 1}, {0, -122}, {520, 22});
-  AddImage(bar, Art("stage_bar_long"), Color::FromHex(0x000000, 0.55f), true);
+  SceneObject* bar = Pinned("BossBar", hud, {0.5f, 1}, {0, -122}, {520, 22});
+  Picture(bar, Sprite("stage_bar_long"), Color::FromHex(0x000000, 0.55f), true);
   SceneObject* fill = Stretched("Fill", bar);
   fill->GetComponent<RectTransform>()->SetOffsetMin({4, 4});
   fill->GetComponent<RectTransform>()->SetOffsetMax({-4, -4});
-  Image* img = AddImage(fill, Art("white"), Color::FromHex(0xe53950));
+  Image* img = Picture(fill, Sprite("white"), Color::FromHex(0xe53950));
   img->SetType(engine::ui::ImageType::Filled);
   img->SetFillMethod(engine::ui::FillMethod::Horizontal);
   img->SetFillOrigin(engine::ui::FillOrigin::Left);
@@ -283,30 +227,30 @@ void BuildBossBar(SceneObject* hud) {
 // The publisher's controls along the foot of the start screen: the privacy page, the
 // more-games page and the customer-service address (the last two only on one channel).
 void BuildPublisherExtras(SceneObject* panel) {
-  SceneObject* foot = Widget("SdkUI", panel, {0.5f, 0}, {0, 70}, {1800, 100});
+  SceneObject* foot = Pinned("SdkUI", panel, {0.5f, 0}, {0, 70}, {1800, 100});
   auto* sdk = foot->AddComponent<SdkUIManager>();
-  SceneObject* privacy = Widget("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
-  AddButton(privacy, Art("button"), kInk, true);
-  AddText(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
-  SceneObject* more = Widget("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
-  AddButton(more, Art("button"), kInk, true);
-  AddText(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
-  sdk->kefuTxt = AddText(Widget("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
+  SceneObject* privacy = Pinned("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
+  Pressable(privacy, Sprite("button"), kInk, true);
+  Label(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  SceneObject* more = Pinned("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
+  Pressable(more, Sprite("button"), kInk, true);
+  Label(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  sdk->kefuTxt = Label(Pinned("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
                          Color::FromHex(0xffffff, 0.85f));
   sdk->moreGame = more;
   sdk->privacyBtn = privacy;
 }
 
 Button* BuildMenu(MenuUI*& menuOut) {
-  SceneObject* canvas = AddCanvas("Menu", kMenu);
+  SceneObject* canvas = Canvas("Menu", kMenu);
   auto* menu = canvas->AddComponent<MenuUI>();
   SceneObject* panel = Stretched("MenuPanel", canvas);
-  auto* shade = AddImage(panel, Art("white"), kShade);
+  auto* shade = Picture(panel, Sprite("white"), kShade);
   shade->SetRaycastTarget(true);  // the menu holds the pointer; nothing under it is pressed
-  SceneObject* title = Widget("Title", panel, {0.5f, 0.68f}, {0, 0}, {1200, 160});
-  AddText(title, "DUSK ROVER", 120, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
-  SceneObject* play = Widget("Play", panel, {0.5f, 0.36f}, {0, 0}, {240, 240});
-  Button* playButton = AddButton(play, Art("button_play"));
+  SceneObject* title = Pinned("Title", panel, {0.5f, 0.68f}, {0, 0}, {1200, 160});
+  Label(title, "DUSK ROVER", 120, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  SceneObject* play = Pinned("Play", panel, {0.5f, 0.36f}, {0, 0}, {240, 240});
+  Button* playButton = Pressable(play, Sprite("button_play"));
   play->GetComponent<Image>()->SetPreserveAspect(true);
   menu->MenuPanel = panel;
   menu->playButton = playButton;
@@ -316,12 +260,12 @@ Button* BuildMenu(MenuUI*& menuOut) {
 }
 
 void BuildSettings() {
-  SceneObject* canvas = AddCanvas("Settings", kSettings);
+  SceneObject* canvas = Canvas("Settings", kSettings);
   auto* settings = canvas->AddComponent<SettingsUI>();
   // The gear is shown on the start screen only, where the level progress bar fills the top
   // band; it stands in the right corner just below that band, across from the shop buttons.
-  SceneObject* gear = Widget("settingsButton", canvas, {1, 1}, {-40, -276}, {112, 112});
-  settings->settingsButton = AddButton(gear, Art("gear"));
+  SceneObject* gear = Pinned("settingsButton", canvas, {1, 1}, {-40, -276}, {112, 112});
+  settings->settingsButton = Pressable(gear, Sprite("gear"));
   settings->settingsButtonImage = gear->GetComponent<Image>();
   settings->settingsButtonImage->SetPreserveAspect(true);
   settings->settingsButtonImage->SetAlpha(0);
@@ -329,11 +273,11 @@ void BuildSettings() {
 
   // The switches stand in a column under the gear, clear of the title and the Play control
   // on a 4:3 screen too.
-  SceneObject* panel = Widget("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
+  SceneObject* panel = Pinned("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
   settings->settingsPanel = panel;
-  AddImage(panel, Art("panel"), kInk, true)->SetRaycastTarget(true);
-  settings->buttonSprite = Art("button");
-  settings->buttonFrameSprite = Art("button_frame");
+  Picture(panel, Sprite("panel"), kInk, true)->SetRaycastTarget(true);
+  settings->buttonSprite = Sprite("button");
+  settings->buttonFrameSprite = Sprite("button_frame");
   struct Switch {
     const char* name;
     const char* icon;
@@ -342,22 +286,22 @@ void BuildSettings() {
                   {"musicButton", "icon_music", &settings->musicButton},
                   {"vibroButton", "icon_vibration", &settings->vibroButton}};
   for (int i = 0; i < 3; ++i) {
-    SceneObject* o = Widget(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
-    *switches[i].field = AddButton(o, settings->buttonSprite, kAccent, true);
-    SceneObject* icon = Widget("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
-    AddImage(icon, Art(switches[i].icon))->SetPreserveAspect(true);
+    SceneObject* o = Pinned(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
+    *switches[i].field = Pressable(o, settings->buttonSprite, kAccent, true);
+    SceneObject* icon = Pinned("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    Picture(icon, Sprite(switches[i].icon))->SetPreserveAspect(true);
   }
   panel->SetActive(false);
 }
 
 void BuildFailurePanel() {
-  SceneObject* canvas = AddCanvas("FailurePanel", kFailure);
+  SceneObject* canvas = Canvas("FailurePanel", kFailure);
   auto* skip = canvas->AddComponent<SkipLevelUI>();
   SceneObject* panel = Stretched("panel", canvas);
-  AddImage(panel, Art("white"), kShade)->SetRaycastTarget(true);
-  SceneObject* box = Widget("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
-  AddImage(box, Art("panel"), kInk, true);
-  AddText(Widget("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), "失败", 96, TextAnchor::MiddleCenter,
+  Picture(panel, Sprite("white"), kShade)->SetRaycastTarget(true);
+  SceneObject* box = Pinned("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
+  Picture(box, Sprite("panel"), kInk, true);
+  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), "失败", 96, TextAnchor::MiddleCenter,
           Color::FromHex(0xff6a5a));
   skip->ContinueButton = AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
                                            Color::FromHex(0x7be08a), "继续", "video");
@@ -365,37 +309,37 @@ void BuildFailurePanel() {
                                             Color::FromHex(0xffc36b), "跳过关卡", "video");
   for (SceneObject* o : {&skip->ContinueButton->gameObject(), &skip->SkipLevelButton->gameObject()})
     o->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
-  SceneObject* close = Widget("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
-  skip->ClosePanelButton = AddButton(close, Art("button_frame"), kInk, true);
-  AddText(Stretched("Text", close), "重新开始", 40);
+  SceneObject* close = Pinned("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
+  skip->ClosePanelButton = Pressable(close, Sprite("button_frame"), kInk, true);
+  Label(Stretched("Text", close), "重新开始", 40);
   skip->panel = panel;
   close->SetActive(false);
   panel->SetActive(false);
 }
 
 void BuildLoadingScreen() {
-  SceneObject* canvas = AddCanvas("LoadingScreen", kLoading);
+  SceneObject* canvas = Canvas("LoadingScreen", kLoading);
   auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
   SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
-  AddImage(panel, Art("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
-  AddText(Widget("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
+  Picture(panel, Sprite("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
+  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
           Color::FromHex(0xffd08a));
-  AddImage(Widget("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Art("ring"), kAccent)->SetPreserveAspect(true);
+  Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
   loading->LoadingScreenPanel = panel;
   loading->LoadingScreenDuration = 1.5f;
 }
 
 // A one-line numeric field: a framed box, the typed text and a grey hint while it is empty.
 InputField* AddNumberField(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, std::string hint) {
-  SceneObject* o = Widget(name, parent, {0, 0.5f}, pos, size);
-  AddImage(o, Art("button_frame"), kInk, true)->SetRaycastTarget(true);
+  SceneObject* o = Pinned(name, parent, {0, 0.5f}, pos, size);
+  Picture(o, Sprite("button_frame"), kInk, true)->SetRaycastTarget(true);
   auto* field = o->AddComponent<InputField>();
   field->SetContentType(engine::ui::ContentType::IntegerNumber);
   field->SetCharacterLimit(4);
   SceneObject* shown = Stretched("Text", o);
-  field->textComponent = AddText(shown, "", 30);
+  field->textComponent = Label(shown, "", 30);
   SceneObject* placeholder = Stretched("Placeholder", o);
-  field->placeholder = AddText(placeholder, std::move(hint), 24, TextAnchor::MiddleCenter,
+  field->placeholder = Label(placeholder, std::move(hint), 24, TextAnchor::MiddleCenter,
                                Color::FromHex(0xffffff, 0.45f));
   return field;
 }
@@ -408,21 +352,21 @@ struct DevRow {
 DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* fieldName, std::string hint,
                  const char* buttonName, const char* buttonText) {
   const std::string rowName = std::string(fieldName) + "Row";
-  SceneObject* row = Widget(rowName.c_str(), panel, {0, 1}, {16, y}, {388, 64});
-  AddText(Widget("Caption", row, {0, 0.5f}, {0, 0}, {132, 64}), caption, 26, TextAnchor::MiddleLeft);
+  SceneObject* row = Pinned(rowName.c_str(), panel, {0, 1}, {16, y}, {388, 64});
+  Label(Pinned("Caption", row, {0, 0.5f}, {0, 0}, {132, 64}), caption, 26, TextAnchor::MiddleLeft);
   InputField* field = AddNumberField(fieldName, row, {136, 0}, {136, 56}, std::move(hint));
-  SceneObject* go = Widget(buttonName, row, {0, 0.5f}, {284, 0}, {104, 56});
-  Button* button = AddButton(go, Art("button"), kAccent, true);
-  AddText(Stretched("Text", go), buttonText, 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  SceneObject* go = Pinned(buttonName, row, {0, 0.5f}, {284, 0}, {104, 56});
+  Button* button = Pressable(go, Sprite("button"), kAccent, true);
+  Label(Stretched("Text", go), buttonText, 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   return {field, button};
 }
 
 // The two developer panels in the lower right corner: jump to a level or a stage, and set
 // the difficulty by the number the level panel shows. The fields' texts are mirrored into
 // the panels' inputs as they are typed, so a press reads what the field shows.
-void BuildDeveloperPanels(SceneObject* canvas) {
-  SceneObject* panel = Widget("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 236});
-  AddImage(panel, Art("panel"), Color::FromHex(0x1b1930, 0.8f), true)->SetRaycastTarget(true);
+void BuildDeveloperPanels(SceneObject* canvas, CoinsUI* coins) {
+  SceneObject* panel = Pinned("DeveloperPanels", canvas, {1, 0}, {-24, 16}, {420, 308});
+  Picture(panel, Sprite("panel"), Color::FromHex(0x1b1930, 0.8f), true)->SetRaycastTarget(true);
 
   SceneObject* levelPanel = Stretched("ChangedLevel", panel);
   auto* changed = levelPanel->AddComponent<ChangedLevel>();
@@ -452,17 +396,26 @@ void BuildDeveloperPanels(SceneObject* canvas) {
   set.field->onValueChanged.Add([difficultyRef](std::string s) {
     if (ChangeDifficulty* d = difficultyRef.Get()) d->difficultyInputField = std::move(s);
   });
+
+  // Coins for trying the shops: the heads-up display's own 500-coin handler.
+  SceneObject* money = Pinned("MoneyButton", panel, {0, 1}, {16, -230}, {388, 60});
+  Button* moneyButton = Pressable(money, Sprite("button"), kAccent, true);
+  Label(Stretched("Text", money), "+500 coins", 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  engine::Ref<CoinsUI> coinsRef(coins);
+  moneyButton->onClick.Add([coinsRef] {
+    if (CoinsUI* c = coinsRef.Get()) c->OnClickMoney();
+  });
 }
 
-void BuildDeveloperDisplays() {
-  SceneObject* canvas = AddCanvas("Developer", kDev);
-  SceneObject* fps = Widget("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
-  canvas->AddComponent<DiagnosticUI>()->fpsText = AddText(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
+void BuildDeveloperDisplays(CoinsUI* coins) {
+  SceneObject* canvas = Canvas("Developer", kDev);
+  SceneObject* fps = Pinned("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
+  canvas->AddComponent<DiagnosticUI>()->fpsText = Label(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
   // Left of the developer panels even on a 4:3 screen (1440 units wide).
-  SceneObject* log = Widget("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
+  SceneObject* log = Pinned("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
-  errors->text = AddText(log, "", 24, TextAnchor::LowerLeft, Color::FromHex(0xff8080));
-  BuildDeveloperPanels(canvas);
+  errors->text = Label(log, "", 24, TextAnchor::LowerLeft, Color::FromHex(0xff8080));
+  BuildDeveloperPanels(canvas, coins);
 }
 
 }  // namespace
@@ -473,33 +426,33 @@ void SetDeveloperDisplays(bool on) { developerDisplays = on; }
 void BuildLevelInterface(::Player* player) {
   RegisterInterfaceTemplates();
   engine::Construction building;
-  SceneObject* hud = AddCanvas("HUD", kHud);
+  SceneObject* hud = Canvas("HUD", kHud);
   BuildHealthAndMoney(hud, player);
   BuildLevelInfo(hud);
   BuildBossBar(hud);
   MenuUI* menu = nullptr;
   BuildMenu(menu);
-  SceneObject* pause = Widget("PauseButton", hud, {1, 1}, {-36, -24}, {96, 96});
-  AddImage(Widget("Icon", pause, {0.5f, 0.5f}, {0, 0}, {72, 72}), Art("pause"));
-  menu->pauseButton = AddButton(pause, Art("ring"), kInk);
+  SceneObject* pause = Pinned("PauseButton", hud, {1, 1}, {-36, -24}, {96, 96});
+  Picture(Pinned("Icon", pause, {0.5f, 0.5f}, {0, 0}, {72, 72}), Sprite("pause"));
+  menu->pauseButton = Pressable(pause, Sprite("ring"), kInk);
   pause->GetComponent<Image>()->SetPreserveAspect(true);
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();
-  if (developerDisplays) BuildDeveloperDisplays();
+  if (developerDisplays) BuildDeveloperDisplays(hud->GetComponentInChildren<CoinsUI>(true));
 }
 
 void EnsureAdLoadingPanel() {
   if (AdLoadingPanel::Instance()) return;
   engine::Construction building;
-  SceneObject* canvas = AddCanvas("AdLoadingPanel", kAdPanel);
+  SceneObject* canvas = Canvas("AdLoadingPanel", kAdPanel);
   auto* ads = canvas->AddComponent<AdLoadingPanel>();
   SceneObject* panel = Stretched("panel", canvas);
-  AddImage(panel, Art("white"), Color::FromHex(0x0b0a18, 0.85f))->SetRaycastTarget(true);
-  AddImage(Widget("Spinner", panel, {0.5f, 0.5f}, {0, 0}, {120, 120}), Art("ring"), kAccent)->SetPreserveAspect(true);
-  SceneObject* close = Widget("CloseAdButton", panel, {1, 1}, {-36, -24}, {96, 96});
-  ads->CloseAdButton = AddButton(close, Art("ring"));
-  AddText(Stretched("Text", close), "X", 44);
+  Picture(panel, Sprite("white"), Color::FromHex(0x0b0a18, 0.85f))->SetRaycastTarget(true);
+  Picture(Pinned("Spinner", panel, {0.5f, 0.5f}, {0, 0}, {120, 120}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  SceneObject* close = Pinned("CloseAdButton", panel, {1, 1}, {-36, -24}, {96, 96});
+  ads->CloseAdButton = Pressable(close, Sprite("ring"));
+  Label(Stretched("Text", close), "X", 44);
   ads->panel = panel;
   panel->SetActive(false);
 }
@@ -513,16 +466,6 @@ SceneObject* FindIn(SceneObject& o, std::string_view name) {
   return nullptr;
 }
 
-// Panels share control names (the failure panel's and the new-skin panel's close), so a
-// press goes to the one that is showing.
-Button* LiveButtonIn(SceneObject& o, std::string_view name) {
-  if (o.IsDestroyed() || !o.activeSelf()) return nullptr;
-  if (o.name() == name)
-    if (Button* b = o.GetComponent<Button>(); b && b->IsInteractable()) return b;
-  for (const auto& ch : o.children())
-    if (Button* hit = LiveButtonIn(*ch, name)) return hit;
-  return nullptr;
-}
 }  // namespace
 
 SceneObject* FindObjectNamed(const char* name) {
@@ -534,14 +477,11 @@ SceneObject* FindObjectNamed(const char* name) {
 }
 
 bool PressButtonNamed(const char* name) {
-  engine::World& w = engine::World::Current();
-  for (engine::Scene* s : {&w.activeScene(), &w.persistentScene()})
-    for (const auto& root : s->roots())
-      if (Button* b = LiveButtonIn(*root, name)) {
-        b->Press();
-        return true;
-      }
-  return false;
+  SceneObject* control = engine::ui::FindLiveControl(name);
+  Button* b = control ? control->GetComponent<Button>() : nullptr;
+  if (!b) return false;
+  b->Press();
+  return true;
 }
 
 bool StartPlayFromMenu() {

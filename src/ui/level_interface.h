@@ -38,7 +38,8 @@ void EnsureAdLoadingPanel();
 
 // Finds a live object by name anywhere in the loaded scene and the kept objects.
 engine::SceneObject* FindObjectNamed(const char* name);
-// Presses the active button on the object named `name`; false when there is none.
+// Presses the button of the live control named `name` (engine::ui::FindLiveControl);
+// false when there is none.
 bool PressButtonNamed(const char* name);
 // Goes straight into play from the start screen of the level scene that is open: the
 // run's loading screen counts as shown and Play is pressed. For tools and tests; false

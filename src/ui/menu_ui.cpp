@@ -63,9 +63,10 @@ void MenuUI::Play() {
 void MenuUI::OpenMenu() {
   LevelContext& h = LevelContext::Of();
   if (BaseLevel* level = MenuLevel()) h.progressBar->UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
+  // The pause menu is not the start screen: no shop buttons, no gear, no lobby music
+  // in the middle of a stage.
   if (MenuPanel) MenuPanel->SetActive(true);
   Pause::SetPause();
-  ShowStartScreen();
   UpdatePauseButton();
 }
 

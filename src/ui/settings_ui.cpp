@@ -144,9 +144,11 @@ Routine SettingsUI::HideButtonSmoothlyProcess(float time) {
     co_return;
   }
   const float step = image->color().a / time;
+  // Real time: play starts with this fade, and an aim at once slows time to a tenth, which
+  // would keep the greyed-out gear over the aim for seven seconds and more.
   for (float t = 0; t < time;) {
     co_await NextFrame{};
-    const float dt = Time::deltaTime();
+    const float dt = Time::unscaledDeltaTime();
     if (Image* img = settingsButtonImage.Get()) img->SetAlpha(std::max(0.0f, img->color().a - step * dt));
     t += dt;
   }

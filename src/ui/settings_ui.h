@@ -42,7 +42,7 @@ class SettingsUI : public engine::Component {
   bool IsSettingsPanelActive() const;
   // Makes the gear clickable and raises its opacity by `alpha` over `time` scaled seconds.
   engine::RoutineHandle ShowButtonSmoothly(float time, float alpha);
-  // Makes the gear unclickable and fades it out over `time` scaled seconds.
+  // Makes the gear unclickable and fades it out over `time` real seconds.
   engine::RoutineHandle HideButtonSmoothly(float time);
   engine::Routine ShowButtonSmoothlyProcess(float time, float alpha);
   engine::Routine HideButtonSmoothlyProcess(float time);

@@ -137,6 +137,8 @@ void SkinCellUI::SkinForAdsRewardAction() {
   Skins::Skin* s = skin();
   if (!s) return;
   s->CurrentViewCount += 1;
+  // Kept with the skin records at once: a watched video is the player's, restart or not.
+  if (SkinRepository* repo = SkinRepository::Instance.Get()) repo->AddOrUpdateSkinData(*s);
   if (s->CurrentViewCount == s->NeedViewCount) OnUnlockForAds();
   UpdateState();
 }

@@ -47,53 +47,30 @@ const Color kInk = Color::FromHex(0x151826);
 const Color kGreen = Color::FromHex(0x43a047);
 const Color kBlue = Color::FromHex(0x1e88e5);
 
-SpritePtr SpriteNamed(std::string_view name) { return SpriteLibrary::Default().Find(name); }
+namespace Kit = Game::UI::Kit;
 
-void Stretch(SceneObject* o, float inset = 0) {
-  auto& rt = EnsureRect(*o);
-  rt.SetAnchors({0, 0}, {1, 1});
-  rt.SetOffsetMin({inset, inset});
-  rt.SetOffsetMax({-inset, -inset});
-}
+SpritePtr SpriteNamed(std::string_view name) { return Kit::Sprite(name); }
+void Stretch(SceneObject* o, float inset = 0) { Kit::Stretch(o, inset); }
+void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) { Kit::Place(o, anchor, position, size); }
 
-void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
-  auto& rt = EnsureRect(*o);
-  rt.SetAnchors(anchor, anchor);
-  rt.SetAnchoredPosition(position);
-  rt.SetSizeDelta(size);
-}
-
+// A named picture placed in `parent`.
 ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view sprite, Vec2 position,
                     Vec2 size, Color colour = {1, 1, 1, 1}, Vec2 anchor = {0.5f, 0.5f}) {
-  SceneObject* o = CreateWidget(std::move(name), parent);
-  Place(o, anchor, position, size);
-  auto* image = o->AddComponent<ui::Image>();
-  image->SetSprite(SpriteNamed(sprite));
-  if (image->sprite() && HasBorder(*image->sprite())) image->SetType(ImageType::Sliced);
-  image->SetColor(colour);
-  image->SetRaycastTarget(false);
-  return image;
+  return Kit::Picture(Kit::Widget(std::move(name), parent, anchor, position, size), sprite, colour);
 }
 
+// A named label centred on `position` in `parent`.
 ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int size, Vec2 position,
                    Vec2 box, Color colour = {1, 1, 1, 1}) {
-  SceneObject* o = CreateWidget(std::move(name), parent);
-  Place(o, {0.5f, 0.5f}, position, box);
-  return Game::UI::Kit::Label(o, std::move(text), size, colour);
+  return Kit::Label(Kit::Widget(std::move(name), parent, {0.5f, 0.5f}, position, box), std::move(text), size, colour);
 }
 
 // A pressable pill with a label (and an icon left of it when given).
 ui::Button* AddButton(SceneObject* parent, std::string name, std::string label, Vec2 position,
                       Vec2 size, Color colour, std::string_view icon = {},
                       Vec2 anchor = {0.5f, 0.5f}) {
-  SceneObject* o = CreateWidget(std::move(name), parent);
-  Place(o, anchor, position, size);
-  auto* bg = o->AddComponent<ui::Image>();
-  bg->SetSprite(SpriteNamed("button"));
-  bg->SetType(ImageType::Sliced);
-  bg->SetColor(colour);
-  auto* b = o->AddComponent<ui::Button>();
-  b->SetTargetGraphic(bg);
+  SceneObject* o = Kit::Widget(std::move(name), parent, anchor, position, size);
+  auto* b = Kit::Pressable(o, SpriteNamed("button"), colour, true);
   float textX = 0;
   if (!icon.empty()) {
     float s = size.y * 0.62f;
@@ -112,10 +89,8 @@ void OnClick(ui::Button* button, F fn) {
 }
 
 SceneObject* AddCanvas(const std::string& name, int order) {
-  SceneObject* root = CreateWidget(name);
-  auto* canvas = root->AddComponent<Canvas>();
-  canvas->SetSortingOrder(order);
-  canvas->SetPlaneDistance(50);
+  SceneObject* root = Kit::Canvas(name, order);
+  root->GetComponent<Canvas>()->SetPlaneDistance(50);
   root->AddComponent<GraphicRaycaster>();
   return root;
 }

@@ -37,6 +37,16 @@ SceneObject* Widget(std::string name, SceneObject* parent, Vec2 anchor, Vec2 pos
   return o;
 }
 
+SceneObject* Pinned(std::string name, SceneObject* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  SceneObject* o = engine::ui::CreateWidget(std::move(name), parent);
+  RectTransform& r = engine::ui::EnsureRect(*o);
+  r.SetAnchors(anchor, anchor);
+  r.SetPivot(anchor);
+  r.SetAnchoredPosition(position);
+  r.SetSizeDelta(size);
+  return o;
+}
+
 SceneObject* Stretched(std::string name, SceneObject* parent) {
   SceneObject* o = engine::ui::CreateWidget(std::move(name), parent);
   auto* rt = o->GetComponent<RectTransform>();
@@ -44,6 +54,20 @@ SceneObject* Stretched(std::string name, SceneObject* parent) {
   rt->SetOffsetMin({0, 0});
   rt->SetOffsetMax({0, 0});
   return o;
+}
+
+void Stretch(SceneObject* o, float inset) {
+  RectTransform& rt = engine::ui::EnsureRect(*o);
+  rt.SetAnchors({0, 0}, {1, 1});
+  rt.SetOffsetMin({inset, inset});
+  rt.SetOffsetMax({-inset, -inset});
+}
+
+void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
+  RectTransform& rt = engine::ui::EnsureRect(*o);
+  rt.SetAnchors(anchor, anchor);
+  rt.SetAnchoredPosition(position);
+  rt.SetSizeDelta(size);
 }
 
 SpritePtr Sprite(std::string_view name) { return SpriteLibrary::Default().Find(name); }
@@ -57,11 +81,30 @@ Image* Picture(SceneObject* o, std::string_view sprite, Color colour) {
   return image;
 }
 
+Image* Picture(SceneObject* o, SpritePtr sprite, Color colour, bool sliced) {
+  auto* img = o->AddComponent<Image>();
+  img->SetSprite(std::move(sprite));
+  img->SetColor(colour);
+  if (sliced) img->SetType(ImageType::Sliced);
+  img->SetRaycastTarget(false);
+  return img;
+}
+
+Image* PressablePicture(SceneObject* o, SpritePtr sprite, Color colour, bool sliced) {
+  Image* img = Picture(o, std::move(sprite), colour, sliced);
+  img->SetRaycastTarget(true);
+  return img;
+}
+
 Text* Label(SceneObject* o, std::string text, int size, Color colour) {
+  return Label(o, std::move(text), size, TextAnchor::MiddleCenter, colour);
+}
+
+Text* Label(SceneObject* o, std::string text, int size, TextAnchor align, Color colour) {
   auto* t = o->AddComponent<Text>();
   t->SetText(std::move(text));
   t->SetFontSize(size);
-  t->SetAlignment(TextAnchor::MiddleCenter);
+  t->SetAlignment(align);
   t->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
   t->SetColor(colour);
   t->SetRaycastTarget(false);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
@@ -267,5 +269,46 @@ TEST_F(BossArrivalRun, ARestartMidExchangeStopsItsLinesAndPlaysTheExchangeAfresh
   EXPECT_NE(Level()->CurrentDialogue.Get(), old.Get());
   EXPECT_TRUE(Controls().panel->activeSelf());
 }
+
+}  // namespace
+
+namespace {
+
+// The shipped bosses as the content builds them: each must answer every call the arrival
+// makes of it (no warning of a missing animation parameter), go idle before turning onto
+// the platform, and ride away.
+class ShippedBossArrival : public BossArrivalRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedBossArrival, TheBossAnswersEveryCallAndRidesAway) {
+  std::vector<std::string> warnings;
+  const int sink = Log::AddSink([&](LogLevel level, std::string_view text) {
+    if (level != LogLevel::Info) warnings.emplace_back(text);
+  });
+  Play(0, GetParam());
+  SceneObject* boss = TalkingBoss();
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->name(), std::string(GetParam()) + "(Clone)");
+  Ref<SceneObject> bossRef = boss;
+  auto* animator = boss->GetComponentInChildren<Animator>(true);
+  const bool hasIdle = animator && animator->HasState(0, "Idle");
+  bool walked = false, idleAfterWalk = false;
+  for (int i = 0; i < 60 * 25 && bossRef; ++i) {
+    tw.Step();
+    if (!bossRef || !animator) continue;
+    const AnimatorStateInfo now = animator->GetCurrentAnimatorStateInfo(0);
+    const AnimatorStateInfo next = animator->GetNextAnimatorStateInfo(0);
+    if (now.IsName("Run") || next.IsName("Run")) walked = true;
+    if (walked && (now.IsName("Idle") || next.IsName("Idle"))) idleAfterWalk = true;
+  }
+  Log::RemoveSink(sink);
+  EXPECT_FALSE(bossRef) << "the boss rode away";
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  if (hasIdle) {
+    EXPECT_TRUE(idleAfterWalk) << "the boss stops walking before it turns";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoss, ShippedBossArrival,
+                         testing::Values("BossBazooka", "BossNinja", "BossTank", "BossRobot", "BossSniper"));
 
 }  // namespace

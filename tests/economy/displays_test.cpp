@@ -190,4 +190,30 @@ TEST_F(HeartsTest, RowFlashesOnChangesAndHides1Point3SecondsAfterTheLast) {
   EXPECT_EQ(row->VisibleHeartsCount(), 0) << "no heart at zero health";
 }
 
+// A heart gained (a heart chest): the row flashes with one more full heart, the hearts shown
+// centred again for the new count, and it hides on the same 1.3 s timer.
+TEST_F(HeartsTest, AHeartGainedShowsOneMoreCentredHeartOnTheRow) {
+  player->SetHealth(1);
+  HeartsUI* row;
+  {
+    Construction c;
+    row = CreateObject("Row")->AddComponent<HeartsUI>();
+    row->Player = player;
+    row->heartbreakUiTemplate = {"Heartbreak"};
+    row->OnHealthChangedHandlerActive = true;
+  }
+  tw->Step();
+  ASSERT_EQ(row->heartbreaks.size(), 3u);
+  ASSERT_EQ(row->VisibleHeartsCount(), 1);
+  player->SetHealth(2);
+  EXPECT_TRUE(row->heartbreaks[0]->gameObject().activeSelf()) << "the row flashes";
+  EXPECT_EQ(row->VisibleHeartsCount(), 2);
+  EXPECT_TRUE(row->heartbreaks[0]->IsVisible() && row->heartbreaks[1]->IsVisible());
+  EXPECT_FALSE(row->heartbreaks[2]->IsVisible());
+  EXPECT_NEAR(row->heartbreaks[0]->transform().localPosition().x, -2.5f, 1e-5f) << "two hearts, 5 apart, centred";
+  EXPECT_NEAR(row->heartbreaks[1]->transform().localPosition().x, 2.5f, 1e-5f);
+  tw->StepSeconds(1.4);
+  EXPECT_FALSE(row->heartbreaks[0]->gameObject().activeSelf());
+}
+
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(LevelProgressTest, TheFirstBarOfARunIsStillWithThreeBeatenBossesTheCurren
   tw->StepSeconds(3);
   EXPECT_FLOAT_EQ(BossX(), -3 * w) << "nothing moves on the first bar";
 
-  // The menu redraws it through its hook, as often as it opens.
+  // The menu redraws it through the level context, as often as it opens.
   LevelContext::Of().progressBar->UpdateLevelProgress(3, 2);
   EXPECT_EQ(bar->bossProgressIcons.size(), 6u);
   EXPECT_EQ(bar->bossProgressIcons[3]->StageProgressText->text(), "2/7");

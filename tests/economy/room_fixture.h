@@ -1,7 +1,7 @@
 #pragma once
 // A light level scene for the chest room and the progress bar: the game handler with a bare
-// level controller, the shipped skin catalogue and the flow's hooks, with recorders on the
-// hooks the panels call out through.
+// level controller, the shipped skin catalogue and the level context bound as the game binds
+// it, with recorders in place of the outside parts the panels call.
 
 #include <functional>
 #include <memory>

@@ -135,6 +135,42 @@ TEST(WarningArrows, OneArrowPerOffScreenAttackerAndTheListShrinksFromItsFront) {
   EXPECT_FALSE(ui->Active());
 }
 
+// Three warned attackers, then one, then none: the list keeps exactly one arrow per warned
+// enemy however many stop at once (a shrink that also counted its removals up would leave
+// stale arrows behind); the ninja's death takes every arrow and switches them off.
+TEST(WarningArrows, ShrinkingByTwoAndToZeroLeavesNoStaleArrowAndDeathClearsThem) {
+  Fight f;
+  WarningAttackEnemyUI* ui = MakeWarnings(f.stage.player);
+  std::vector<EnemySoldier*> far;
+  for (float x : {-300.0f, 300.0f, -400.0f}) far.push_back(IconSoldier(f, {x, 0, 0}));
+  for (EnemySoldier* e : far) e->attackTarget.StartAttack();
+  ui->SetActive(true);
+  f.tw.Step();
+  ASSERT_EQ(ui->Icons().size(), 3u);
+  far[0]->attackTarget.StopAttack();
+  far[2]->attackTarget.StopAttack();
+  f.tw.Step();
+  ASSERT_EQ(ui->Icons().size(), 1u) << "two stopped at once";
+  f.tw.Step();  // the arrows left at the back are turned on the next frame
+  ASSERT_EQ(ui->Icons().size(), 1u);
+  EXPECT_GT(ui->Icons()[0]->transform().up().x, 0.99f) << "the one left points at the one still attacking";
+  far[1]->attackTarget.StopAttack();
+  f.tw.Step(2);
+  EXPECT_TRUE(ui->Icons().empty()) << "none warned, none shown";
+
+  for (EnemySoldier* e : far) e->attackTarget.StartAttack();
+  f.tw.Step();
+  ASSERT_EQ(ui->Icons().size(), 3u);
+  std::vector<Ref<SceneObject>> arrows(ui->Icons().begin(), ui->Icons().end());
+  f.player().StopInvulnerability();
+  f.player().SetHealth(1);
+  f.player().TakeDamage(1);
+  f.tw.Step(2);
+  EXPECT_TRUE(ui->Icons().empty()) << "the ninja died";
+  EXPECT_FALSE(ui->Active());
+  for (const auto& a : arrows) EXPECT_FALSE(a) << "every arrow is destroyed";
+}
+
 TEST(WarningArrows, ASecondOverlayDestroysItself) {
   Fight f;
   WarningAttackEnemyUI* first = MakeWarnings(f.stage.player);

@@ -42,6 +42,8 @@ TEST_F(FailurePathsTest, LosePathRestartsTheLevelWithFullHealthAndLowersTheDiffi
   Play(1, 4);
   DieAndWaitForPanel();
   rec.closeListeners[0]();
+  tw->Step();
+  EXPECT_TRUE(Handler()->EventHandler().events().empty()) << "the lost attempt's event is gone from the queue";
   EXPECT_EQ(Saved(), (GameFile{1, 0}));
   EXPECT_EQ(Level()->CurrStageNumber, 0);
   EXPECT_EQ(CurrentStage()->gameObject().name(), StageTemplateName(0) + "(Clone)");

@@ -66,6 +66,7 @@ class LevelFlowTest : public ::testing::Test {
     int startAttacks = 0;
     int keys = 0;
     int chestRoomOpened = 0;
+    int skinStage2 = 0;
     // What a test makes the chest room, the skin catalogue and the dialogue data answer.
     std::function<int()> openNumber;
     std::function<void(int)> setOpenNumber;
@@ -218,6 +219,7 @@ class LevelFlowTest : public ::testing::Test {
       return m && m->dead;
     }
     int KeysCount() const override { return rec.keys; }
+    int SkinStage2() const override { return rec.skinStage2; }
     void SetChestRoomActiveWithDelay(bool, float) override {
       ++rec.chestRoomOpened;
       if (rec.chestRoomShown) rec.chestRoomShown();

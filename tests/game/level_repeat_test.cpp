@@ -209,4 +209,28 @@ TEST_F(RepeatLevelTest, StagesInsideARunKeepTheDrawAndALostRunResumesAtItsFirstS
   EXPECT_EQ(LevelRepeat::BossIdx(), drawn.boss);
 }
 
+// The run's last stage is reported with its own location, although the next run's stage
+// set is drawn (and becomes the level's) before the report goes out.
+TEST_F(RepeatLevelTest, TheLastStageOfARunIsReportedWithTheLocationJustPlayed) {
+  struct Reports final : ILevelServices {
+    std::vector<LevelFinishReport> list;
+    void Event_LevelFinish(const LevelFinishReport& r) override { list.push_back(r); }
+  } services;
+  std::vector<LevelFinishReport>& reports = services.list;
+  Open();
+  LevelContext::Of().services.Bind(static_cast<ILevelServices&>(services));
+  LevelRepeat& level = *Level();
+  const int last = static_cast<int>(level.GetStages().size()) - 1;
+  level.CurrStageNumber = last;
+  level.RestartStage();
+  const std::string played = level.GetStages()[static_cast<size_t>(last)].name;
+  level.StageFinish(false);
+  ASSERT_NE(level.GetStages()[static_cast<size_t>(last)].name, played) << "the next run's set is drawn";
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].result, "win");
+  EXPECT_EQ(reports[0].numStage, last + 1);
+  EXPECT_EQ(reports[0].location, GameHandler::ParseLocation(played));
+  LevelContext::Of().services.Unbind();
+}
+
 }  // namespace

@@ -166,6 +166,55 @@ TEST_F(StageFlowTest, CompletingTheLevelMovesToTheNextLevelScene) {
   EXPECT_EQ(rec.reports[0].location, 18);
 }
 
+// The end of a completion hands the next step to the new-skin panel when it has a skin to
+// show (up to its second skin stage): no next stage, no next level from the event then.
+TEST_F(StageFlowTest, CompletionsLeaveTheNextStepToTheNewSkinPanelWhenItHasASkin) {
+  struct Case {
+    bool lastStage, newSkin;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  // The panel outlives every world the loop makes; each new world binds it again.
+  struct NewSkin final : INewSkinPanel {
+    bool skin = false;
+    bool IsNewSkin() const override { return skin; }
+  } panel;
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lastStage ? "level" : "stage") + (c.newSkin ? " with a new skin" : " without"));
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    panel.skin = c.newSkin;
+    LevelContext::Of().newSkin.Bind(static_cast<INewSkinPanel&>(panel));
+    rec.skinStage2 = 8;
+    Play(1, c.lastStage ? 7 : 2);
+    int loads = 0;
+    Level()->Load.Add([&] { ++loads; });
+    CompleteCurrentStage();
+    tw->StepSeconds(2.2);
+    if (c.lastStage) {
+      EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(c.newSkin ? 1 : 2));
+    } else {
+      EXPECT_EQ(loads, c.newSkin ? 0 : 1);
+      EXPECT_TRUE(Handler()->EventHandler().events().empty()) << "the completion event has ended";
+    }
+  }
+  LevelContext::Of().newSkin.Unbind();
+}
+
+// The move to the next level waits its delay, then for as long as the game is paused.
+TEST_F(StageFlowTest, LevelPassedWithDelayWaitsWhilePaused) {
+  Play(1, 7);
+  Pause::SetPause();
+  Handler()->LevelPassedWithDelay(0.5f);
+  tw->StepSeconds(10);
+  EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(1)) << "held by the pause";
+  Pause::OffPause();
+  tw->Step(2);
+  EXPECT_EQ(tw->world().activeScene().name(), LevelSceneName(2));
+}
+
 TEST_F(StageFlowTest, StageEventsRunTheirHooksInOrderAndUnloadWithTheStage) {
   Play(1, 1);
   eventLog.clear();

@@ -76,7 +76,7 @@ TEST_F(SettingsTest, SwitchesStartFromTheStoreAndShowOffAsFrameWithHalfOpacityIc
   EXPECT_EQ(engine::Prefs::GetString("sounds_active", ""), "False");
 }
 
-TEST_F(SettingsTest, GearFadesInAndOutOverScaledTime) {
+TEST_F(SettingsTest, GearFadesInOverScaledTimeAndOutOverRealTime) {
   tw->Step();
   ui->ShowButtonSmoothly(0.1f, 0.3f);
   EXPECT_TRUE(ui->settingsButton->interactable());
@@ -89,6 +89,9 @@ TEST_F(SettingsTest, GearFadesInAndOutOverScaledTime) {
 
   ui->settingsButton->Press();
   EXPECT_TRUE(ui->IsSettingsPanelActive()) << "the gear opens the panel";
+  // Play starts the hide, and an aim right after it slows time to a tenth: the gear must
+  // still be gone in its 0.75 real seconds, not linger greyed out over the aim.
+  engine::Time::SetTimeScale(0.1f);
   ui->HideButtonSmoothly(0.75f);
   EXPECT_FALSE(ui->settingsButton->interactable());
   tw->StepSeconds(0.4);

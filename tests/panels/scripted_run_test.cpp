@@ -1,13 +1,19 @@
 // The shipped level scene driven the way a player does it: taps on the controls where
 // they are drawn, a death, the failure panel and its close control.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 #include "src/content/level_scene.h"
 #include "engine/platform/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
+#include "src/economy/player_profile.h"
+#include "src/enemies/enemy/enemy.h"
+#include "src/enemies/enemy/enemy_controll.h"
+#include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/game/base_level.h"
 #include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
@@ -125,6 +131,7 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
 
   Tap("ClosePanelButton");
   tw->Step(3);
+  EXPECT_TRUE(GameHandler::Singleton()->EventHandler().events().empty()) << "no failure event left queued";
   EXPECT_FALSE(Shown("panel"));
   EXPECT_TRUE(Shown("StagesCountPanel"));
   EXPECT_EQ(Level()->CurrStageNumber, 0);
@@ -156,10 +163,16 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   engine::Ref<Stage> stage = Level()->CurrentStage;
   ASSERT_TRUE(stage);
 
+  tw->StepSeconds(1.0);
+  auto* gear = FindObjectNamed("settingsButton")->GetComponent<engine::ui::Image>();
   Tap("PauseButton");
+  tw->StepSeconds(0.5);
   EXPECT_TRUE(Shown("MenuPanel"));
   EXPECT_TRUE(Pause::IsPause());
   EXPECT_FALSE(Shown("PauseButton"));
+  // The pause menu, not the start screen again: no shops mid-stage, no gear.
+  EXPECT_FALSE(Shown("SkinShopPanel"));
+  EXPECT_EQ(gear->drawColor().a, 0.0f);
   EXPECT_EQ(progressLevel, 1) << "the progress bar gets the level number - 1";
   EXPECT_EQ(progressStage, 4);
   Tap("Play");
@@ -179,6 +192,62 @@ TEST_F(ScriptedRunTest, PauseControlEscapeAndFocusLossOpenTheMenuAndPlayResumesT
   EXPECT_TRUE(Pause::IsPause());
 }
 
+// The warning arrows of the composed scene switch on with the stage's fight and off, every
+// arrow gone, when the stage completes.
+TEST_F(ScriptedRunTest, WarningArrowsComeWithTheFightAndGoWhenTheStageCompletes) {
+  Launch(1, 2);
+  tw->StepSeconds(2.0);
+  Tap("Play");
+  tw->StepSeconds(5.0);
+  WarningAttackEnemyUI* ui = WarningAttackEnemyUI::Instance();
+  ASSERT_TRUE(ui);
+  EXPECT_TRUE(ui->Active()) << "the fight has started";
+  Game::Enemy::EnemyControll* registry = Game::Enemy::EnemyControll::Singleton();
+  ASSERT_TRUE(registry && !registry->GetArray().empty());
+  Game::Enemy::Enemy* far = registry->GetArray().front();
+  far->transform().SetPosition(far->transform().position() + engine::Vec3(400, 0, 0));
+  far->attackTarget.StartAttack();
+  tw->Step();
+  ASSERT_FALSE(ui->Icons().empty()) << "an attacker far off the screen is warned about";
+  std::vector<engine::Ref<SceneObject>> arrows(ui->Icons().begin(), ui->Icons().end());
+  Level()->StageFinish(false);
+  tw->Step(2);
+  EXPECT_TRUE(ui->Icons().empty());
+  EXPECT_FALSE(ui->Active());
+  for (const auto& a : arrows) EXPECT_FALSE(a);
+}
+
+// The shipped scene's enemies wait a start delay drawn from the difficulty's range; the
+// level's boss starts at once and charges at the scene's own attack speed.
+TEST_F(ScriptedRunTest, EnemiesDrawTheirStartDelayFromTheDifficultyAndTheBossHasNone) {
+  Launch(1, 7);
+  tw->StepSeconds(2.0);
+  Tap("Play");
+  DifficultyRepository* d = DifficultyRepository::Instance().Get();
+  ASSERT_TRUE(d);
+  const DifficultyConfig& config = d->DifficultyConfigs[static_cast<size_t>(d->CurrentDifficultyConfig())];
+  ASSERT_LT(config.StartAttackDelay.x, config.StartAttackDelay.y);
+  SceneObject* boss = Level()->Boss.Get();
+  ASSERT_TRUE(boss);
+  std::vector<float> delays;
+  for (Game::Enemy::Enemy* e : engine::FindObjectsOfType<Game::Enemy::Enemy>()) {
+    if (e->gameObject().name().rfind("Boss", 0) == 0) continue;  // the fighting and the talking boss
+    delays.push_back(e->attackTarget.StartAttackDelay);
+    EXPECT_GE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.x) << e->gameObject().name();
+    EXPECT_LE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.y) << e->gameObject().name();
+  }
+  ASSERT_GE(delays.size(), 2u);
+  EXPECT_NE(*std::min_element(delays.begin(), delays.end()), *std::max_element(delays.begin(), delays.end()))
+      << "drawn for each enemy, not one value for all";
+
+  const Game::Enemy::Enemy* fighter = boss->GetComponent<Game::Enemy::Enemy>();
+  ASSERT_TRUE(fighter);
+  ASSERT_GT(Level()->BossAttackSpeed, 0.0f);
+  ASSERT_NE(Level()->BossAttackSpeed, config.AttackSpeed) << "the scene's speed differs from the difficulty's";
+  EXPECT_EQ(fighter->attackTarget.StartAttackDelay, 0.0f);
+  EXPECT_EQ(fighter->attackTarget.speedAttack, Level()->BossAttackSpeed);
+}
+
 TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
   Game::UI::SetDeveloperDisplays(true);
   Launch(1, 0);
@@ -194,8 +263,9 @@ TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevD
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
 }
 
-// With --dev, the panels in the lower right corner jump to a stage and a level and set the
-// difficulty by its shown number; typed text reaches them through the fields.
+// With --dev, the panels in the lower right corner give 500 coins, jump to a stage and a
+// level and set the difficulty by its shown number; typed text reaches them through the
+// fields.
 TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty) {
   Game::UI::SetDeveloperDisplays(true);
   Launch(1, 2);
@@ -203,6 +273,12 @@ TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty)
   ASSERT_TRUE(Shown("DeveloperPanels"));
   Tap("Play");
   ASSERT_TRUE(Level()->CurrentStage);
+
+  PlayerProfile& profile = *GameHandler::Singleton()->PlayerProfile;
+  const int coins = profile.SoftCoins();
+  Tap("MoneyButton");
+  EXPECT_EQ(profile.SoftCoins(), coins + 500) << "the developer coin button";
+  EXPECT_EQ(FindObjectNamed("CoinsText")->GetComponent<engine::ui::Text>()->text(), std::to_string(coins + 500));
 
   DifficultyRepository* difficulty = DifficultyRepository::Instance().Get();
   ASSERT_TRUE(difficulty);

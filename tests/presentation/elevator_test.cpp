@@ -1,6 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/layers.h"
+#include "src/presentation/end_elevator.h"
 #include "tests/presentation/elevator_fixture.h"
 
 using namespace engine;
@@ -122,6 +127,37 @@ TEST_F(ElevatorTest, EndElevatorTakesOnlyANinjaThatTouchesSomethingInsideItsZone
     tw->Step();
     EXPECT_EQ(End()->start, c.boards);
   }
+}
+
+// Boarding from the wall: the ninja first drops straight down at the drop speed to
+// standing height over the floor found below it, and only then runs onto the platform.
+TEST_F(ElevatorTest, BoardingFromTheWallDropsToTheFloorBeforeTheRun) {
+  Load(2);
+  WatchStartElevator();
+  RideIn();
+  Put({kHalfWidth - 0.5f, 2.2f, 0});
+  tw->Step();
+  ASSERT_TRUE(End()->start);
+  const float dt = tw->runtime().config().frameTime;
+  Vec3 last = PlayerPos();
+  int dropFrames = 0;
+  for (int i = 0; i < 240; ++i) {
+    tw->Step();
+    const Vec3 now = PlayerPos();
+    if (now.y >= last.y - 1e-5f) break;  // the drop is over
+    ++dropFrames;
+    EXPECT_LE(last.y - now.y, EndElevator::kDropSpeed * dt + 1e-4f) << "frame " << i;
+    EXPECT_NEAR(now.x, last.x, 1e-5f) << "straight down, no run yet";
+    last = now;
+  }
+  EXPECT_GE(dropFrames, 5) << "over several frames, not at once";
+  RaycastHit floor;
+  ASSERT_TRUE(Physics::Raycast(last + Vec3(0, 0.1f, 0), -Up(), floor, 100, Layers::Bit(kLayerMap),
+                               QueryTriggerInteraction::Ignore));
+  EXPECT_NEAR(last.y, floor.point.y + EndElevator::kFloorRay, 1e-3f) << "standing height over the floor";
+  for (int i = 0; i < 120 && End()->IsRiding() && PlayerPos().x > 7 + 1e-3f; ++i) tw->Step();
+  EXPECT_NEAR(PlayerPos().x, 7, 1e-3f) << "then onto the platform";
+  EXPECT_NEAR(PlayerPos().y, last.y, 1e-3f);
 }
 
 TEST_F(ElevatorTest, OnTheBossStageTheEndElevatorWaitsForTheBossToDie) {

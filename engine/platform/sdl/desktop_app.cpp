@@ -38,7 +38,9 @@ bool MapKey(SDL_Keycode k, Key& out) {
 // Turns SDL events into the runtime's input, focus and quit.
 class EventPump {
  public:
-  EventPump(Runtime& runtime, SDL_Window* window) : runtime_(runtime), window_(window) {}
+  EventPump(Runtime& runtime, SdlGlSurface& surface) : runtime_(runtime), surface_(surface), window_(surface.window()) {
+    Relayout();
+  }
 
   void Poll() {
     SDL_Event e;
@@ -53,14 +55,19 @@ class EventPump {
   }
 
  private:
-  // Window points (top-left origin) to drawable pixels (bottom-left origin).
-  Vec2 ToScreen(float x, float y) const {
-    int ww = 1, wh = 1, dw = 1, dh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
-    float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
-    return {x * sx, static_cast<float>(dh) - y * sy};
+  // After any change of the window's size or state: the layout follows the drawable as it
+  // really is, within this same frame.
+  void Relayout() {
+    surface_.Measure();
+    const ScreenArea area = Screen::GameArea(surface_.width(), surface_.height());
+    Screen::SetSize(area.width, area.height);
+  }
+  // Window points (top-left origin) to pixels of the game's area (bottom-left origin).
+  Vec2 ToScreen(float x, float y) const { return ToArea(x * surface_.pixelsPerPoint(), y * surface_.pixelsPerPoint()); }
+  // Drawable pixels (top-left origin) to the game's area (bottom-left origin).
+  Vec2 ToArea(float x, float y) const {
+    const ScreenArea area = Screen::GameArea(surface_.width(), surface_.height());
+    return {x - static_cast<float>(area.x), static_cast<float>(surface_.height() - area.y) - y};
   }
   int FingerIndex(SDL_FingerID id, bool create) {
     auto it = fingers_.find(id);
@@ -88,6 +95,7 @@ class EventPump {
         runtime_.Quit();
         break;
       case SDL_WINDOWEVENT:
+        Relayout();
         switch (e.window.event) {
           case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
           case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
@@ -108,6 +116,7 @@ class EventPump {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
           bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          Relayout();
         }
         Key k;
         if (MapKey(e.key.keysym.sym, k)) Input::QueueKey(k, e.type == SDL_KEYDOWN);
@@ -131,9 +140,8 @@ class EventPump {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        int dw = 1, dh = 1;
-        SDL_GL_GetDrawableSize(window_, &dw, &dh);
-        Vec2 p{e.tfinger.x * static_cast<float>(dw), (1 - e.tfinger.y) * static_cast<float>(dh)};
+        Vec2 p = ToArea(e.tfinger.x * static_cast<float>(surface_.width()),
+                        e.tfinger.y * static_cast<float>(surface_.height()));
         int finger = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (finger < 0) break;
         auto action = e.type == SDL_FINGERDOWN   ? InputPointerAction::Down
@@ -149,6 +157,7 @@ class EventPump {
   }
 
   Runtime& runtime_;
+  SdlGlSurface& surface_;
   SDL_Window* window_;
   std::unordered_map<SDL_FingerID, int> fingers_;
   bool focused_ = true;
@@ -198,8 +207,10 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   }
   SDL_SetWindowMinimumSize(window, std::min(480, o.width), std::min(270, o.height));
   RenderModule* renderer = nullptr;
+  SdlGlSurface* glSurface = nullptr;
   try {
     auto surface = std::make_unique<SdlGlSurface>(window, false);
+    glSurface = surface.get();
     renderer = runtime.AdoptModule(std::make_unique<RenderModule>(std::move(surface)));
   } catch (const std::exception& e) {
     Log::Error(std::string("cannot draw in the game window: ") + e.what());
@@ -212,7 +223,7 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   driver.reset();
   Log::Info("renderer: " + renderer->deviceName());
 
-  EventPump pump(runtime, window);
+  EventPump pump(runtime, *glSurface);
   const bool shooting = !o.screenshot.empty();
   const int lastFrame = shooting ? std::max(o.screenshotFrames, 1) : o.maxFrames;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -227,7 +238,9 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
     auto dt = static_cast<float>(static_cast<double>(now - prev) / freq);
     prev = now;
     if (shooting && frame == lastFrame - 1) renderer->SetCaptureFrames(true);
+    if (o.beforeFrame) o.beforeFrame();
     runtime.Frame(dt);
+    if (o.afterFrame && !o.afterFrame()) break;
     if (!vsync) {
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
       if (spent < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - spent) * 1000));

@@ -6,6 +6,7 @@
 // the settings store is saved). SDL and GL stay inside this folder's sources.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/platform/runtime.h"
@@ -23,6 +24,10 @@ struct DesktopOptions {
   // When set: render `screenshotFrames` frames, write the last as PNG and quit.
   std::filesystem::path screenshot;
   int screenshotFrames = 1;
+  // Around every frame: what the runner queues before it (scripted input) and looks at
+  // after it (the trace, a goal). `afterFrame` returning false ends the loop.
+  std::function<void()> beforeFrame;
+  std::function<bool()> afterFrame;
 };
 
 // Whether a window can be opened here (a display, or SDL's offscreen driver).

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/sdl_surface.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/platform/sdl/sdl_surface_internal.h"
@@ -37,6 +38,7 @@ SdlGlSurface::SdlGlSurface(SDL_Window* window, bool ownsVideo) : window_(window)
     throw std::runtime_error("cannot create a GL context: " + why);
   }
   SDL_GL_MakeCurrent(window_, context_);
+  Measure();
 }
 
 SdlGlSurface::~SdlGlSurface() {
@@ -46,16 +48,15 @@ SdlGlSurface::~SdlGlSurface() {
   if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-int SdlGlSurface::width() const {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  return w;
-}
-
-int SdlGlSurface::height() const {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
-  return h;
+void SdlGlSurface::Measure() {
+  if (DisplayServerWindowSize(window_, width_, height_)) {
+    pixelsPerPoint_ = 1;  // X11 has no points apart from pixels
+    return;
+  }
+  int ww = 1, wh = 1;
+  SDL_GL_GetDrawableSize(window_, &width_, &height_);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  pixelsPerPoint_ = static_cast<float>(width_) / static_cast<float>(std::max(ww, 1));
 }
 
 std::unique_ptr<GraphicsSurface> CreateOffscreenSurface(int width, int height, std::string* error) {

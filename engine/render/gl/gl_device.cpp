@@ -281,7 +281,8 @@ class GraphicsDevice::Canvas : public Canvas2D {
     }
     auto [lo, hi] = clips_.back();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x),
+    glScissor(static_cast<GLint>(lo.x) + d_.originX_, static_cast<GLint>(lo.y) + d_.originY_,
+              static_cast<GLsizei>(hi.x - lo.x),
               static_cast<GLsizei>(hi.y - lo.y));
   }
   GraphicsDevice& d_;
@@ -429,24 +430,26 @@ GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
   return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
 }
 
-void GraphicsDevice::BeginFrame(int width, int height, RenderStats& stats, bool clear) {
+void GraphicsDevice::BeginFrame(ScreenArea area, RenderStats& stats, bool clear) {
   ++frame_;
-  width_ = width;
-  height_ = height;
+  width_ = area.width;
+  height_ = area.height;
+  originX_ = area.x;
+  originY_ = area.y;
   stats_ = &stats;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   if (clear) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  glViewport(originX_, originY_, width_, height_);
 }
 
 void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   Vec4 r = camera.pixelRect();
-  auto x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
+  auto x = static_cast<GLint>(r.x) + originX_, y = static_cast<GLint>(r.y) + originY_;
   auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);
@@ -787,7 +790,7 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
 }
 
 void GraphicsDevice::DrawOverlays() {
-  glViewport(0, 0, width_, height_);
+  glViewport(originX_, originY_, width_, height_);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -807,7 +810,10 @@ void GraphicsDevice::DrawOverlays() {
 Image GraphicsDevice::ReadPixels() const {
   Image img{width_, height_, std::vector<uint8_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glReadPixels(originX_, originY_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // The frame buffer's alpha is what blending left behind, not transparency anyone sees:
+  // the screen shows every pixel opaque, and so does a picture of it.
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
 }
 

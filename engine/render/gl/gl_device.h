@@ -11,6 +11,7 @@
 
 #include <glad/gl.h>
 
+#include "engine/platform/input.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/graphics.h"
 #include "engine/render/texture.h"
@@ -38,8 +39,9 @@ class GraphicsDevice {
 
   const std::string& name() const { return name_; }
 
-  // `clear`: wipe the whole target first (unless the first camera covers it anyway).
-  void BeginFrame(int width, int height, RenderStats& stats, bool clear);
+  // Draws into `area` of the target (the whole of it, or a letterbox); `clear`: wipe the
+  // whole target first (unless the first camera covers it anyway).
+  void BeginFrame(ScreenArea area, RenderStats& stats, bool clear);
   // Viewport and clearing for one camera; its sky is drawn by DrawItems, before the solid
   // geometry.
   void BeginCamera(const Camera& camera, const ViewState& view);
@@ -127,6 +129,7 @@ class GraphicsDevice {
   std::unordered_map<uint64_t, GpuTexture> views_;
   int64_t frame_ = 0;
   int width_ = 0, height_ = 0;
+  int originX_ = 0, originY_ = 0;  // the drawn area's corner in the target
   RenderStats* stats_ = nullptr;
 };
 

@@ -87,7 +87,10 @@ void WarningAttackEnemyUI::Update() {
     if (engine::SceneObject* arrow = icons[static_cast<size_t>(i)].Get())
       SetDirection(arrow->transform(), *e);
   }
-  // Arrows beyond the enemies warned about go from the front of the list.
+  // Arrows beyond the enemies warned about go from the front of the list, until exactly
+  // one is left per warned enemy. Only the list shrinks here: counting i up with every
+  // removal as well would stop halfway and leave stale arrows (three arrows and one enemy
+  // left two; three and none left one).
   while (i < static_cast<int>(icons.size()) - 1) {
     if (engine::SceneObject* o = icons.front().Get()) engine::Destroy(o);
     icons.erase(icons.begin());

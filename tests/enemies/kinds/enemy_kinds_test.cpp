@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,39 @@ TEST(EnemyNinja, HeldStillWhileThePlayerLeapsAtIt) {
   ninja->StartMove();
   room.tw.StepSeconds(0.3f);
   EXPECT_TRUE(ninja->isFly) << "the leap it waited for starts at once";
+}
+
+// Killed on its patrol: out of the registry at once, its star dropped loose, its IK off,
+// one death told, and the body gone after the removal delay (the patrol itself is left to
+// run out with the body).
+TEST(EnemyNinja, DeathDropsTheStarTurnsOffItsIKAndRemovesTheBody) {
+  KindsRoom room;
+  auto* ninja = room.Place<EnemyNinja>("Ninja", {-3, 0}, {{-3, 0}, {3, 0}});
+  ASSERT_TRUE(ninja && ninja->weapon && ninja->weaponForRagdoll);
+  room.tw.Step(2);
+  int deaths = 0;
+  ninja->OnDie.Add([&] { ++deaths; });
+  Ref<SceneObject> body = &ninja->gameObject();
+  ninja->TakeDamage(ninja->Health);
+  EXPECT_TRUE(ninja->IsDead);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_TRUE(std::find(room.registry->GetArray().begin(), room.registry->GetArray().end(), ninja) ==
+              room.registry->GetArray().end())
+      << "out of the registry";
+  EXPECT_FALSE(ninja->weapon->gameObject().activeSelf()) << "the held star is put away";
+  EXPECT_TRUE(ninja->weaponForRagdoll->activeSelf()) << "and the loose one shown";
+  if (ninja->headIK) {
+    EXPECT_FALSE(ninja->headIK->enabled());
+  }
+  room.tw.StepSeconds(Enemy::kRemoveDelay - 0.5f);
+  ASSERT_TRUE(body) << "the body stays for the removal delay";
+  EXPECT_FALSE(ninja->weapon->gameObject().activeSelf()) << "the star is never taken up again";
+  if (ninja->headIK) {
+    EXPECT_FALSE(ninja->headIK->enabled());
+  }
+  EXPECT_EQ(deaths, 1);
+  room.tw.StepSeconds(1.0);
+  EXPECT_FALSE(body) << "removed";
 }
 
 TEST(EnemyNinja, FallsAtAQuarterOfGravityAndKnowsTheGround) {

@@ -2,12 +2,14 @@
 // the after-reward panel round trip, and the page gestures through real pointer input.
 
 #include "engine/platform/input.h"
+#include "engine/platform/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
+#include "src/skins/skin_repository.h"
 #include "src/ui/skin_cells.h"
 
 #include "tests/skins/panels/panel_fixture.h"
@@ -103,6 +105,14 @@ TEST_F(SkinPanelsTest, ASkinForVideosUnlocksOnExactlyTheNthSuccessfulVideo) {
   tw->StepSeconds(0.2);
   EXPECT_EQ(cell->adsViewCountText->text(), "1/2");
   EXPECT_FALSE(skin("Video")->Available);
+  // Stored at once: a game killed now still knows the video on its next start.
+  const SkinsData stored = FromJson(Prefs::GetString(SkinRepository::SkinsDataKey));
+  const SkinData* record = nullptr;
+  for (const SkinData& d : stored.Skins)
+    if (d.Name == "Video") record = &d;
+  ASSERT_NE(record, nullptr) << "the watched video is not in the stored skin records";
+  EXPECT_EQ(record->AdsViewCount, 1);
+  EXPECT_FALSE(record->Available);
 
   cell->skinForAdsButton->Press();
   AnswerVideo(true);
