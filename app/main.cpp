@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/platform/content.h"
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/scene/world.h"
 #include "showcase_scene.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     Runner::GameSession session(options, [](engine::World& world) { world.AddSceneToBuild("Showcase", BuildShowcaseScene); });
     return windowed ? session.RunWindowed() : session.RunHeadless();
   } catch (const Runner::SessionError& e) {
+    std::fprintf(stderr, "duskrover: %s\n", e.what());
+    return Runner::kExitBadInput;
+  } catch (const engine::ContentError& e) {
     std::fprintf(stderr, "duskrover: %s\n", e.what());
     return Runner::kExitBadInput;
   }

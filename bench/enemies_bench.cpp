@@ -1,7 +1,8 @@
-// One frame of a stress room: 40 soldiers in their attack cycle (aim, line of sight,
-// charge, icon) and a few hundred shells in flight (one ray each per physics step), with
-// the physics step itself. The shells fly back and forth in open air, so the count stays
-// what the benchmark says.
+// One frame of a stress room: soldiers in their attack cycle (aim, line of sight, charge,
+// icon) and shells in flight (one ray each per physics step), with the physics step
+// itself; 10, 20, 40 or 80 soldiers against 50, 200 or 800 shells. The shells fly back
+// and forth in open air, so the count stays what the benchmark says. Target: 80 soldiers
+// with 800 shells under 1 ms a frame (median).
 
 #include <vector>
 
@@ -25,13 +26,13 @@ struct StressRoom {
   StageFixture stage{{0, 1, 0}};
   std::vector<Shell*> shells;
 
-  explicit StressRoom(int shellCount) {
+  StressRoom(int enemyCount, int shellCount) {
     RegisterAttackIconTemplate();
     fight::RegisterShell("Bullet", 10);
     auto* registry = enemy_test::MakeRegistry();
     registry->target = stage.player;
-    // Four rows of ten soldiers across the room, as on ledges, all in sight of the ninja.
-    for (int i = 0; i < 40; ++i) {
+    // Rows of ten soldiers across the room, as on ledges, all in sight of the ninja.
+    for (int i = 0; i < enemyCount; ++i) {
       Construction c;
       Vec3 at{-7.0f + 1.5f * static_cast<float>(i % 10), 3.0f * static_cast<float>(i / 10), 0};
       auto* e = enemy_test::MakeSoldier(at);
@@ -39,7 +40,7 @@ struct StressRoom {
     }
     // Shells in rows above the room, clear of walls and of the ninja.
     for (int i = 0; i < shellCount; ++i) {
-      Vec3 at{-6.0f + 0.6f * static_cast<float>(i % 20), 20.0f + 0.5f * static_cast<float>(i / 20),
+      Vec3 at{-6.0f + 0.6f * static_cast<float>(i % 20), 30.0f + 0.5f * static_cast<float>(i / 20),
               0};
       SceneObject* o = Templates::Instantiate("Bullet", at, Identity());
       auto* s = o->GetComponent<Shell>();
@@ -63,17 +64,15 @@ struct StressRoom {
 }  // namespace
 
 static void BM_StressRoomFrame(benchmark::State& state) {
-  StressRoom room(static_cast<int>(state.range(0)));
+  StressRoom room(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   int n = 0;
   for (auto _ : state) room.Frame(++n);
   state.counters["shells"] = static_cast<double>(FindObjectsOfType<Shell>().size());
 }
 BENCHMARK(BM_StressRoomFrame)
-    ->Arg(0)
-    ->Arg(50)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(400)
+    ->ArgNames({"enemies", "shells"})
+    ->Args({40, 0})
+    ->ArgsProduct({{10, 20, 40, 80}, {50, 200, 800}})
     ->Unit(benchmark::kMicrosecond);
 
 // The same room without enemies or shells: what the frame costs before they come in.

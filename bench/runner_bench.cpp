@@ -1,5 +1,6 @@
-// Headless simulation speed: the autoplayer plays the first level from a fresh data folder,
-// fixed 1/60 s frames, everything but building the scenes timed. The counter "simulated_s_per_s" is simulated seconds per real second
+// Headless simulation speed: the autoplayer plays one whole level from a fresh data folder
+// (the first level, and the tenth, the building's most crowded), fixed 1/60 s frames,
+// everything but building the scenes timed. The counter "simulated_s_per_s" is simulated seconds per real second
 // (the target is at least 100 in the release build).
 
 #include <filesystem>
@@ -7,17 +8,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include "src/game/game_file.h"
 #include "src/runner/game_session.h"
 
 namespace {
 
-void BM_AutoplayFirstLevel(benchmark::State& state) {
-  const auto data = std::filesystem::temp_directory_path() / "dr-runner-bench";
+void AutoplayLevel(benchmark::State& state, int level) {
+  const auto data = std::filesystem::temp_directory_path() / ("dr-runner-bench-" + std::to_string(level));
   double simulated = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(data);
+    // A later level starts from progress saved at its first stage.
+    if (level > 1) {
+      std::filesystem::create_directories(data);
+      FileSystem::SaveFileTo(data / (std::string(FileSystem::NameFile) + "." + FileSystem::TypeFile), {level, 0});
+    }
     Runner::RunOptions o;
     o.headless = true;
     o.autoplay = true;
@@ -28,7 +35,7 @@ void BM_AutoplayFirstLevel(benchmark::State& state) {
     while (session->frame() < 2) session->Frame();
     const int64_t start = session->frame();
     state.ResumeTiming();
-    // Until the first level is complete (or a generous limit, should the player get stuck).
+    // Until the level is complete (or a generous limit, should the player get stuck).
     while (session->observer().levelsCompleted() == 0 && session->frame() < 200000) session->Frame();
     state.PauseTiming();
     frames += session->frame() - start;
@@ -41,6 +48,9 @@ void BM_AutoplayFirstLevel(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["simulated_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
+void BM_AutoplayFirstLevel(benchmark::State& state) { AutoplayLevel(state, 1); }
+void BM_AutoplayTopFloor(benchmark::State& state) { AutoplayLevel(state, 10); }
 BENCHMARK(BM_AutoplayFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AutoplayTopFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

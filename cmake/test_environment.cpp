@@ -11,6 +11,11 @@ struct DefaultTestEnvironment {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("DR_SOURCE_DIR", DR_TEST_SOURCE_DIR, 0);
     setenv("DR_BINARY_DIR", DR_TEST_BINARY_DIR, 0);
+    // The neutral locale whatever the machine's: a fresh data folder takes the interface
+    // language from it, and the language sets the pace of the boss dialogues (their lines
+    // are typed out), so the autoplayer's committed traces hold only in the game's own
+    // Chinese. Tests that want English choose it in the settings store.
+    setenv("LC_ALL", "C.UTF-8", 1);
   }
 };
 

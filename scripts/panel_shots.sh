@@ -1,7 +1,8 @@
 #!/bin/sh
-# Offscreen pictures of the interface (start screen, settings, play, failure) at a 16:9,
-# a 19.5:9 phone and a 4:3 tablet size, and the play screen of a --dev run, into
-# docs/screenshots. Needs a release build.
+# Offscreen pictures of the interface (start screen, consent, settings, play, failure) at a
+# 16:9, a 19.5:9 phone and a 4:3 tablet size, the play screen of a --dev run, the same
+# screens in English, and a first run's drag-to-aim hint and lesson, into docs/screenshots.
+# Needs a release build.
 set -e
 cd "$(dirname "$0")/.."
 tool=build/release/tests/panels/dr_panel_shots
@@ -11,3 +12,5 @@ for size in "1920 1080" "2340 1080" "1440 1080"; do
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$tool" docs/screenshots $size
 done
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$tool" docs/screenshots 1920 1080 --dev
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$tool" docs/screenshots 1920 1080 --en
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$tool" docs/screenshots 1920 1080 --lesson

@@ -29,3 +29,4 @@ for f in player_aim chest_room chest_room_no_keys_wide level_progress level_prog
 done
 cp build/release/anim_keyposes_ninja.png build/release/anim_keyposes_enemies.png docs/images/
 scripts/panel_shots.sh
+scripts/level_shots.sh

@@ -15,7 +15,12 @@ int main(int argc, char** argv) {
     return argc > 2 ? 2 : 0;
   }
   const std::filesystem::path dir = argc == 2 ? std::filesystem::path(argv[1]) : engine::Content::Dir();
-  const std::vector<std::string> problems = content::ValidateContent(dir);
+  std::vector<std::string> problems;
+  try {
+    problems = content::ValidateContent(dir);
+  } catch (const engine::ContentError& e) {
+    problems.push_back(e.what());  // one the checks did not collect; still a fault of the content
+  }
   for (const std::string& p : problems) std::printf("%s\n", p.c_str());
   if (problems.empty()) {
     std::printf("%s: the content is sound\n", dir.string().c_str());

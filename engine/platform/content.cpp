@@ -1,6 +1,8 @@
 #include "engine/platform/content.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -97,15 +99,21 @@ std::vector<std::string> ContentNode::Keys() const {
 int32_t ContentNode::AsInt() const {
   const Json& j = J(json_);
   if (!j.is_number_integer()) Fail("expected an integer, found " + std::string(KindName(j)));
-  int64_t v = j.get<int64_t>();
-  if (v < INT32_MIN || v > INT32_MAX) Fail("integer out of range");
-  return static_cast<int32_t>(v);
+  // Integers above INT64_MAX are held unsigned; read as int64 they would wrap.
+  if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t{INT32_MAX} : (j.get<int64_t>() < INT32_MIN ||
+                                                                          j.get<int64_t>() > INT32_MAX))
+    Fail("integer out of range");
+  return static_cast<int32_t>(j.get<int64_t>());
 }
 
 float ContentNode::AsFloat() const {
   const Json& j = J(json_);
   if (!j.is_number()) Fail("expected a number, found " + std::string(KindName(j)));
-  return j.get<float>();
+  const double v = j.get<double>();
+  // Converting a double beyond float's range is undefined, not infinity.
+  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+    Fail("number out of range");
+  return static_cast<float>(v);
 }
 
 bool ContentNode::AsBool() const {
@@ -182,6 +190,9 @@ ContentDocument ContentDocument::Parse(std::string_view text, std::string fileNa
   try {
     doc->json = Json::parse(text);
   } catch (const Json::parse_error& e) {
+    throw ContentError(doc->file, "$", std::string("not valid JSON: ") + e.what());
+  } catch (const Json::exception& e) {
+    // A number beyond double's range (1e400) is an out_of_range error, not a parse error.
     throw ContentError(doc->file, "$", std::string("not valid JSON: ") + e.what());
   }
   ContentDocument d;

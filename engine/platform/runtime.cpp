@@ -1,12 +1,15 @@
 #include "engine/platform/runtime.h"
 
+#include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/input.h"
+#include "engine/platform/save_health.h"
 #include "engine/platform/settings_store.h"
 
 namespace engine {
@@ -25,6 +28,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (config_.seeded) Random::Seed(config_.seed);
   else Random::SeedFromClock();
   if (!config_.dataDir.empty()) DataDir::Override(config_.dataDir);
+  SaveHealth::Reset();
   if (config_.openSettings) Prefs::Open(DataDir::File("settings.sqlite"));
 }
 
@@ -50,6 +54,8 @@ Runtime& Runtime::Current() {
 bool Runtime::HasCurrent() { return g_runtime != nullptr; }
 
 void Runtime::Frame(float realDt) {
+  const auto began = std::chrono::steady_clock::now();
+  waited_ = 0;
   Input::BeginFrame();
   for (auto& m : modules_) m->BeginFrame();
   Time::BeginFrame(realDt);
@@ -79,6 +85,8 @@ void Runtime::Frame(float realDt) {
   for (auto& m : modules_) m->Render();
   world_.EndOfFrame();
   for (auto& m : modules_) m->EndFrame();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  frameStats_.Record(frameCount_++, std::max(0.0, ms - waited_ * 1000.0));
 }
 
 void Runtime::Step(int frames) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/frame_stats.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -89,6 +90,12 @@ class Runtime {
   void SetAutoSimulation(bool on) { autoSimulation_ = on; }
   bool autoSimulation() const { return autoSimulation_; }
   int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+  // Every frame's own time (work, not waits on the display), by frame number from 0.
+  const FrameStats& frameStats() const { return frameStats_; }
+  int64_t frameCount() const { return frameCount_; }
+  // A module that waited (for the display's vsync) tells the loop, so the wait is not
+  // counted as the frame's work.
+  void AddWaitedSeconds(double seconds) { waited_ += seconds; }
   int64_t fixedStepCount() const { return fixedStepCount_; }
 
   // Application hooks (platform shells raise these).
@@ -107,6 +114,9 @@ class Runtime {
   bool quitHooksRan_ = false;
   int fixedStepsLastFrame_ = 0;
   int64_t fixedStepCount_ = 0;
+  FrameStats frameStats_;
+  int64_t frameCount_ = 0;
+  double waited_ = 0;
 };
 
 }  // namespace engine

@@ -3,12 +3,16 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/save_health.h"
 
 namespace engine {
 namespace {
@@ -23,6 +27,28 @@ const char* KindOf(const Value& v) {
   }
 }
 
+// An SQLite failure with its result code, so that damage can be told from a lock or a
+// full disk.
+class SqlError : public std::runtime_error {
+ public:
+  SqlError(int code, const std::string& what) : std::runtime_error(what), rc(code) {}
+  int rc;
+};
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+[[noreturn]] void Fail(sqlite3* db, int rc) {
+  throw SqlError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
 struct Db {
   sqlite3* db = nullptr;
   ~Db() { Close(); }
@@ -31,65 +57,222 @@ struct Db {
     db = nullptr;
   }
   void Exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string msg = err ? err : sqlite3_errmsg(db);
-      sqlite3_free(err);
-      throw std::runtime_error(msg);
-    }
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(db, sqlite3_extended_errcode(db));
   }
 };
 
 struct Stmt {
   sqlite3_stmt* s = nullptr;
   Stmt(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) Fail(db, sqlite3_extended_errcode(db));
   }
   ~Stmt() { sqlite3_finalize(s); }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 };
 
+// "file:" URI of a path, for the read-only forms of opening.
+std::string FileUri(const std::filesystem::path& file, const char* query) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (c == '%' || c == '?' || c == '#' || c <= ' ' || c >= 0x7F) {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0xF];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?" + query;
+}
+
+// One stored row as a value, or nothing when the row is damaged (no key, an unknown kind,
+// a value of the wrong type or out of range).
+std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
+  if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_TEXT) return std::nullopt;
+  std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                  static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+  std::string kind(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+  const int type = sqlite3_column_type(s, 2);
+  if (kind == "int") {
+    if (type != SQLITE_INTEGER) return std::nullopt;
+    sqlite3_int64 v = sqlite3_column_int64(s, 2);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    return std::pair{std::move(key), Value(static_cast<int>(v))};
+  }
+  if (kind == "float") {
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return std::nullopt;
+    double v = sqlite3_column_double(s, 2);
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return std::pair{std::move(key), Value(static_cast<float>(v))};
+  }
+  if (kind == "string") {
+    if (type != SQLITE_TEXT) return std::nullopt;
+    const unsigned char* t = sqlite3_column_text(s, 2);
+    return std::pair{std::move(key),
+                     Value(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, 2))))};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 struct SettingsStore::Impl {
   Db db;
+  Mode mode = Mode::Unavailable;
+  std::string name;  // for the log and SaveHealth
   std::map<std::string, Value, std::less<>> cache;
   std::map<std::string, std::optional<Value>, std::less<>> dirty;
   std::unique_ptr<Stmt> upsert;
   std::unique_ptr<Stmt> remove;
+  int batchDepth = 0;
+  bool saveWanted = false;
 
-  void OpenOrThrow(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-      throw std::runtime_error(db.db ? sqlite3_errmsg(db.db) : "cannot open");
-    sqlite3_busy_timeout(db.db, 2000);
-    db.Exec("PRAGMA journal_mode=WAL");
-    db.Exec("PRAGMA synchronous=FULL");
-    {
-      Stmt check(db.db, "PRAGMA quick_check");
-      if (sqlite3_step(check.s) != SQLITE_ROW ||
-          std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0))) != "ok")
-        throw std::runtime_error("integrity check failed");
+  void CloseDb() {
+    upsert.reset();
+    remove.reset();
+    db.Close();
+  }
+
+  // Opens the connection; `uri` null: read-write at `file`, created if missing.
+  void Connect(const std::filesystem::path& file, const std::string* uri) {
+    CloseDb();
+    int flags = uri ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(uri ? uri->c_str() : file.c_str(), &db.db, flags, nullptr);
+    if (rc != SQLITE_OK) Fail(db.db, db.db ? sqlite3_extended_errcode(db.db) : rc);
+    // A lock held by another process is waited for before it counts as busy.
+    sqlite3_busy_timeout(db.db, 1000);
+    if (!uri) {
+      db.Exec("PRAGMA journal_mode=WAL");
+      db.Exec("PRAGMA synchronous=FULL");
     }
+  }
+
+  void Check() {
+    Stmt check(db.db, "PRAGMA quick_check");
+    int rc = sqlite3_step(check.s);
+    if (rc != SQLITE_ROW) Fail(db.db, sqlite3_extended_errcode(db.db));
+    const unsigned char* answer = sqlite3_column_text(check.s, 0);
+    if (!answer || std::string(reinterpret_cast<const char*>(answer)) != "ok")
+      throw SqlError(SQLITE_CORRUPT, std::string("quick check: ") + (answer ? reinterpret_cast<const char*>(answer) : "?"));
+  }
+
+  void PrepareWrites() {
     db.Exec(
         "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
         "CHECK(kind IN ('int','float','string')), value NOT NULL)");
-    Stmt all(db.db, "SELECT key, kind, value FROM settings");
-    int rc;
-    while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
-      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 0)));
-      std::string kind(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 1)));
-      if (kind == "int") cache[key] = static_cast<int>(sqlite3_column_int64(all.s, 2));
-      else if (kind == "float") cache[key] = static_cast<float>(sqlite3_column_double(all.s, 2));
-      else {
-        const unsigned char* t = sqlite3_column_text(all.s, 2);
-        cache[key] = std::string(t ? reinterpret_cast<const char*>(t) : "",
-                                 static_cast<size_t>(sqlite3_column_bytes(all.s, 2)));
-      }
-    }
-    if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db.db));
     upsert = std::make_unique<Stmt>(db.db, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)");
     remove = std::make_unique<Stmt>(db.db, "DELETE FROM settings WHERE key = ?1");
+  }
+
+  // Reads every row into the cache; returns how many rows were damaged and skipped.
+  int ReadAll() {
+    cache.clear();
+    {
+      Stmt exists(db.db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='settings'");
+      int rc = sqlite3_step(exists.s);
+      if (rc == SQLITE_DONE) return 0;  // a read-only file that never held settings
+      if (rc != SQLITE_ROW) Fail(db.db, sqlite3_extended_errcode(db.db));
+    }
+    Stmt all(db.db, "SELECT key, kind, value FROM settings");
+    int rc, skipped = 0;
+    while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
+      if (auto row = ReadRow(all.s)) cache[row->first] = std::move(row->second);
+      else ++skipped;
+    }
+    if (rc != SQLITE_DONE) Fail(db.db, sqlite3_extended_errcode(db.db));
+    return skipped;
+  }
+
+  // The whole opening: read-write if it can, else read-only, else nothing.
+  void Open(const std::filesystem::path& file) {
+    name = file.filename().string();
+    int skipped = 0;
+    try {
+      Connect(file, nullptr);
+      Check();
+      PrepareWrites();
+      skipped = ReadAll();
+      mode = Mode::ReadWrite;
+    } catch (const SqlError& e) {
+      CloseDb();
+      if (IsDamage(e.rc)) {
+        MoveAsideAndStartEmpty(file, e.what());
+        return;
+      }
+      skipped = OpenReadOnly(file, e);
+    }
+    if (skipped > 0) Log::Warn("settings store ", file.string(), ": skipped ", skipped, " damaged row(s)");
+  }
+
+  int OpenReadOnly(const std::filesystem::path& file, const SqlError& why) {
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(file, ec);
+    // A read-only folder cannot hold SQLite's lock files; "immutable" reads without them.
+    // It is not used for a lock held by another process, which may be writing.
+    std::vector<std::string> uris{FileUri(file, "mode=ro")};
+    if (!IsBusy(why.rc)) uris.push_back(FileUri(file, "mode=ro&immutable=1"));
+    std::string last = why.what();
+    for (const std::string& uri : uris) {
+      if (!existed) break;
+      try {
+        Connect(file, &uri);
+        int skipped = ReadAll();
+        mode = Mode::ReadOnly;
+        Log::Warn("settings store ", file.string(), " is not writable (", why.what(), "); reading it as it is");
+        SaveHealth::Report(name, false, why.what());
+        return skipped;
+      } catch (const SqlError& e) {
+        CloseDb();
+        last = e.what();
+        if (IsDamage(e.rc)) break;
+      }
+    }
+    cache.clear();
+    mode = existed ? Mode::Unavailable : Mode::ReadOnly;
+    if (existed)
+      Log::Error("settings store ", file.string(), " cannot be read (", last,
+                 "); playing from defaults and leaving the file as it is");
+    SaveHealth::Report(name, false, last);
+    return 0;
+  }
+
+  void MoveAsideAndStartEmpty(const std::filesystem::path& file, const std::string& why) {
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path aside = file;
+    aside += ".damaged-" + std::to_string(stamp);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+      // Starting empty over the file would destroy what is left of it.
+      cache.clear();
+      mode = Mode::Unavailable;
+      Log::Error("settings store ", file.string(), " is damaged (", why, ") and cannot be moved aside (", ec.message(),
+                 "); playing from defaults and leaving the file as it is");
+      SaveHealth::Report(name, false, why);
+      return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+      std::filesystem::path side = file, sideAside = aside;
+      side += suffix;
+      sideAside += suffix;
+      std::filesystem::rename(side, sideAside, ec);
+    }
+    Log::Error("settings store ", file.string(), " is damaged (", why, "); moved to ", aside.string(),
+               " and starting empty");
+    try {
+      Connect(file, nullptr);
+      PrepareWrites();
+      cache.clear();
+      mode = Mode::ReadWrite;
+    } catch (const SqlError& e) {
+      CloseDb();
+      mode = Mode::ReadOnly;
+      SaveHealth::Report(name, false, e.what());
+    }
   }
 
   void Put(std::string_view key, Value value) {
@@ -99,46 +282,40 @@ struct SettingsStore::Impl {
     dirty[it->first] = it->second;
   }
 
-  void Reset() {
-    upsert.reset();
-    remove.reset();
-    db.Close();
-    cache.clear();
-    dirty.clear();
+  void Bind(sqlite3_stmt* s, const std::string& key, const std::optional<Value>& value) {
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (!value) return;
+    sqlite3_bind_text(s, 2, KindOf(*value), -1, SQLITE_STATIC);
+    switch (value->index()) {
+      case 0: sqlite3_bind_int64(s, 3, std::get<int>(*value)); break;
+      case 1: sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(*value))); break;
+      default: {
+        const std::string& str = std::get<std::string>(*value);
+        sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
+      }
+    }
+  }
+
+  void Commit() {
+    db.Exec("BEGIN IMMEDIATE");
+    for (auto& [key, value] : dirty) {
+      sqlite3_stmt* s = value ? upsert->s : remove->s;
+      Bind(s, key, value);
+      if (sqlite3_step(s) != SQLITE_DONE) Fail(db.db, sqlite3_extended_errcode(db.db));
+    }
+    db.Exec("COMMIT");
   }
 };
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
-  try {
-    impl_->OpenOrThrow(file_);
-    return;
-  } catch (const std::exception& e) {
-    impl_->Reset();
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
-    std::filesystem::path aside = file_;
-    aside += ".damaged-" + std::to_string(stamp);
-    std::error_code ec;
-    std::filesystem::rename(file_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-      std::filesystem::path side = file_;
-      side += suffix;
-      std::filesystem::path sideAside = aside;
-      sideAside += suffix;
-      std::filesystem::rename(side, sideAside, ec);
-    }
-    Log::Error("settings store ", file_.string(), " is unreadable (", e.what(), "); moved to ", aside.string(),
-               " and starting empty");
-  }
-  try {
-    impl_->OpenOrThrow(file_);
-  } catch (const std::exception& e) {
-    impl_->Reset();
-    Log::Error("settings store ", file_.string(), " cannot be created (", e.what(), "); settings will not persist");
-  }
+  impl_->Open(file_);
 }
 
 SettingsStore::~SettingsStore() = default;
+
+SettingsStore::Mode SettingsStore::mode() const { return impl_->mode; }
+bool SettingsStore::HasUnsavedChanges() const { return !impl_->dirty.empty(); }
 
 int SettingsStore::GetInt(std::string_view key, int d) const {
   auto it = impl_->cache.find(key);
@@ -183,35 +360,40 @@ void SettingsStore::DeleteAll() {
 
 bool SettingsStore::Save() {
   Impl& m = *impl_;
-  if (m.dirty.empty()) return true;
-  if (!m.db.db) return false;
-  try {
-    m.db.Exec("BEGIN IMMEDIATE");
-    for (auto& [key, value] : m.dirty) {
-      sqlite3_stmt* s = value ? m.upsert->s : m.remove->s;
-      sqlite3_reset(s);
-      sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (value) {
-        sqlite3_bind_text(s, 2, KindOf(*value), -1, SQLITE_STATIC);
-        switch (value->index()) {
-          case 0: sqlite3_bind_int64(s, 3, std::get<int>(*value)); break;
-          case 1: sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(*value))); break;
-          default: {
-            const std::string& str = std::get<std::string>(*value);
-            sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
-          }
-        }
-      }
-      if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(m.db.db));
-    }
-    m.db.Exec("COMMIT");
-    m.dirty.clear();
+  if (m.batchDepth > 0) {
+    m.saveWanted = true;
     return true;
-  } catch (const std::exception& e) {
-    sqlite3_exec(m.db.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    Log::Error("settings store save failed: ", e.what());
+  }
+  m.saveWanted = false;
+  if (m.dirty.empty()) return true;
+  if (m.mode == Mode::Unavailable) return false;
+  try {
+    if (m.mode == Mode::ReadOnly) {
+      // The folder may be writable again (space freed, the lock released).
+      m.Connect(file_, nullptr);
+      m.PrepareWrites();
+      m.mode = Mode::ReadWrite;
+    }
+    m.Commit();
+    m.dirty.clear();
+    SaveHealth::Report(m.name, true);
+    return true;
+  } catch (const SqlError& e) {
+    // The changes stay in memory; the next Save reconnects and tries again, since after
+    // an I/O error SQLite's connection may not recover by itself.
+    if (m.db.db) sqlite3_exec(m.db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m.CloseDb();
+    m.mode = Mode::ReadOnly;
+    SaveHealth::Report(m.name, false, e.what());
     return false;
   }
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.impl_->batchDepth; }
+
+SettingsStore::Batch::~Batch() {
+  Impl& m = *store_.impl_;
+  if (--m.batchDepth == 0 && m.saveWanted) store_.Save();
 }
 
 SettingsStore& Prefs::Store() {

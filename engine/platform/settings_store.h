@@ -3,7 +3,13 @@
 // Backed by SQLite (settings.sqlite in the data folder); reads come from an in-memory
 // cache; Set* changes the cache and the pending write set; Save() commits durably.
 // A typed read of a key stored with another kind returns the default.
-// A damaged database is moved aside and the store starts empty (and says so in the log).
+//
+// Only a damaged database (SQLite says corrupt or not a database, or the quick check fails)
+// is moved aside, and the store starts empty. A database that is busy (another process), on
+// a full disk or in a read-only folder is read as it is: play goes on with the old data, the
+// changes stay in memory and every Save tries again (SaveHealth tells the player). A file
+// that could not be read at all is never written over in that session. A damaged row is
+// skipped, not the store.
 
 #include <filesystem>
 #include <memory>
@@ -29,8 +35,31 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  // Commits every change since the last save; false (logged) if the disk refused.
+  // Commits every change since the last save in one transaction; false if the disk
+  // refused, in which case the changes stay pending for the next Save.
   bool Save();
+
+  enum class Mode {
+    ReadWrite,
+    ReadOnly,     // read, but not writable now: saves are retried
+    Unavailable,  // the file could not be read: it is never written over
+  };
+  Mode mode() const;
+  // Changes that are in memory but not yet on disk.
+  bool HasUnsavedChanges() const;
+
+  // Several writes that belong together (a purchase: the coins and the skin): while a
+  // batch is open Save only marks, and the outermost batch commits everything at once.
+  class Batch {
+   public:
+    explicit Batch(SettingsStore& store);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    SettingsStore& store_;
+  };
 
   const std::filesystem::path& file() const { return file_; }
 
@@ -57,6 +86,11 @@ class Prefs {
   static bool HasKey(std::string_view key) { return Store().HasKey(key); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static bool Save() { return Store().Save(); }
+  // A batch on the game's store (see SettingsStore::Batch).
+  class Batch : public SettingsStore::Batch {
+   public:
+    Batch() : SettingsStore::Batch(Store()) {}
+  };
 
  private:
   static inline std::unique_ptr<SettingsStore> current_;

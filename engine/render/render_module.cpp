@@ -1,5 +1,7 @@
 #include "engine/render/render_module.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -92,6 +94,22 @@ void RenderModule::RenderFrame() {
                  (cameras[0]->clearFlags == CameraClearFlags::Skybox ||
                   cameras[0]->clearFlags == CameraClearFlags::SolidColor);
   device_->BeginFrame(area, stats_, !covered || letterboxed);
+  float scale = 1.0f;
+  if (fixedScale_) {
+    scale = *fixedScale_;
+  } else if (device_->softwareRasteriser()) {
+    // Measured with two rasteriser threads: stretching the smaller view over the window
+    // costs a software rasteriser more than the pixels it saves (a real stage at half
+    // size took longer than at full size), so its view stays at full size.
+    scale = 1.0f;
+  } else if (Runtime::HasCurrent() && Runtime::Current().frameStats().count() > 0) {
+    // The frame before this one (this frame's time is recorded once it ends).
+    scale = dynamic_.Update(Runtime::Current().frameStats().lastMs());
+  } else {
+    scale = dynamic_.scale();
+  }
+  device_->BeginScene(scale);
+  lastScale_ = static_cast<float>(device_->sceneWidth()) / static_cast<float>(std::max(area.width, 1));
 
   std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
   DrawList list;
@@ -124,11 +142,26 @@ void RenderModule::RenderFrame() {
     device_->DrawItems(list.items, view);
     cam->RaisePostRender();
   }
+  device_->EndScene();
   device_->DrawOverlays();
   if (capture_) lastFrame_ = device_->ReadPixels();
   device_->EndFrame();
+  // The controller's frame times must hold the pixel work, which the device would
+  // otherwise carry over into the next frame, out of sight of the measure. Waiting for it
+  // costs the overlap of this frame's drawing with the next frame's logic, so only a live
+  // controller asks for it.
+  if (!fixedScale_ && !device_->softwareRasteriser()) device_->Finish();
+  const auto before = std::chrono::steady_clock::now();
   surface_->Present();
+  if (presentWaits_ && Runtime::HasCurrent())
+    Runtime::Current().AddWaitedSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
   Graphics::ClearQueue();
+}
+
+void RenderModule::SetRenderScale(std::optional<float> fixed) {
+  if (fixed) fixed = std::clamp(*fixed, 0.5f, 1.0f);
+  fixedScale_ = fixed;
+  dynamic_.Reset(fixed.value_or(1.0f));
 }
 
 bool RenderModule::Screenshot(const std::filesystem::path& png) {

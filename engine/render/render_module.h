@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform/runtime.h"
+#include "engine/render/dynamic_resolution.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -69,6 +71,16 @@ class RenderModule : public Module {
   // Renders a frame and writes it as PNG; false (with a log line) on failure.
   bool Screenshot(const std::filesystem::path& png);
   const RenderStats& stats() const { return stats_; }
+  // The 3D view's size as a scale of the frame (0.5 .. 1): fixed (the default, at 1), or
+  // chosen every frame from the measured frame times (nullopt: dynamic resolution; a
+  // software rasteriser keeps 1, stretching costs it more than it saves). The interface
+  // is always drawn at full size.
+  void SetRenderScale(std::optional<float> fixed);
+  // The scale the last frame's 3D view was drawn at.
+  float renderScale() const { return lastScale_; }
+  // With vsync, presenting waits for the display: that wait is left out of the frame time
+  // (the desktop window turns it on).
+  void SetPresentWaitsForDisplay(bool on) { presentWaits_ = on; }
   // Blocks until the device has finished every submitted frame (benchmarks).
   void WaitForGpu();
   // GL_RENDERER of the device, or "null".
@@ -83,6 +95,10 @@ class RenderModule : public Module {
   RenderStats stats_;
   bool capture_ = false;
   bool draw_ = true;
+  std::optional<float> fixedScale_ = 1.0f;
+  DynamicResolution dynamic_;
+  float lastScale_ = 1.0f;
+  bool presentWaits_ = false;
 };
 
 }  // namespace engine

@@ -162,6 +162,7 @@ void World::DoLoad(int index) {
   } catch (const std::exception& e) {
     // A scene that fails to build is not run half-built.
     Log::Error("scene '", entry.name, "' failed to load: ", e.what());
+    loadFailure_ = e.what();
     for (auto& r : active_->roots_) Destroy(r.get());
     pendingAwake_.clear();
   }

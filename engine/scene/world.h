@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -92,6 +93,9 @@ class World {
   Scene& activeScene() { return *active_; }
   Scene& persistentScene() { return *persistent_; }
   bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+  // Why the last scene failed to build (its builder threw), once; empty when none did.
+  // The scene is not run half-built; the game decides whether to go on.
+  std::string TakeLoadFailure() { return std::exchange(loadFailure_, {}); }
 
   // Construction brackets (see the rules above). Nestable.
   void BeginConstruction() { ++constructionDepth_; }
@@ -179,6 +183,7 @@ class World {
   RoutineScheduler routines_;
   int constructionDepth_ = 0;
   int pendingLoad_ = -1;
+  std::string loadFailure_;
   template <class T>
   static constexpr char AttachmentTag = 0;
   std::unordered_map<const void*, std::shared_ptr<void>> attachments_;

@@ -51,6 +51,9 @@ UiDrawList Canvas::BuildDrawList() const {
   UiDrawList list;
   UiMesh mesh;
   VisitGraphics([&](Graphic& g, const WidgetFrame& f) {
+    // A fully transparent graphic changes no pixel; some cover the whole screen to catch
+    // presses (a tap-to-skip area), and blending them costs a full-screen pass.
+    if (g.drawColor().a <= 0) return;
     mesh.Clear();
     g.PopulateMesh(mesh, f);
     list.Append(mesh);

@@ -1,8 +1,18 @@
 #include "src/audio/game_sounds.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "engine/audio/synth.h"
+#include "engine/core/log.h"
+#include "engine/platform/atomic_file.h"
 
 using namespace engine::synth;
 
@@ -258,25 +268,179 @@ std::vector<float> Key() {
 
 }  // namespace game_sounds
 
+namespace {
+
+struct SoundRecipe {
+  const char* name;
+  int channels;
+  std::vector<float> (*make)();
+};
+// In the order of GameSounds::All(). The music, by far the longest, is made first when
+// the set is synthesised, so it does not finish last.
+const SoundRecipe kRecipes[] = {
+    {"cut1", 1, [] { return game_sounds::Cut(0); }},
+    {"cut2", 1, [] { return game_sounds::Cut(1); }},
+    {"cut3", 1, [] { return game_sounds::Cut(2); }},
+    {"cut4", 1, [] { return game_sounds::Cut(3); }},
+    {"leap", 1, game_sounds::Leap},
+    {"enemy_warning", 1, game_sounds::EnemyWarning},
+    {"enemy_shot", 1, game_sounds::EnemyShot},
+    {"click", 1, game_sounds::Click},
+    {"win", 2, game_sounds::Win},
+    {"lose", 2, game_sounds::Lose},
+    {"music", 2, game_sounds::Music},
+    {"glass_break", 1, game_sounds::GlassBreak},
+    {"kill", 1, game_sounds::Kill},
+    {"coin", 1, game_sounds::Coin},
+    {"key", 1, game_sounds::Key},
+};
+constexpr size_t kClipCount = std::size(kRecipes);
+
+GameSounds AssembleSounds(std::vector<engine::AudioClipPtr> c) {
+  GameSounds g;
+  g.cuts = {c[0], c[1], c[2], c[3]};
+  g.leap = c[4];
+  g.enemyWarning = c[5];
+  g.enemyShot = c[6];
+  g.click = c[7];
+  g.win = c[8];
+  g.lose = c[9];
+  g.music = c[10];
+  g.glassBreak = c[11];
+  g.kill = c[12];
+  g.coin = c[13];
+  g.key = c[14];
+  return g;
+}
+
+// Every recipe on a worker thread of its own: the set takes as long as the music does.
+std::vector<engine::AudioClipPtr> SynthesiseEverySound() {
+  std::vector<std::future<std::vector<float>>> jobs(kClipCount);
+  for (size_t i : {size_t{10}, size_t{9}, size_t{8}, size_t{5}})
+    jobs[i] = std::async(std::launch::async, kRecipes[i].make);
+  for (size_t i = 0; i < kClipCount; ++i)
+    if (!jobs[i].valid()) jobs[i] = std::async(std::launch::async, kRecipes[i].make);
+  std::vector<engine::AudioClipPtr> clips;
+  for (size_t i = 0; i < kClipCount; ++i)
+    clips.push_back(engine::MakeClip(kRecipes[i].name, GameSounds::kSampleRate, kRecipes[i].channels, jobs[i].get()));
+  return clips;
+}
+
+// The baked file: "DRSOUND1", the clip count, then per clip its name (length-prefixed),
+// sample rate, channels and sample count as little-endian 32-bit integers, and its samples
+// as 32-bit floats, exactly as the synthesiser made them.
+constexpr char kBakedMagic[8] = {'D', 'R', 'S', 'O', 'U', 'N', 'D', '1'};
+
+void PutSoundU32(std::string& out, uint32_t v) {
+  for (int b = 0; b < 4; ++b) out += static_cast<char>((v >> (8 * b)) & 0xff);
+}
+
+bool ReadSoundU32(std::istream& in, uint32_t& v) {
+  unsigned char b[4];
+  if (!in.read(reinterpret_cast<char*>(b), 4)) return false;
+  v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+// The clips of a baked file, or why it cannot be used (missing, damaged, made from other
+// recipes).
+std::optional<std::vector<engine::AudioClipPtr>> LoadBaked(const std::filesystem::path& file, std::string& why) {
+  static_assert(std::endian::native == std::endian::little, "baked samples are little-endian floats");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    why = "cannot open it";
+    return std::nullopt;
+  }
+  char magic[8];
+  uint32_t count = 0;
+  if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kBakedMagic) || !ReadSoundU32(in, count) || count != kClipCount) {
+    why = "not a baked sound set of this game";
+    return std::nullopt;
+  }
+  std::vector<engine::AudioClipPtr> clips;
+  for (const SoundRecipe& r : kRecipes) {
+    uint32_t nameLength = 0, rate = 0, channels = 0, samples = 0;
+    std::string name;
+    if (ReadSoundU32(in, nameLength) && nameLength < 64) {
+      name.resize(nameLength);
+      in.read(name.data(), nameLength);
+    }
+    if (!in || name != r.name || !ReadSoundU32(in, rate) || !ReadSoundU32(in, channels) || !ReadSoundU32(in, samples) ||
+        rate != GameSounds::kSampleRate || channels != static_cast<uint32_t>(r.channels) || samples > (1u << 26)) {
+      why = "clip \"" + std::string(r.name) + "\" is missing or damaged";
+      return std::nullopt;
+    }
+    std::vector<float> data(samples);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(samples * sizeof(float)))) {
+      why = "clip \"" + std::string(r.name) + "\" is cut short";
+      return std::nullopt;
+    }
+    clips.push_back(engine::MakeClip(r.name, static_cast<int>(rate), r.channels, std::move(data)));
+  }
+  return clips;
+}
+
+std::filesystem::path BakedSoundsFile() {
+  if (const char* env = std::getenv("DR_SOUNDS_FILE"); env && *env) return env;
+#ifdef DR_DEFAULT_SOUNDS_FILE
+  return DR_DEFAULT_SOUNDS_FILE;
+#else
+  return {};
+#endif
+}
+
+GameSounds MakeSoundSet() {
+  if (const std::filesystem::path file = BakedSoundsFile(); !file.empty()) {
+    std::string why;
+    if (auto clips = LoadBaked(file, why)) return AssembleSounds(std::move(*clips));
+    engine::Log::Warn("sounds: " + file.string() + ": " + why + "; synthesising them instead");
+  }
+  return AssembleSounds(SynthesiseEverySound());
+}
+
+}  // namespace
+
 const GameSounds& GameSounds::Get() {
-  static const GameSounds sounds = [] {
-    using engine::MakeClip;
-    GameSounds g;
-    for (int v = 0; v < 4; ++v) g.cuts.push_back(MakeClip("cut" + std::to_string(v + 1), kSampleRate, 1, game_sounds::Cut(v)));
-    g.leap = MakeClip("leap", kSampleRate, 1, game_sounds::Leap());
-    g.enemyWarning = MakeClip("enemy_warning", kSampleRate, 1, game_sounds::EnemyWarning());
-    g.enemyShot = MakeClip("enemy_shot", kSampleRate, 1, game_sounds::EnemyShot());
-    g.click = MakeClip("click", kSampleRate, 1, game_sounds::Click());
-    g.win = MakeClip("win", kSampleRate, 2, game_sounds::Win());
-    g.lose = MakeClip("lose", kSampleRate, 2, game_sounds::Lose());
-    g.music = MakeClip("music", kSampleRate, 2, game_sounds::Music());
-    g.glassBreak = MakeClip("glass_break", kSampleRate, 1, game_sounds::GlassBreak());
-    g.kill = MakeClip("kill", kSampleRate, 1, game_sounds::Kill());
-    g.coin = MakeClip("coin", kSampleRate, 1, game_sounds::Coin());
-    g.key = MakeClip("key", kSampleRate, 1, game_sounds::Key());
-    return g;
-  }();
+  static const GameSounds sounds = MakeSoundSet();
   return sounds;
+}
+
+GameSounds GameSounds::Synthesised() { return AssembleSounds(SynthesiseEverySound()); }
+
+void GameSounds::Prefetch() {
+  // Waited for at exit by the future's destructor, so the set is never torn down half made.
+  static const std::future<void> loading = std::async(std::launch::async, [] { Get(); });
+}
+
+bool GameSounds::Bake(const std::filesystem::path& file) {
+  std::vector<engine::AudioClipPtr> clips = SynthesiseEverySound();
+  std::string out(kBakedMagic, kBakedMagic + 8);
+  PutSoundU32(out, static_cast<uint32_t>(clips.size()));
+  for (const auto& c : clips) {
+    PutSoundU32(out, static_cast<uint32_t>(c->name().size()));
+    out += c->name();
+    PutSoundU32(out, static_cast<uint32_t>(c->sampleRate()));
+    PutSoundU32(out, static_cast<uint32_t>(c->channels()));
+    PutSoundU32(out, static_cast<uint32_t>(c->samples().size()));
+    out.append(reinterpret_cast<const char*>(c->data()), c->samples().size() * sizeof(float));
+  }
+  return engine::WriteFileAtomically(file, out);
+}
+
+bool GameSounds::BakedFileMatches(const std::filesystem::path& file, std::string* why) {
+  std::string reason;
+  auto baked = LoadBaked(file, reason);
+  if (!baked) {
+    if (why) *why = reason;
+    return false;
+  }
+  std::vector<engine::AudioClipPtr> made = SynthesiseEverySound();
+  for (size_t i = 0; i < kClipCount; ++i)
+    if ((*baked)[i]->samples() != made[i]->samples()) {
+      if (why) *why = "clip \"" + made[i]->name() + "\" differs from what the synthesiser makes";
+      return false;
+    }
+  return true;
 }
 
 std::vector<engine::AudioClipPtr> GameSounds::All() const {

@@ -10,16 +10,21 @@
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
+#include "src/content/color_schemes.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
+#include "src/content/strings_check.h"
 #include "src/enemies/enemy/weapon_templates.h"
 #include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
+#include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/services/services_config.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
 
 namespace content {
@@ -44,19 +49,33 @@ struct StageInfo {
   StageDef def;
 };
 
-// The enemy kinds by template name, for what must stand on a surface and what flies.
-std::map<std::string, EnemyKind> EnemyKinds(const std::filesystem::path& dir) {
-  std::map<std::string, EnemyKind> kinds;
+// The enemy templates by name: their kind (for what must stand on a surface and what
+// flies), their weapon and their file.
+struct EnemyInfo {
+  EnemyKind kind = EnemyKind::Soldier;
+  std::string weapon;
+  std::string file;
+};
+
+std::map<std::string, EnemyInfo> EnemyCatalogue(const std::filesystem::path& dir) {
+  std::map<std::string, EnemyInfo> enemies;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().extension() != ".json") continue;
     try {
-      const EnemyDef def = ParseEnemy(ContentDocument::Load(it->path()).Root());
-      kinds[def.name] = def.kind;
+      ContentDocument doc = ContentDocument::Load(it->path());
+      const EnemyDef def = ParseEnemy(doc.Root());
+      enemies[def.name] = {def.kind, def.weapon.name, doc.file()};
     } catch (const engine::ContentError&) {
       // Reported where the enemies are registered.
     }
   }
+  return enemies;
+}
+
+std::map<std::string, EnemyKind> EnemyKinds(const std::map<std::string, EnemyInfo>& enemies) {
+  std::map<std::string, EnemyKind> kinds;
+  for (const auto& [name, info] : enemies) kinds[name] = info.kind;
   return kinds;
 }
 
@@ -169,6 +188,74 @@ bool HasArt(const std::filesystem::path& dir, const std::string& sprite) {
   std::error_code ec;
   return !sprite.empty() && (std::filesystem::exists(dir / "art" / (sprite + ".svg"), ec) ||
                              std::filesystem::exists(dir / "art" / (sprite + ".png"), ec));
+}
+
+// Each stage of a level asks something new of the player: no room is played twice in one
+// level (or in one of the repeat level's stage sets).
+void CheckRoomsDiffer(const std::vector<ContentNode>& list, ContentProblems& problems) {
+  std::map<std::string, size_t> first;
+  for (size_t i = 0; i < list.size(); ++i)
+    problems.Check([&] {
+      const std::string name = list[i].AsString();
+      auto [at, fresh] = first.emplace(name, i);
+      if (!fresh)
+        list[i].Fail(Quoted(name) + " is also stage " + std::to_string(at->second) + " of this level");
+    });
+}
+
+// The picture of a level's place, shown on the level panel and the progress bar's strip.
+void CheckLocationPicture(const std::filesystem::path& dir, const ContentNode& level, ContentProblems& problems) {
+  problems.Check([&] {
+    const std::string sprite = level.String("menuBackground", "");
+    if (!HasArt(dir, sprite)) level.Fail("menuBackground", "no picture " + Quoted(sprite) + " in art/");
+  });
+}
+
+// Every enemy template and every weapon stands in at least this many rooms, so each is met
+// more than once on the way up; bosses come with the levels instead.
+constexpr int kRoomsPerKind = 3;
+
+void CheckKindsAcrossRooms(const std::filesystem::path& dir, const std::map<std::string, StageInfo>& stages,
+                           const std::map<std::string, EnemyInfo>& enemies, ContentProblems& problems) {
+  std::map<std::string, std::set<std::string>> enemyRooms, weaponRooms;
+  for (const auto& [room, info] : stages)
+    for (const EnemyMarker& m : info.def.enemies) {
+      enemyRooms[m.name].insert(room);
+      if (auto e = enemies.find(m.name); e != enemies.end()) weaponRooms[e->second.weapon].insert(room);
+    }
+  auto rooms = [](size_t n) { return std::to_string(n) + (n == 1 ? " room" : " rooms"); };
+  for (const auto& [name, info] : enemies) {
+    if (name.rfind("Boss", 0) == 0) continue;
+    const size_t n = enemyRooms[name].size();
+    if (n < kRoomsPerKind)
+      problems.Add(info.file, "$.name",
+                   Quoted(name) + " stands in " + rooms(n) + "; every enemy stands in at least " +
+                       std::to_string(kRoomsPerKind));
+  }
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "weapons.json");
+    const ContentNode list = doc.Root().Child("weapons");
+    for (const std::string& weapon : list.Keys()) {
+      const size_t n = weaponRooms[weapon].size();
+      if (n < kRoomsPerKind)
+        problems.Add(doc.file(), list.path() + "." + weapon,
+                     Quoted(weapon) + " is held in " + rooms(n) + "; every weapon is met in at least " +
+                         std::to_string(kRoomsPerKind));
+    }
+  });
+}
+
+// Every line of the dialogue carries its English beside the Chinese shown in the game.
+void CheckDialogueLanguages(const std::filesystem::path& dir, ContentProblems& problems) {
+  problems.Check([&] {
+    ContentDocument doc = ContentDocument::Load(dir / "resources" / "DialogueData.json");
+    for (const ContentNode& entry : doc.Root().Array("StagesDialogueData"))
+      for (const ContentNode& r : entry.Array("Replicas")) {
+        if (r.String("Text", "").empty()) problems.Add(doc.file(), r.path() + ".Text", "the line has no Chinese text");
+        if (r.String("English", "").empty())
+          problems.Add(doc.file(), r.path() + ".English", "the line has no English text");
+      }
+  });
 }
 
 // Every boss has exactly one icon on the level progress bar, and every icon its picture.
@@ -287,18 +374,38 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   });
   std::vector<std::string> enemyNames;
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
-  const std::map<std::string, StageInfo> stages =
-      CheckStages(dir / "stages", camera, EnemyKinds(dir / "enemies"), problems);
+  const std::map<std::string, EnemyInfo> enemies = EnemyCatalogue(dir / "enemies");
+  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, EnemyKinds(enemies), problems);
+  CheckKindsAcrossRooms(dir, stages, enemies, problems);
+  // The scenes' own reader asks the template registry for the rooms they name; rooms
+  // that failed to load were reported above and are not stood in for.
+  for (const auto& [name, info] : stages)
+    if (!engine::Templates::Has(name)) engine::Templates::Register(name, [](engine::SceneObject&) {});
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
+  // The files the game reads while it builds a scene, through the game's own readers.
+  problems.Check([&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
+  problems.Check([&] { Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root()); });
+  {
+    const std::string file = (dir / "services.json").string();
+    const Services::ConfigResult services = Services::LoadServicesConfig(file);
+    if (!services.config)
+      problems.Add(file, "$", services.error.rfind(file + ": ", 0) == 0 ? services.error.substr(file.size() + 2) : services.error);
+  }
+  problems.Check([&] {
+    if (LoadColorSchemes(dir / "color_schemes.json").empty())
+      ContentDocument::Load(dir / "color_schemes.json").Root().Fail("schemes", "no colour scheme");
+  });
   // Every boss the scenes name, with where it is named; and the catalogue's own bosses.
   std::map<std::string, std::string> bosses;
   for (const std::string& name : enemyNames)
     if (name.rfind("Boss", 0) == 0) bosses.emplace(name, "enemies/");
   std::vector<int> levelStageCounts;
   int repeatStageCount = 0;
+  int previousFighters = 0;
 
   std::optional<Narrative::DialogueData> dialogue;
   problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
+  CheckTexts(dir, problems);
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
     const std::vector<DifficultyConfig> configs = ParseDifficultyConfigs(doc.Root());
@@ -325,13 +432,24 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         ContentDocument scene = ContentDocument::Load(dir / path);
         if (i == 0) return;  // the start-up scene
         const ContentNode root = scene.Root();
+        ParseLevelScene(root, name);  // every field the game reads, as the game reads it
         if (SceneLoad::IsRepeatScene(name)) {
           const std::vector<ContentNode> sets = root.Array("levelStages");
           if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
+          std::set<std::string> drawn;
           for (const ContentNode& set : sets) {
             const std::vector<ContentNode> list = set.Array("stages");
-            for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+            for (const ContentNode& s : list) {
+              CheckStageRef(s, stages, problems);
+              problems.Check([&] { drawn.insert(s.AsString()); });
+            }
+            CheckRoomsDiffer(list, problems);
+            CheckLocationPicture(dir, set, problems);
           }
+          // The endless level is where every room is met again.
+          for (const auto& [room, info] : stages)
+            if (!drawn.count(room))
+              problems.Add(scene.file(), root.path() + ".levelStages", "no stage set draws " + Quoted(room));
           for (const ContentNode& set : sets) {
             const int n = static_cast<int>(set.Array("stages").size());
             repeatStageCount = repeatStageCount > 0 ? std::min(repeatStageCount, n) : n;
@@ -352,7 +470,20 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
         for (const ContentNode& s : list) CheckStageRef(s, stages, problems);
+        CheckRoomsDiffer(list, problems);
+        CheckLocationPicture(dir, root, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
+        // The climb gets harder by its content too: the fights of a level (every stage
+        // after the boss's greeting) place at least as many enemies as the level before.
+        int fighters = 0;
+        for (size_t k = 1; k < list.size(); ++k)
+          if (auto room = stages.find(list[k].AsString()); room != stages.end())
+            fighters += static_cast<int>(room->second.def.enemies.size());
+        if (fighters < previousFighters)
+          problems.Add(scene.file(), root.path() + ".stages",
+                       "level " + std::to_string(level->NumerLevel) + "'s fights place " + std::to_string(fighters) +
+                           " enemies, fewer than the " + std::to_string(previousFighters) + " of the level before");
+        previousFighters = fighters;
         if (auto boss = root.Optional("boss")) {
           CheckBossRef(*boss, problems);
           problems.Check([&] { bosses[boss->AsString()] = name; });
@@ -370,6 +501,7 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     }
   });
   CheckBossIcons(dir, bosses, problems);
+  CheckDialogueLanguages(dir, problems);
   CheckSkins(dir, levelStageCounts, repeatStageCount, problems);
   return problems.lines();
 }

@@ -41,11 +41,13 @@
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
 #include "engine/ui/canvas.h"
+#include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/gdpr.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/ui/language.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/skin_panels.h"
@@ -63,6 +65,8 @@ namespace {
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
+  // Before any widget is built: every screen is made in the chosen language.
+  Game::UI::ChooseLanguageOnStart();
   Services::SpawnServiceObjects();
   // The consent window's accept control clicks like every other control of the game.
   GDPR::SetClickSound([] {
@@ -316,6 +320,8 @@ void LoadGameContent(engine::World& world) {
   LoadColorSchemes();
   LoadExitArrow();
   Narrative::RegisterReplicaTemplates();
+  // Read now so that a fault in it stops the game at start-up, naming the file and field.
+  Narrative::DialogueDataController::GetInstance();
   RegisterStageTemplates();
   engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {

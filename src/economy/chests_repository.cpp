@@ -1,14 +1,13 @@
 #include "src/economy/chests_repository.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/stored_json.h"
 #include "engine/scene/scene_object.h"
 
 namespace Game::Chests {
 
-using Json = nlohmann::ordered_json;
+using Json = engine::stored::Json;
 
 std::string ToJson(const WoodChestsLevelsData& data) {
   Json levels = Json::array();
@@ -23,24 +22,41 @@ std::string ToJson(const WoodChestsLevelsData& data) {
   return root.dump();
 }
 
-WoodChestsLevelsData FromJson(std::string_view text) {
+WoodChestsLevelsData FromJson(std::string_view text, bool* damaged) {
+  namespace st = engine::stored;
   WoodChestsLevelsData out;
-  try {
-    Json root = Json::parse(text);
-    for (const Json& level : root.at("ChestsLevelsData")) {
+  int skipped = 0;
+  st::Json root = st::Json::parse(text, nullptr, false);
+  const st::Json* levels = nullptr;
+  if (root.is_object() && root.contains("ChestsLevelsData") && root["ChestsLevelsData"].is_array())
+    levels = &root["ChestsLevelsData"];
+  else
+    ++skipped;
+  // One unreadable record costs that record, not the others.
+  for (const st::Json& level : levels ? *levels : st::Json::array()) {
+    try {
       WoodChestLevelData l;
-      l.LevelNum = level.at("LevelNum").get<int32_t>();
-      l.StageNum = level.at("StageNum").get<int32_t>();
-      for (const Json& c : level.at("ChestsData"))
-        l.ChestsData.push_back({c.at("Name").get<std::string>(), c.at("IsOpened").get<bool>(),
-                                c.at("WithKey").get<bool>()});
+      l.LevelNum = st::Int32(st::Field(level, "LevelNum"));
+      l.StageNum = st::Int32(st::Field(level, "StageNum"));
+      const st::Json& chests = st::Field(level, "ChestsData");
+      if (!chests.is_array()) throw st::BadValue("ChestsData is not a list");
+      for (const st::Json& c : chests) {
+        try {
+          l.ChestsData.push_back({st::String(st::Field(c, "Name")), st::Bool(st::Field(c, "IsOpened")),
+                                  st::Bool(st::Field(c, "WithKey"))});
+        } catch (const std::exception&) {
+          ++skipped;
+        }
+      }
       out.ChestsLevelsData.push_back(std::move(l));
+    } catch (const std::exception&) {
+      ++skipped;
     }
-  } catch (const Json::exception& e) {
-    engine::Log::Warn(std::string("settings \"") + ChestsRepository::WoodChestsDataKey +
-                      "\": unreadable chest records, starting from empty ones (" + e.what() + ")");
-    return {};
   }
+  if (skipped > 0)
+    engine::Log::Warn(std::string("settings \"") + ChestsRepository::WoodChestsDataKey + "\": skipped " +
+                      std::to_string(skipped) + " unreadable chest record(s)");
+  if (damaged) *damaged = skipped > 0;
   return out;
 }
 
@@ -63,7 +79,12 @@ void ChestsRepository::OnApplicationQuit() { SaveChestsData(); }
 
 WoodChestsLevelsData ChestsRepository::LoadChestsData() const {
   if (!store_.HasKey(WoodChestsDataKey)) return {};
-  return FromJson(store_.GetString(WoodChestsDataKey));
+  const std::string text = store_.GetString(WoodChestsDataKey);
+  bool damaged = false;
+  WoodChestsLevelsData data = FromJson(text, &damaged);
+  // The records are written back whole when the game leaves: the damaged text is kept first.
+  if (damaged) engine::stored::KeepDamagedValue(store_, WoodChestsDataKey, text);
+  return data;
 }
 
 void ChestsRepository::SaveChestsData() const {

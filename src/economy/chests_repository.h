@@ -37,8 +37,9 @@ struct WoodChestsLevelsData {
 // The stored text: {"ChestsLevelsData":[{"LevelNum":1,"StageNum":0,"ChestsData":[{"Name":..,
 // "IsOpened":..,"WithKey":..}]}]}, members in exactly this order, no whitespace.
 std::string ToJson(const WoodChestsLevelsData& data);
-// Empty records (and a log line naming the key) for text that is not such a record.
-WoodChestsLevelsData FromJson(std::string_view text);
+// The readable records of the text (a log line names the key when some are not);
+// `damaged` tells whether any part could not be read.
+WoodChestsLevelsData FromJson(std::string_view text, bool* damaged = nullptr);
 
 class ChestsRepository : public engine::Component {
  public:

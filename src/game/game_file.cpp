@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/data_dir.h"
+#include "src/game/base_level.h"
 
 using namespace engine;
 
@@ -55,8 +57,11 @@ std::optional<GameFile> GameFile::Deserialize(std::string_view bytes) {
   GameFile f;
   f.CurrentLevel = static_cast<int32_t>(GetU32(bytes, 8));
   f.CurrentStage = static_cast<int32_t>(GetU32(bytes, 12));
-  // Levels count from 1 and stages from 0; anything else is not a place in the game.
-  if (f.CurrentLevel < 1 || f.CurrentStage < 0) return std::nullopt;
+  // Levels count from 1 and stages from 0; anything else is not a place in the game. The
+  // level is bounded so that the next level's number cannot overflow.
+  if (f.CurrentLevel < 1 || f.CurrentLevel > kMaxLevel || f.CurrentStage < 0) return std::nullopt;
+  // A stage past the level's end names no stage to load: the saved level starts over.
+  if (f.CurrentStage >= BaseLevel::StageCountOnLevel) f.CurrentStage = 0;
   return f;
 }
 
@@ -73,7 +78,8 @@ bool FileSystem::SaveFileTo(const std::filesystem::path& file, const GameFile& r
 GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return GameFile::Default();
-  std::optional<std::string> bytes = ReadWholeFile(file);
+  // A record is a few bytes; anything much larger is not ours and is not read.
+  std::optional<std::string> bytes = ReadWholeFile(file, 4096);
   if (!bytes) {
     Log::Warn("cannot read the save file ", file.string(), "; starting from level 1");
     return GameFile::Default();
@@ -86,9 +92,33 @@ GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
   return *record;
 }
 
-bool FileSystem::SaveFile(const GameFile& file) { return SaveFileTo(FullPath(), file); }
+namespace {
+// The last record the disk refused, so that play goes on from it and it is written as soon
+// as the disk takes it.
+std::optional<std::pair<std::filesystem::path, GameFile>> g_unsaved;
+}  // namespace
 
-GameFile FileSystem::LoadFile() { return LoadFileFrom(FullPath()); }
+bool FileSystem::SaveFile(const GameFile& file) {
+  const std::filesystem::path where = FullPath();
+  if (SaveFileTo(where, file)) {
+    g_unsaved.reset();
+    return true;
+  }
+  g_unsaved.emplace(where, file);
+  return false;
+}
+
+GameFile FileSystem::LoadFile() {
+  const std::filesystem::path where = FullPath();
+  if (g_unsaved && g_unsaved->first == where) {
+    const GameFile pending = g_unsaved->second;
+    if (SaveFileTo(where, pending)) g_unsaved.reset();
+    return pending;
+  }
+  return LoadFileFrom(where);
+}
+
+bool FileSystem::HasUnsavedRecord() { return g_unsaved.has_value(); }
 
 void StaticGameObserver::SaveProgress(int level, int stage) {
   FileSystem::SaveFile({.CurrentLevel = level, .CurrentStage = stage});

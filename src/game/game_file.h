@@ -21,6 +21,7 @@ struct GameFile {
   // all little-endian.
   static constexpr uint32_t kVersion = 1;
   static constexpr size_t kSize = 20;
+  static constexpr int32_t kMaxLevel = 1000000;
   std::string Serialize() const;
   // Nothing unless `bytes` is exactly a record this game writes.
   static std::optional<GameFile> Deserialize(std::string_view bytes);
@@ -35,8 +36,11 @@ class FileSystem {
   static std::filesystem::path path();
   static std::filesystem::path FullPath();
 
+  // A record the disk refuses is kept in memory: LoadFile returns it (and tries to write it
+  // again) until it is on disk.
   static bool SaveFile(const GameFile& file);
   static GameFile LoadFile();
+  static bool HasUnsavedRecord();
   static bool SaveFileTo(const std::filesystem::path& file, const GameFile& record);
   static GameFile LoadFileFrom(const std::filesystem::path& file);
 };

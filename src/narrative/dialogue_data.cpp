@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
+#include "engine/platform/strings.h"
 
 namespace Narrative {
 
@@ -26,26 +27,27 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
     StageDialogueData stage;
     stage.Level = e.Int("Level");
     stage.Stage = e.Int("Stage");
+    // "Text" is the game's own Chinese; the English sits beside it as "English".
+    const char* field = engine::Strings::Language() == "en" ? "English" : "Text";
     for (const engine::ContentNode& r : e.Array("Replicas"))
-      stage.Replicas.emplace_back(r.String("Author"), r.String("Text"));
+      stage.Replicas.emplace_back(r.String("Author"),
+                                  r.Has(field) ? r.String(field) : r.String("Text"));
     data.StagesDialogueData.push_back(std::move(stage));
   }
   return data;
 }
 
 DialogueData DialogueDataController::LoadData() {
-  try {
-    return ParseDialogueData(engine::Content::Resource(FileName).Root());
-  } catch (const engine::ContentError& e) {
-    engine::Log::Error(e.what());
-    return {};
-  }
+  return ParseDialogueData(engine::Content::Resource(FileName).Root());
 }
 
 DialogueDataController& DialogueDataController::GetInstance() {
-  if (!instance) {
-    instance = std::make_unique<DialogueDataController>();
-    instance->data = LoadData();
+  // Read again after a change of language; a fault in the data leaves no half-read instance.
+  if (!instance || instance->language != engine::Strings::Language()) {
+    auto loaded = std::make_unique<DialogueDataController>();
+    loaded->data = LoadData();
+    loaded->language = engine::Strings::Language();
+    instance = std::move(loaded);
   }
   return *instance;
 }

@@ -44,8 +44,8 @@ class DialogueDataController {
  public:
   static constexpr const char* FileName = "DialogueData";
 
-  // Created and loaded on the first call, kept for the run. Unreadable data is reported in
-  // the log and reads as no exchanges at all, so the game plays on without dialogue.
+  // Created and loaded on the first call, kept for the run; unreadable data throws
+  // engine::ContentError (the game loads it with the rest of its content, at start-up).
   static DialogueDataController& GetInstance();
   static DialogueData LoadData();
 
@@ -55,6 +55,7 @@ class DialogueDataController {
 
  private:
   DialogueData data;
+  std::string language;  // the interface language the data was read in
   static inline std::unique_ptr<DialogueDataController> instance;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -132,7 +133,7 @@ DialogueScene BuildDialogueUI() {
   SceneObject* label = CreateWidget("Label", skipObj);
   Stretch(*label);
   auto* labelText = label->AddComponent<ui::Text>();
-  labelText->SetText("跳过 »");
+  labelText->SetText(engine::Strings::Get("dialogue.skip"));
   labelText->SetFontSize(50);
   labelText->SetAlignment(TextAnchor::MiddleCenter);
   labelText->SetColor(Color::FromHex(0xffffff));

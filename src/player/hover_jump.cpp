@@ -50,15 +50,33 @@ void HoverJump::Update(Player& player, const engine::PointerFrame& pointer) {
   else
     v = -engine::Right() * d.x - engine::Up() * d.y;
   const Vec3* touched = nullptr;
-  Vec3 normal(0);
+  Vec3 normal(0), contact(0);
   if (ContactPhysics* relay = player.PlayerPhysics().GetContactPhysics()) {
     if (relay->Collision && !relay->Collision->contacts.empty()) {
       normal = relay->Collision->contacts.front().normal;
+      contact = relay->Collision->contacts.front().point;
       touched = &normal;
     }
   }
   force = ForceFromWorldDrag(v, touched);
   UpdatePoints(player);
+  ShowWhatTheSurfaceTakes(player, v, touched ? std::optional<Vec3>(contact) : std::nullopt, normal);
+}
+
+void HoverJump::ShowWhatTheSurfaceTakes(Player& player, const Vec3& v, std::optional<Vec3> contact,
+                                        const Vec3& normal) {
+  LineTrajectory* line = LineTrajectory::Singleton.Get();
+  if (!line) return;
+  const Vec3 asked = contact ? ForceFromWorldDrag(v, nullptr) : force;
+  if (glm::length(asked - force) < 1e-4f) {
+    line->HideCut();
+    return;
+  }
+  std::vector<Vec3> path = Trajectory::CreateTrajectory(kPathPoints, kPathTimeStep, glm::length(asked),
+                                                        engine::Normalized(asked));
+  const Vec3 origin = player.transform().position() + Vec3(0, -kPathDrop, 0);
+  for (Vec3& p : path) p += origin;
+  line->ShowCut(path, *contact, normal);
 }
 
 void HoverJump::UpdatePoints(Player& player) {

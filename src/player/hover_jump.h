@@ -55,6 +55,11 @@ class HoverJump {
   engine::Vec3 ForceFromWorldDrag(engine::Vec3 v, const engine::Vec3* touched) const;
 
  private:
+  // Draws, beside the preview, the part of the aim `v` that the touched surface drops, or
+  // hides it when nothing is dropped.
+  void ShowWhatTheSurfaceTakes(Player& player, const engine::Vec3& v, std::optional<engine::Vec3> contact,
+                               const engine::Vec3& normal);
+
   bool active = false;
   engine::Vec3 force{0};
   engine::Vec2 posMouse{0};

@@ -198,24 +198,41 @@ void BuildAimPieces() {
   auto* lt = lineRoot->AddComponent<LineTrajectory>();
   SceneObject* lineObj = CreateObject("Line", lineRoot);
   auto* line = lineObj->AddComponent<LineRenderer>();
-  line->SetWidth(0.08f);
   line->SetColor(Color::FromHex(0xffffff, 0.85f));
   line->SetSharedMaterial(
       Material::Create("AimLine", Color::FromHex(0xffffff, 0.85f), ShaderKind::Unlit));
+  // Unit shapes: the preview scales them to the screen.
   SceneObject* marker = CreateObject("Point", lineRoot);
   marker->AddComponent<MeshRenderer>(
-      Mesh::Sphere(0.12f),
+      Mesh::Sphere(0.5f),
       Material::Create("AimPoint", Color::FromHex(0xffe070), ShaderKind::Unlit));
   lt->baseLine = line;
   lt->point = marker;
   lineObj->SetActive(false);
   marker->SetActive(false);
+  for (int i = 0; i < 6; ++i) {
+    SceneObject* dot = CreateObject("Dot", lineRoot);
+    dot->AddComponent<MeshRenderer>(
+        Mesh::Sphere(0.5f), Material::Create("AimDot", Color::FromHex(0xffffff, 0.95f), ShaderKind::Unlit));
+    dot->SetActive(false);
+    lt->dots.push_back(dot);
+  }
+  // What a touched surface takes from the aim, in a warning red.
+  SceneObject* cutObj = CreateObject("CutLine", lineRoot);
+  auto* cut = cutObj->AddComponent<LineRenderer>();
+  cut->SetColor(Color::FromHex(0xff5a4a, 0.75f));
+  cut->SetSharedMaterial(Material::Create("AimCut", Color::FromHex(0xff5a4a, 0.75f), ShaderKind::Unlit));
+  SceneObject* bar = CreateObject("CutMarker", lineRoot);
+  bar->AddComponent<MeshRenderer>(Mesh::Box({1, 1, 1}),
+                                  Material::Create("AimCutBar", Color::FromHex(0xff5a4a), ShaderKind::Unlit));
+  lt->cutLine = cut;
+  lt->cutMarker = bar;
+  cutObj->SetActive(false);
+  bar->SetActive(false);
 
   SceneObject* hintRoot = CreateObject("DragToAim");
-  auto* hint = hintRoot->AddComponent<DragToAim>();
-  SceneObject* hintWidget = CreateObject("Hint", hintRoot);
-  hintWidget->SetActive(false);
-  hint->uiObject = hintWidget;
+  // Its widget belongs to the interface, which hands it over when it builds the screen.
+  hintRoot->AddComponent<DragToAim>();
 
   CreateObject("TimeControll")->AddComponent<TimeControll>();
 }

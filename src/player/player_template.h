@@ -42,8 +42,9 @@ struct PlayerSettings {
 // model, weapon slot and effects, and the Player component. Returns the Player.
 Player* BuildPlayer(engine::SceneObject& root, const PlayerSettings& settings = {});
 
-// The preview line with its end marker (LineTrajectory), the drag hint (DragToAim) and the
-// slow-motion controller (TimeControll), each on its own object.
+// The preview line with its dots, end marker and cut path (LineTrajectory), the drag hint
+// (DragToAim, whose widget the interface hands over) and the slow-motion controller
+// (TimeControll), each on its own object.
 void BuildAimPieces();
 
 // Registers the template "Player" (built from content/player.json).

@@ -111,12 +111,14 @@ constexpr PanelAnswer kAnswers[] = {
     {"KeepItButton", PanelAnswer::When::AdsSucceed},
     {"loseItButton", PanelAnswer::When::Always},
     {"LoseItButton", PanelAnswer::When::Always},
+    // The skin reward only goes on; it covers whatever handed the skin out (the chest
+    // room among them), so it is answered before the controls beneath it.
+    {"CloseButton", PanelAnswer::When::Always},
     // The chest room: open chests while keys last, then leave.
     {"IronChest", PanelAnswer::When::HasKeys, true},
     {"closePanelButton", PanelAnswer::When::NoKeys},
-    // Panels that only go on: the new-skin progress and the skin reward.
+    // The new-skin progress only goes on.
     {"ContinueButton", PanelAnswer::When::Always},
-    {"CloseButton", PanelAnswer::When::Always},
     // The menu.
     {"Play", PanelAnswer::When::Always},
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/platform/content.h"
@@ -15,6 +16,7 @@
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/platform/vibration.h"
 #include "engine/render/render_module.h"
+#include "engine/scene/scene_object.h"
 #if DR_HAS_ENGINE_PHYSICS
 #include "engine/physics/physics_world.h"
 #endif
@@ -28,8 +30,10 @@
 #include "engine/ui/event_system.h"
 #include "src/services/service_widgets.h"
 #endif
+#include "src/audio/game_sounds.h"
 #include "src/content/level_scene.h"
 #include "src/runner/autoplayer.h"
+#include "src/runner/controls.h"
 #include "src/runner/input_script.h"
 #include "src/services/services_module.h"
 #include "src/ui/level_interface.h"
@@ -62,6 +66,25 @@ class TracingPresenter : public Services::IStandInPresenter {
   std::string kind_;
 };
 
+int64_t MonotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The Play control can be pressed: it is on screen and nothing covers its centre.
+bool PlayInteractive() {
+#if DR_HAS_ENGINE_UI
+  const std::optional<engine::Vec2> at = ControlCentre("Play");
+  if (!at) return false;
+  const auto hits = engine::ui::EventSystem::RaycastAll(*at);
+  const engine::SceneObject* top = hits.empty() ? nullptr : hits.front().gameObject.Get();
+  if (!top) return false;
+  for (const engine::Transform* t = &top->transform(); t; t = t->parent())
+    if (t->gameObject().name() == "Play") return true;
+#endif
+  return false;
+}
+
 // Whether `file` can be written, found out before any frame runs: opened for appending (so
 // nothing it holds is lost) and removed again if it was made only for the question.
 bool CanWriteFile(const std::filesystem::path& file, std::string& why) {
@@ -85,6 +108,8 @@ bool CanWriteFile(const std::filesystem::path& file, std::string& why) {
 
 GameSession::GameSession(const RunOptions& o, const std::function<void(engine::World&)>& fallbackScenes)
     : options_(o), observer_(trace_) {
+  // The sounds load on a worker thread while the rest of start-up goes on.
+  GameSounds::Prefetch();
   const bool shooting = !o.screenshot.empty();
   const bool windowed = !o.headless && !shooting;
   if (!o.traceFile.empty() && !trace_.Open(o.traceFile))
@@ -164,13 +189,18 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     auto module = engine::RenderModule::CreateOffscreen(cfg.screenWidth, cfg.screenHeight, &error);
     if (!module) throw SessionError("--screenshot: cannot render offscreen: " + error);
     offscreen_ = rt.AdoptModule(std::move(module));
+    offscreen_->SetRenderScale(o.renderScale.value_or(1.0f));
     // Only the pictured frame is drawn: the frames before it raise the camera hooks as
     // drawing does, and software GL would spend the run drawing what nobody sees.
     offscreen_->SetDrawFrames(false);
   } else if (!windowed) {
     rt.AddModule<engine::RenderModule>();  // camera hooks run; nothing is drawn
   }
+  start_ = start;
+  // The window's first frame comes before any scene is built (RunWindowed).
+  if (windowed) return;
   if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start);
+  ThrowIfSceneFailed();
   observer_.BeginFrame(0);
   observer_.AfterFrame();  // the start scene, before a frame has run
 }
@@ -188,6 +218,7 @@ void GameSession::BeginStep() {
 }
 
 bool GameSession::EndStep() {
+  ThrowIfSceneFailed();
   observer_.AfterFrame();
   ++frame_;
   // The saved progress is read from its file, so the goal is looked at every few frames
@@ -205,6 +236,13 @@ void GameSession::Frame() {
   EndStep();
 }
 
+void GameSession::ThrowIfSceneFailed() {
+  // Content read while a scene is built (difficulty, player, skins, dialogue, the level
+  // progress bar) stops the run as content read at start-up does, not with an empty scene.
+  std::string failure = runtime_->world().TakeLoadFailure();
+  if (!failure.empty()) throw SessionError(failure);
+}
+
 bool GameSession::GoalReached() const {
   if (!options_.untilLevel) return false;
   const GameState s = ReadGameState();
@@ -216,8 +254,11 @@ int GameSession::Finish(int code) {
   if (code == kExitDone && options_.untilLevel && !goalReached_) code = kExitGoalMissed;
   observer_.BeginFrame(frame_);
   const double seconds = secondsRun_ >= 0 ? secondsRun_ : static_cast<double>(frame_) * runtime_->config().frameTime;
-  observer_.Summary(frame_, seconds, code);
-  trace_.Close();
+  observer_.Summary(frame_, seconds, code, runtime_->frameStats().Summarise());
+  if (!trace_.Close()) {
+    engine::Log::Error("--trace: cannot write \"", options_.traceFile, "\" (disk full?); the trace is incomplete");
+    code = 1;
+  }
   std::printf("ran %lld frames (%.1f s %s), exit %d\n", static_cast<long long>(frame_), seconds,
               secondsRun_ >= 0 ? "in the window" : "simulated", code);
   return code;
@@ -254,14 +295,42 @@ int GameSession::RunWindowed() {
   const auto started = std::chrono::steady_clock::now();
   // The window's loop runs the same steps as the headless one, so scripts, the autoplayer
   // and the trace work alike; only the clock is real.
-  const int code = engine::RunDesktop(
-      *runtime_, {.width = options_.width.value_or(1280),
-                  .height = options_.height.value_or(720),
-                  .vsync = options_.vsync,
-                  .fullscreen = options_.fullscreen,
-                  .maxFrames = options_.maxFrames ? static_cast<int>(std::min<int64_t>(*options_.maxFrames, INT32_MAX)) : -1,
-                  .beforeFrame = [this] { BeginStep(); },
-                  .afterFrame = [this] { return EndStep(); }});
+  engine::DesktopOptions desktop{
+      .width = options_.width.value_or(1280),
+      .height = options_.height.value_or(720),
+      .vsync = options_.vsync,
+      .fullscreen = options_.fullscreen,
+      .maxFrames = options_.maxFrames ? static_cast<int>(std::min<int64_t>(*options_.maxFrames, INT32_MAX)) : -1};
+  std::optional<int64_t> firstContentNs, playNs;
+  desktop.onWindowReady = [&](engine::RenderModule& renderer) {
+    engine::World& world = runtime_->world();
+    renderer.SetRenderScale(options_.renderScale);
+    // The loading screen is the first thing on screen; the scenes are built behind it.
+    if (!options_.showcase) {
+      Game::UI::ShowBootLoadingScreen();
+      renderer.RenderFrame();
+      firstContentNs = MonotonicNanoseconds();
+    }
+    if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start_);
+    // As headless runs do in the constructor: the start scene, before a frame has run.
+    observer_.BeginFrame(0);
+    observer_.AfterFrame();
+    lastCompleted_ = observer_.stagesCompleted();
+  };
+  desktop.beforeFrame = [this] { BeginStep(); };
+  desktop.afterFrame = [&] {
+    if (trace_.enabled() && !playNs && PlayInteractive()) {
+      playNs = MonotonicNanoseconds();
+      // When the program first drew something and could first be played, on the machine's
+      // monotonic clock, so a launcher can time them from its own start.
+      trace_.SetFrame(frame_);
+      trace_.Event("startup")
+          .Int("first_content_ns", firstContentNs.value_or(-1))
+          .Int("play_ns", *playNs);
+    }
+    return EndStep();
+  };
+  const int code = engine::RunDesktop(*runtime_, desktop);
   secondsRun_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return Finish(code);
 }

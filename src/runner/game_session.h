@@ -61,6 +61,8 @@ class GameSession {
   bool EndStep();
   // Writes the summary and closes the trace; returns the exit code.
   int Finish(int code);
+  // Content that broke while a scene was built ends the run (SessionError).
+  void ThrowIfSceneFailed();
 
   RunOptions options_;
   Trace trace_;
@@ -70,6 +72,7 @@ class GameSession {
   std::unique_ptr<Autoplayer> autoplayer_;
   engine::RenderModule* offscreen_ = nullptr;
   int64_t frame_ = 0;
+  int start_ = 0;  // build index of the first scene
   int lastCompleted_ = 0;
   bool goalReached_ = false;
   double secondsRun_ = -1;  // the window's real time; headless runs count simulated time

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/platform/atomic_file.h"
 #include "src/runner/controls.h"
 
 namespace Runner {
@@ -28,6 +29,8 @@ constexpr std::array kNamedKeys{
     NamedKey{"Right", Key::Right}, NamedKey{"Up", Key::Up}, NamedKey{"Down", Key::Down},
 };
 
+constexpr double kMaxCoordinate = 1e6;
+
 [[noreturn]] void Fail(const std::string& file, int line, const std::string& message) {
   throw ScriptError(file + ":" + std::to_string(line) + ": " + message);
 }
@@ -36,7 +39,9 @@ float Coordinate(const json& j, const char* field, const std::string& file, int 
   auto it = j.find(field);
   if (it == j.end() || !it->is_number()) Fail(file, line, std::string("a pointer event needs a number \"") + field + "\"");
   double v = it->get<double>();
-  if (!std::isfinite(v)) Fail(file, line, std::string("\"") + field + "\" is not a finite number");
+  // Far beyond any screen, and converting a double beyond float's range is undefined.
+  if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate)
+    Fail(file, line, std::string("\"") + field + "\" is not a number within the screen's reach (at most 1000000)");
   return static_cast<float>(v);
 }
 
@@ -99,11 +104,12 @@ std::vector<ScriptEvent> ParseInputScript(std::string_view text, const std::stri
 }
 
 std::vector<ScriptEvent> LoadInputScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError(file.string() + ": cannot read the input script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseInputScript(text.str(), file.string());
+  // A folder or a device is not a script, and an empty one would play nothing.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw ScriptError(file.string() + ": not a readable file");
+  std::optional<std::string> text = engine::ReadWholeFile(file);
+  if (!text) throw ScriptError(file.string() + ": cannot read the input script");
+  return ParseInputScript(*text, file.string());
 }
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/frame_stats.h"
 #include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
@@ -273,7 +274,7 @@ void GameObserver::Ad(std::string_view kind, std::string_view state) {
   trace_.Event("ad").String("kind", kind).String("state", state);
 }
 
-void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode) {
+void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode, const engine::FrameTimeSummary& times) {
   const GameState s = ReadGameState();
   trace_.Event("summary")
       .Int("frames", frames)
@@ -284,7 +285,12 @@ void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode
       .Int("coins", s.coins)
       .Int("keys", s.keys)
       .Int("difficulty", s.difficulty)
-      .Int("exit", exitCode);
+      .Int("exit", exitCode)
+      .Number("frame_ms_p50", times.p50)
+      .Number("frame_ms_p90", times.p90)
+      .Number("frame_ms_p99", times.p99)
+      .Number("frame_ms_max", times.max)
+      .Int("slowest_frame", times.slowestFrame);
 }
 
 }  // namespace Runner

@@ -15,6 +15,7 @@
 #include "src/runner/trace.h"
 
 namespace engine {
+struct FrameTimeSummary;
 class Component;
 class SceneObject;
 }  // namespace engine
@@ -53,7 +54,8 @@ class GameObserver {
   void Analytics(std::string_view line);
   // The stand-in advert of `kind` is shown or hidden.
   void Ad(std::string_view kind, std::string_view state);
-  void Summary(int64_t frames, double secondsSimulated, int exitCode);
+  // The last line: what the run reached, then how long its frames took.
+  void Summary(int64_t frames, double secondsSimulated, int exitCode, const engine::FrameTimeSummary& times);
 
   // Counted events (for tests and the soak run).
   int stagesCompleted() const { return stagesCompleted_; }

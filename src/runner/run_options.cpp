@@ -1,5 +1,7 @@
 #include "src/runner/run_options.h"
 
+#include <cmath>
+
 #include <CLI/CLI.hpp>
 
 namespace Runner {
@@ -33,6 +35,10 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, st
   app.add_option("--width", o.width, "window or screenshot width")->check(CLI::Range(16, 16384));
   app.add_option("--height", o.height, "window or screenshot height")->check(CLI::Range(16, 16384));
   app.add_flag("--fullscreen", o.fullscreen, "start in full screen");
+  app.add_option("--render-scale", o.renderScale,
+                 "draw the 3D view at this scale of the window, 0.5 to 1 (default: the window chooses from its frame "
+                 "times; screenshots 1); the interface stays at full size")
+      ->check(CLI::Range(0.5f, 1.0f));
   bool noVsync = false;
   app.add_flag("--no-vsync", noVsync, "do not wait for the display's refresh");
   app.add_flag("--showcase", o.showcase, "the renderer's showcase scene instead of the game");
@@ -50,6 +56,20 @@ ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& o, st
     return ParseResult::Error;
   }
   o.vsync = !noVsync;
+  // CLI11's range check lets NaN through (every comparison with it is false).
+  if (!std::isfinite(o.frameTime)) {
+    message = "--frame-time: not a number of seconds";
+    return ParseResult::Error;
+  }
+  // An empty folder name would quietly mean the player's own data folder.
+  if (app.count("--data-dir") > 0 && o.dataDir.empty()) {
+    message = "--data-dir: the folder name is empty";
+    return ParseResult::Error;
+  }
+  if (app.count("--input") > 0 && o.inputFile.empty()) {
+    message = "--input: the file name is empty";
+    return ParseResult::Error;
+  }
   if (o.autoplay && !o.inputFile.empty()) {
     message = "--autoplay and --input both drive the pointer; choose one";
     return ParseResult::Error;

@@ -27,6 +27,7 @@ struct RunOptions {
   std::optional<int> width, height;
   bool fullscreen = false;
   bool vsync = true;
+  std::optional<float> renderScale;  // none: dynamic in the window, 1 offscreen
   bool showcase = false;
 };
 

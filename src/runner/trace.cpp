@@ -89,9 +89,13 @@ TraceLine Trace::Event(std::string_view name) {
   return TraceLine([this](std::string line) { Write(std::move(line)); }, frame_, name);
 }
 
-void Trace::Close() {
+bool Trace::Close() {
   closed_ = true;
-  if (out_.is_open()) out_.close();
+  if (out_.is_open()) {
+    out_.close();
+    if (out_.fail()) failed_ = true;
+  }
+  return !failed_;
 }
 
 void Trace::Write(std::string line) {
@@ -100,6 +104,7 @@ void Trace::Write(std::string line) {
   if (!out_.is_open()) return;
   out_ << line << '\n';
   out_.flush();
+  if (!out_.good()) failed_ = true;
 }
 
 }  // namespace Runner

@@ -47,8 +47,9 @@ class Trace {
   int64_t frame() const { return frame_; }
   TraceLine Event(std::string_view name);
   // Ends the account: lines after it (the teardown's own notifications) are dropped, so
-  // the summary stays the last line.
-  void Close();
+  // the summary stays the last line. False when any line could not be written (a full
+  // disk): the account is incomplete.
+  bool Close();
   // Every line written, also when there is no file (tests read them here).
   void SetListener(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
 
@@ -57,6 +58,7 @@ class Trace {
   std::ofstream out_;
   int64_t frame_ = 0;
   bool closed_ = false;
+  bool failed_ = false;
   std::function<void(const std::string&)> listener_;
 };
 

@@ -1,11 +1,14 @@
 #include "src/services/service_widgets.h"
 
+#include "engine/platform/strings.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/localized_text.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "src/services/gdpr.h"
 
@@ -78,7 +81,7 @@ void StandInAdvertOverlay::Show(std::string_view kind, std::function<void()> onC
   if (!root_) Build();
   onClose_ = std::move(onClose);
   if (auto* text = label_ ? label_->GetComponent<ui::Text>() : nullptr)
-    text->SetText("Stand-in " + std::string(kind == "video" ? "rewarded video" : kind) + " advert");
+    text->SetText(Strings::Format("advert.stand_in", {Strings::Get("advert.kind." + std::string(kind))}));
   root_->SetActive(true);
 }
 
@@ -90,22 +93,45 @@ void StandInAdvertOverlay::Hide() {
 bool StandInAdvertOverlay::visible() const { return root_ && root_->activeSelf(); }
 Button* StandInAdvertOverlay::closeButton() const { return close_.Get(); }
 
+// The consent window wears the game's own panel and buttons: a shaded backdrop that holds
+// the pointer, the framed panel, and two sliced buttons with dark labels. Its texts follow
+// the interface's language, also when it changes while the window is open.
 ConsentWindow BuildConsentWindow(GDPR& gdpr) {
   Construction building;
   ConsentWindow w;
   w.window = AddCanvas("GDPRWindow", &gdpr.gameObject(), kOverlayOrder - 1);
+  SceneObject* shade = CreateWidget("Shade", w.window);
+  Stretch(shade);
+  auto* shadeImage = shade->AddComponent<ui::Image>();
+  shadeImage->SetSprite(SpriteLibrary::Default().Find("white"));
+  shadeImage->SetColor(Color::FromHex(0x0b0a18, 0.6f));
   SceneObject* panel = CreateWidget("Panel", w.window);
   Place(panel, {0.5f, 0.5f}, {0, 0}, {1200, 640});
-  panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x20222c, 0.97f));
-  Text* body = AddLabel(panel, "Message",
-                        "We and our advertising partners use data from this device to show adverts that suit "
-                        "you. Tap Accept to agree.",
-                        40);
-  body->rectTransform().SetOffsetMin({60, 220});
-  body->rectTransform().SetOffsetMax({-60, -60});
-  w.accept = AddButton(panel, "AcceptButton", "Accept", {0.5f, 0}, {220, 110}, {360, 120}, Color::FromHex(0x3a8f4a));
-  w.privacy = AddButton(panel, "PrivacyLink", "Privacy policy", {0.5f, 0}, {-220, 110}, {400, 120},
-                        Color::FromHex(0x3a4a8f));
+  auto* frame = panel->AddComponent<ui::Image>();
+  frame->SetSprite(SpriteLibrary::Default().Find("panel"));
+  frame->SetType(ImageType::Sliced);
+  frame->SetRaycastTarget(false);
+  Text* body = AddLabel(panel, "Message", Strings::Get("consent.message"), 40);
+  body->gameObject().AddComponent<LocalizedText>()->key = "consent.message";
+  body->rectTransform().SetOffsetMin({80, 240});
+  body->rectTransform().SetOffsetMax({-80, -70});
+  auto styled = [](Button* b, const char* key, Color colour) {
+    auto* face = b->gameObject().GetComponent<ui::Image>();
+    face->SetSprite(SpriteLibrary::Default().Find("button"));
+    face->SetType(ImageType::Sliced);
+    face->SetColor(colour);
+    b->SetTargetGraphic(face);
+    if (SceneObject* label = b->gameObject().Find("Text")) {
+      label->GetComponent<Text>()->SetColor(Color::FromHex(0x2b2840));
+      label->AddComponent<LocalizedText>()->key = key;
+    }
+  };
+  w.accept = AddButton(panel, "AcceptButton", Strings::Get("consent.accept"), {0.5f, 0}, {220, 110}, {380, 130},
+                       Color::FromHex(0x7be08a));
+  styled(w.accept, "consent.accept", Color::FromHex(0x7be08a));
+  w.privacy = AddButton(panel, "PrivacyLink", Strings::Get("consent.privacy"), {0.5f, 0}, {-220, 110}, {380, 130},
+                        Color::FromHex(0xffc36b));
+  styled(w.privacy, "consent.privacy", Color::FromHex(0xffc36b));
   Ref<GDPR> owner(&gdpr);
   w.accept->onClick.Add([owner] {
     if (GDPR* g = owner.Get()) g->OnClickAcceptButton();

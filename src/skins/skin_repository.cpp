@@ -1,14 +1,13 @@
 #include "src/skins/skin_repository.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/log.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/stored_json.h"
 #include "engine/scene/scene_object.h"
 
 namespace Skins {
 
-using Json = nlohmann::ordered_json;
+using Json = engine::stored::Json;
 
 std::string ToJson(const SkinsData& data) {
   Json list = Json::array();
@@ -20,18 +19,27 @@ std::string ToJson(const SkinsData& data) {
   return root.dump();
 }
 
-SkinsData FromJson(std::string_view text) {
+SkinsData FromJson(std::string_view text, bool* damaged) {
+  namespace st = engine::stored;
   SkinsData out;
-  try {
-    Json root = Json::parse(text);
-    for (const Json& s : root.at("Skins"))
-      out.Skins.push_back({s.at("Name").get<std::string>(), s.at("Available").get<bool>(),
-                           s.at("Skipped").get<bool>(), s.at("AdsViewCount").get<int32_t>()});
-  } catch (const Json::exception& e) {
-    engine::Log::Warn(std::string("settings \"") + SkinRepository::SkinsDataKey +
-                      "\": unreadable skin records, starting from empty ones (" + e.what() + ")");
-    return {};
+  int skipped = 0;
+  st::Json root = st::Json::parse(text, nullptr, false);
+  const st::Json* list = nullptr;
+  if (root.is_object() && root.contains("Skins") && root["Skins"].is_array()) list = &root["Skins"];
+  else ++skipped;
+  // One unreadable record costs that record, not the others.
+  for (const st::Json& s : list ? *list : st::Json::array()) {
+    try {
+      out.Skins.push_back({st::String(st::Field(s, "Name")), st::Bool(st::Field(s, "Available")),
+                           st::Bool(st::Field(s, "Skipped")), st::Int32(st::Field(s, "AdsViewCount"))});
+    } catch (const std::exception&) {
+      ++skipped;
+    }
   }
+  if (skipped > 0)
+    engine::Log::Warn(std::string("settings \"") + SkinRepository::SkinsDataKey + "\": skipped " +
+                      std::to_string(skipped) + " unreadable skin record(s)");
+  if (damaged) *damaged = skipped > 0;
   return out;
 }
 
@@ -106,7 +114,12 @@ WeaponSkin* SkinRepository::FindWeaponSkin(std::string_view name) const {
 
 SkinsData SkinRepository::LoadSkinData() const {
   if (!store_.HasKey(SkinsDataKey)) return {};
-  return FromJson(store_.GetString(SkinsDataKey));
+  const std::string text = store_.GetString(SkinsDataKey);
+  bool damaged = false;
+  SkinsData data = FromJson(text, &damaged);
+  // The records are written back whole when the game leaves: the damaged text is kept first.
+  if (damaged) engine::stored::KeepDamagedValue(store_, SkinsDataKey, text);
+  return data;
 }
 
 void SkinRepository::SaveSkinData() const {

@@ -20,8 +20,8 @@ namespace Skins {
 
 // The compact stored text {"Skins":[{"Name":..,"Available":..,"Skipped":..,"AdsViewCount":..}]}.
 std::string ToJson(const SkinsData& data);
-// Empty records (and a log line) for text that is not such a record.
-SkinsData FromJson(std::string_view text);
+// The readable records of the text; `damaged` tells whether any part could not be read.
+SkinsData FromJson(std::string_view text, bool* damaged = nullptr);
 
 // The authored catalogue, filled by the content loader before the repository is created.
 struct SkinCatalogue {

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/platform/strings.h"
 #include "engine/core/time.h"
+#include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -50,8 +52,8 @@ engine::ui::SpritePtr SkinPicture(const Skins::Skin& skin) {
 }
 
 std::string SkinUnlockedHeader(const Skins::Skin& skin) {
-  return std::string("新的 ") +
-         (dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "角色" : "武器") + " 解锁!";
+  return engine::Strings::Get(dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "skin.hero_unlocked"
+                                                                             : "skin.weapon_unlocked");
 }
 
 Game::Chests::IronChest* IronChestUI::IronChest() const { return ironChest.Get(); }
@@ -107,6 +109,9 @@ void IronChestUI::OnClickChest() {
       chest->Put(item);
     }
   }
+  // The reward, the key it costs and the count of opened chests are one commit: a crash
+  // between them must not grant a reward for nothing or take a key for nothing.
+  engine::Prefs::Batch batch;
   chest->Open();
   profile->KeysCount(profile->KeysCount() - 1);
   ChestOpenningUI::ChestNumber(ChestOpenningUI::ChestNumber() + 1);

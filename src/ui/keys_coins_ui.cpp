@@ -11,7 +11,7 @@
 namespace Game::UI {
 
 namespace {
-std::shared_ptr<PlayerProfile> GameProfile() {
+std::shared_ptr<PlayerProfile> CountersProfile() {
   GameHandler* game = GameHandler::Singleton().Get();
   return game ? game->PlayerProfile : nullptr;
 }
@@ -30,7 +30,7 @@ void KeyUI::SetNoKey() {
 }
 
 void KeysUI::OnCreate() {
-  if (!profile) profile = GameProfile();
+  if (!profile) profile = CountersProfile();
   if (profile) profile->OnKeysCountChanged.Add(this, &KeysUI::OnKeysCountChanged);
 }
 
@@ -82,12 +82,12 @@ void CoinsUI::OnClickMoney() {
 }
 
 void CoinsUI::OnEnable() {
-  if (!profile) profile = GameProfile();
+  if (!profile) profile = CountersProfile();
   if (profile) SetCoinsCountText(profile->SoftCoins());
 }
 
 void CoinsUI::Start() {
-  if (!profile) profile = GameProfile();
+  if (!profile) profile = CountersProfile();
   if (!profile || subscribed) return;
   profile->OnSoftCoinsChanged.Add(this, &CoinsUI::OnSoftCoinsChanged);
   subscribed = true;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/image.h"
@@ -77,7 +78,7 @@ void LevelInfoUI::OnKeysCountChanged(int keyCount, int prevKeyCount) {
 }
 
 void LevelInfoUI::SetNameLevel(int numer) {
-  if (levelInfo) levelInfo->SetText("关卡 " + std::to_string(numer));
+  if (levelInfo) levelInfo->SetText(engine::Strings::Format("level.number", {std::to_string(numer)}));
 }
 
 void LevelInfoUI::SetCurrLvlAndStageText(int lvl, int stage) {

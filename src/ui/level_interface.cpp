@@ -4,11 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/frame_time_graph.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_group.h"
@@ -22,12 +24,14 @@
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/ui/ad_loading_panel.h"
+#include "src/ui/aim_hint.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
 #include "src/services/sdk_ui_manager.h"
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/menu_ui.h"
+#include "src/ui/save_notice.h"
 #include "src/ui/settings_ui.h"
 #include "src/ui/skip_level_ui.h"
 #include "src/ui/widget_kit.h"
@@ -140,6 +144,14 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
 }
 
 // The keys panel: the three key slots, shown for a moment when a key is picked up.
+void BuildSaveNotice(SceneObject* hud) {
+  SceneObject* notice = Pinned("SaveNotice", hud, {0.5f, 1}, {0, -150}, {720, 64});
+  Picture(notice, Sprite("white"), kShade, true);
+  Label(Stretched("Text", notice), engine::Strings::Get("hud.save_notice"), 30, TextAnchor::MiddleCenter, kAccent);
+  hud->AddComponent<SaveNoticeUI>()->notice = notice;
+  notice->SetActive(false);
+}
+
 SceneObject* BuildKeysPanel(SceneObject* hud) {
   SceneObject* panel = Pinned("KeysPanel", hud, {0, 1}, {36, -196}, {216, 76});
   Picture(panel, Sprite("panel"), Color::FromHex(0xffffff, 0.9f), true);
@@ -164,7 +176,7 @@ void BuildLevelInfo(SceneObject* hud) {
   info->templateIcon = {"StageIconUI"};
 
   SceneObject* name = Pinned("LevelName", root, {0.5f, 1}, {0, -14}, {560, 60});
-  info->levelInfo = Label(name, "关卡 1", 46);
+  info->levelInfo = Label(name, engine::Strings::Format("level.number", {"1"}), 46);
 
   SceneObject* stages = Pinned("StagesCountPanel", root, {0.5f, 1}, {0, -80}, {700, 34});
   SceneObject* icons = Stretched("IconStage", stages);
@@ -196,10 +208,10 @@ void BuildLevelInfo(SceneObject* hud) {
   info->currConfigText = Label(Stretched("Text", config), "1", 22);
 
   SceneObject* stageBanner = Pinned("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->stageComplite = Label(stageBanner, "阶段完成", 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->stageComplite = Label(stageBanner, engine::Strings::Get("banner.stage_complete"), 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   stageBanner->SetActive(false);
   SceneObject* levelBanner = Pinned("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->finalLevel = Label(levelBanner, "关卡完成", 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->finalLevel = Label(levelBanner, engine::Strings::Get("banner.level_complete"), 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   levelBanner->SetActive(false);
 
   info->keysPanel = BuildKeysPanel(root);
@@ -231,10 +243,10 @@ void BuildPublisherExtras(SceneObject* panel) {
   auto* sdk = foot->AddComponent<SdkUIManager>();
   SceneObject* privacy = Pinned("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
   Pressable(privacy, Sprite("button"), kInk, true);
-  Label(Stretched("Text", privacy), "隐私政策", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", privacy), engine::Strings::Get("consent.privacy"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   SceneObject* more = Pinned("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
   Pressable(more, Sprite("button"), kInk, true);
-  Label(Stretched("Text", more), "更多游戏", 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", more), engine::Strings::Get("publisher.more_games"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   sdk->kefuTxt = Label(Pinned("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
                          Color::FromHex(0xffffff, 0.85f));
   sdk->moreGame = more;
@@ -273,7 +285,7 @@ void BuildSettings() {
 
   // The switches stand in a column under the gear, clear of the title and the Play control
   // on a 4:3 screen too.
-  SceneObject* panel = Pinned("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 400});
+  SceneObject* panel = Pinned("settingsPanel", canvas, {1, 1}, {-22, -398}, {148, 524});
   settings->settingsPanel = panel;
   Picture(panel, Sprite("panel"), kInk, true)->SetRaycastTarget(true);
   settings->buttonSprite = Sprite("button");
@@ -291,6 +303,11 @@ void BuildSettings() {
     SceneObject* icon = Pinned("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     Picture(icon, Sprite(switches[i].icon))->SetPreserveAspect(true);
   }
+  // The language switch names the language the interface speaks now.
+  SceneObject* language = Pinned("languageButton", panel, {0.5f, 1}, {0, -20.0f - 124.0f * 3}, {116, 104});
+  settings->languageButton = Pressable(language, settings->buttonSprite, kAccent, true);
+  Label(Stretched("Text", language), engine::Strings::Get("language.name"), 36, TextAnchor::MiddleCenter,
+          Color::FromHex(0x2b2840));
   panel->SetActive(false);
 }
 
@@ -301,31 +318,39 @@ void BuildFailurePanel() {
   Picture(panel, Sprite("white"), kShade)->SetRaycastTarget(true);
   SceneObject* box = Pinned("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
   Picture(box, Sprite("panel"), kInk, true);
-  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), "失败", 96, TextAnchor::MiddleCenter,
+  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), engine::Strings::Get("failure.title"), 96, TextAnchor::MiddleCenter,
           Color::FromHex(0xff6a5a));
   skip->ContinueButton = AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
-                                           Color::FromHex(0x7be08a), "继续", "video");
+                                           Color::FromHex(0x7be08a), engine::Strings::Get("common.continue"), "video");
   skip->SkipLevelButton = AddLabelledButton("SkipLevelButton", box, {0.5f, 0.5f}, {210, 0}, {400, 130},
-                                            Color::FromHex(0xffc36b), "跳过关卡", "video");
+                                            Color::FromHex(0xffc36b), engine::Strings::Get("failure.skip_stage"), "video");
   for (SceneObject* o : {&skip->ContinueButton->gameObject(), &skip->SkipLevelButton->gameObject()})
     o->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
   SceneObject* close = Pinned("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
   skip->ClosePanelButton = Pressable(close, Sprite("button_frame"), kInk, true);
-  Label(Stretched("Text", close), "重新开始", 40);
+  Label(Stretched("Text", close), engine::Strings::Get("failure.restart"), 40);
   skip->panel = panel;
   close->SetActive(false);
   panel->SetActive(false);
 }
 
+// The loading screen's look: a full-screen panel that catches every press. Without
+// `spinner` it needs nothing of the interface atlas (plain colour and text), so it can
+// be drawn before the atlas pages are decoded.
+SceneObject* BuildLoadingPanel(SceneObject* canvas, bool spinner) {
+  SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
+  Picture(panel, SpritePtr{}, Color::FromHex(0x14122a))->SetRaycastTarget(true);
+  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
+        Color::FromHex(0xffd08a));
+  if (spinner)
+    Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  return panel;
+}
+
 void BuildLoadingScreen() {
   SceneObject* canvas = Canvas("LoadingScreen", kLoading);
   auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
-  SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
-  Picture(panel, Sprite("white"), Color::FromHex(0x14122a))->SetRaycastTarget(true);
-  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
-          Color::FromHex(0xffd08a));
-  Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
-  loading->LoadingScreenPanel = panel;
+  loading->LoadingScreenPanel = BuildLoadingPanel(canvas, true);
   loading->LoadingScreenDuration = 1.5f;
 }
 
@@ -411,6 +436,8 @@ void BuildDeveloperDisplays(CoinsUI* coins) {
   SceneObject* canvas = Canvas("Developer", kDev);
   SceneObject* fps = Pinned("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = Label(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
+  // The last four seconds of frame times, above the error log.
+  Pinned("FrameTimes", canvas, {0, 0}, {24, 400}, {480, 100})->AddComponent<engine::ui::FrameTimeGraph>();
   // Left of the developer panels even on a 4:3 screen (1440 units wide).
   SceneObject* log = Pinned("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
@@ -419,6 +446,14 @@ void BuildDeveloperDisplays(CoinsUI* coins) {
 }
 
 }  // namespace
+
+void ShowBootLoadingScreen() {
+  SceneObject* canvas = Canvas("BootLoadingScreen", kLoading);
+  BuildLoadingPanel(canvas, false);
+  engine::DontDestroyOnLoad(canvas);
+  Menu::LoadingScreen::BootScreen = canvas;
+  Menu::LoadingScreen::BootShownAt = Menu::LoadingScreen::Clock();
+}
 
 bool DeveloperDisplays() { return developerDisplays; }
 void SetDeveloperDisplays(bool on) { developerDisplays = on; }
@@ -430,12 +465,14 @@ void BuildLevelInterface(::Player* player) {
   BuildHealthAndMoney(hud, player);
   BuildLevelInfo(hud);
   BuildBossBar(hud);
+  BuildSaveNotice(hud);
   MenuUI* menu = nullptr;
   BuildMenu(menu);
   SceneObject* pause = Pinned("PauseButton", hud, {1, 1}, {-36, -24}, {96, 96});
   Picture(Pinned("Icon", pause, {0.5f, 0.5f}, {0, 0}, {72, 72}), Sprite("pause"));
   menu->pauseButton = Pressable(pause, Sprite("ring"), kInk);
   pause->GetComponent<Image>()->SetPreserveAspect(true);
+  BuildAimHint(player);
   BuildSettings();
   BuildFailurePanel();
   BuildLoadingScreen();

@@ -1,10 +1,12 @@
 #pragma once
 // Builds a level scene's interface: the heads-up display (hearts, coins, keys panel, level
 // name, stage icons, level.stage counter with the difficulty, banners, boss bar, pause
-// control), the start screen and pause menu, the settings gear and panel, the failure
-// panel, the loading screen and, with --dev, the developer displays and panels. Every
-// control's object is named after the field that holds it ("Play", "PauseButton",
-// "settingsButton", "soundsButton", "musicButton", "vibroButton", "ClosePanelButton",
+// control), the drag-to-aim hint with its first-run lesson, the start screen and pause
+// menu, the settings gear and panel, the failure panel, the loading screen and, with --dev,
+// the developer displays and panels. Texts are the string table's, in the interface
+// language of the moment. Every control's object is named after the field that holds it
+// ("Play", "PauseButton", "settingsButton", "soundsButton", "musicButton", "vibroButton",
+// "languageButton", "ClosePanelButton",
 // "SkipLevelButton", "ContinueButton"; with --dev "levelInput"/"goLevel",
 // "stageInput"/"goStage" and "difficultyInputField"/"set"), so scripted runs can press
 // them by name.
@@ -32,6 +34,11 @@ void SetDeveloperDisplays(bool on);
 
 // The interface of the level scene being built; `player` is the scene's ninja.
 void BuildLevelInterface(::Player* player);
+
+// The loading screen on its own, kept across scene loads, for the desktop game to draw as
+// its first frame before any scene is built; the level scene's loading screen takes over
+// from it (Menu::LoadingScreen).
+void ShowBootLoadingScreen();
 
 // The run's advert panel, made on first call and kept across scenes.
 void EnsureAdLoadingPanel();

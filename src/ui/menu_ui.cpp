@@ -1,5 +1,9 @@
 #include "src/ui/menu_ui.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "engine/scene/world.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
@@ -103,10 +107,20 @@ void MenuUI::UpdatePauseButton() {
 
 namespace Menu {
 
+double LoadingScreen::Clock() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void LoadingScreen::Start() { StartRoutine(HideProcess()); }
 
 engine::Routine LoadingScreen::HideProcess() {
-  if (!IsShown) co_await engine::Seconds{LoadingScreenDuration};
+  float wait = LoadingScreenDuration;
+  if (engine::SceneObject* boot = BootScreen.Get()) {
+    wait = std::max(0.0f, wait - static_cast<float>(Clock() - BootShownAt));
+    engine::Destroy(boot);
+    BootScreen = nullptr;
+  }
+  if (!IsShown) co_await engine::Seconds{wait};
   if (LoadingScreenPanel) LoadingScreenPanel->SetActive(false);
   IsShown = true;
 }

@@ -54,11 +54,20 @@ class MenuUI : public engine::Component {
 
 namespace Menu {
 
-// Covers the first level scene of a run for `LoadingScreenDuration` scaled seconds; later
-// scenes drop it at once.
+// Covers the first level scene of a run while it loads, and for at least
+// `LoadingScreenDuration` seconds in all; later scenes drop it at once. The desktop game
+// draws the same screen as its very first frame, before any scene is built (the boot
+// screen); the time that one was up counts towards the duration, and it goes as soon as
+// the level scene's own screen stands in for it.
 class LoadingScreen : public engine::Component {
  public:
   static inline bool IsShown = false;
+  // The boot screen, kept across the scene load, and when it first showed (Clock()).
+  static inline engine::Ref<engine::SceneObject> BootScreen;
+  static inline double BootShownAt = 0;
+  // Seconds of the machine's steady clock: the frame loop's real time does not run while
+  // a scene is being built.
+  static double Clock();
 
   float LoadingScreenDuration = 1.5f;
   engine::Ref<engine::SceneObject> LoadingScreenPanel;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/platform/strings.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
@@ -175,7 +176,7 @@ void NewSkinUI::UpdatePanel() {
   if (animation) StopRoutine(animation);
   animation = StartRoutine(AnimatedProgress(f - 1.0f / d, f, 0.5f));
   if (!currentSkin) return;
-  UpdateHeadersText(dynamic_cast<WeaponSkin*>(currentSkin) ? "新武器!" : "新角色!");
+  UpdateHeadersText(engine::Strings::Get(dynamic_cast<WeaponSkin*>(currentSkin) ? "skin.new_weapon" : "skin.new_hero"));
   SetSkinImagesSprite(currentSkin->Sprite);
   if (lockSkinImage)
     lockSkinImage->SetSprite(ui::SpriteLibrary::Default().Find(currentSkin->NotAvailableSprite));
@@ -307,7 +308,7 @@ void NewSkinUI::KeepItRewardAction() {
       reward->ApplyHeroSkin(service->CurrentCharacterSkin());
       reward->ApplyWeaponSkin(service->CurrentWeaponSkin());
     }
-    reward->SetHeaderText(std::string("新的 ") + (weapon ? "武器" : "角色") + " 解锁!");
+    reward->SetHeaderText(engine::Strings::Get(weapon ? "skin.weapon_unlocked" : "skin.hero_unlocked"));
     reward->ShowPanel();
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "src/audio/audio_manager.h"
+#include "src/ui/language.h"
 
 using engine::NextFrame;
 using engine::Routine;
@@ -23,6 +24,7 @@ void SettingsUI::OnCreate() {
   if (soundsButton) soundsButton->onClick.Add(this, &SettingsUI::OnClickSoundsButton);
   if (musicButton) musicButton->onClick.Add(this, &SettingsUI::OnClickMusicButton);
   if (vibroButton) vibroButton->onClick.Add(this, &SettingsUI::OnClickVibroButton);
+  if (languageButton) languageButton->onClick.Add(this, &SettingsUI::OnClickLanguageButton);
 }
 
 void SettingsUI::Start() {
@@ -152,4 +154,9 @@ Routine SettingsUI::HideButtonSmoothlyProcess(float time) {
     if (Image* img = settingsButtonImage.Get()) img->SetAlpha(std::max(0.0f, img->color().a - step * dt));
     t += dt;
   }
+}
+
+void SettingsUI::OnClickLanguageButton() {
+  ClickSound();
+  Game::UI::SwitchLanguage(Game::UI::NextLanguage());
 }

@@ -23,6 +23,8 @@ class SettingsUI : public engine::Component {
   engine::Ref<engine::ui::Button> soundsButton;
   engine::Ref<engine::ui::Button> musicButton;
   engine::Ref<engine::ui::Button> vibroButton;
+  // Shows the interface language's name; a press moves to the next language.
+  engine::Ref<engine::ui::Button> languageButton;
   engine::ui::SpritePtr buttonFrameSprite;  // a switch that is off
   engine::ui::SpritePtr buttonSprite;       // a switch that is on
   bool soundsButtonActive = true;
@@ -35,6 +37,7 @@ class SettingsUI : public engine::Component {
   void OnClickSoundsButton();
   void OnClickMusicButton();
   void OnClickVibroButton();
+  void OnClickLanguageButton();
   // The gear opens and closes the panel.
   void OnClickSettingsButton();
   void SetSettingsButtonInteractable(bool interactable);

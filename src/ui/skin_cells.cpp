@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -149,6 +150,9 @@ void SkinCellUI::OnClickBuyButton() {
   ISkinService* service = CellService();
   if (!s || !profile || profile->SoftCoins() < s->Price) return;
   if (service && service->IsSkinInProfile(s)) return;
+  // The coins and the skin are one commit: a crash between them must not take the coins
+  // without giving the skin.
+  engine::Prefs::Batch batch;
   profile->SoftCoins(profile->SoftCoins() - s->Price);
   if (service) service->AddSkinInProfile(s);
   OnUnlockForAds();

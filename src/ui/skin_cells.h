@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/strings.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -66,7 +67,7 @@ class SkinCellUI : public engine::Component {
   virtual void MakeCurrent() = 0;
   virtual void CloseShop() = 0;
   virtual void OpenShop() = 0;
-  virtual const char* UnlockHeadline() const = 0;
+  virtual std::string UnlockHeadline() const = 0;
 
  private:
   engine::Routine ShowVideoCbk();
@@ -85,7 +86,7 @@ class HeroSkinUI : public SkinCellUI {
   void MakeCurrent() override;
   void CloseShop() override;
   void OpenShop() override;
-  const char* UnlockHeadline() const override { return "新的英雄解锁！"; }
+  std::string UnlockHeadline() const override { return engine::Strings::Get("skin.hero_unlocked_banner"); }
 };
 
 class WeaponSkinUI : public SkinCellUI {
@@ -99,7 +100,7 @@ class WeaponSkinUI : public SkinCellUI {
   void MakeCurrent() override;
   void CloseShop() override;
   void OpenShop() override;
-  const char* UnlockHeadline() const override { return "新的武器解锁！"; }
+  std::string UnlockHeadline() const override { return engine::Strings::Get("skin.weapon_unlocked_banner"); }
 };
 
 }  // namespace Skins

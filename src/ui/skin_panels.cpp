@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/platform/strings.h"
 #include "engine/anim/rig.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -106,7 +107,7 @@ NewSkinUI* BuildNewSkinPanel() {
   ui->newSkinPanel = panel;
 
   SceneObject* card = &AddImage(panel, "Card", "panel", {0, 0}, {900, 860})->gameObject();
-  ui->headersText.push_back(AddLabel(card, "Header", "新角色!", 84, {0, 338}, {800, 110}, kGold));
+  ui->headersText.push_back(AddLabel(card, "Header", engine::Strings::Get("skin.new_hero"), 84, {0, 338}, {800, 110}, kGold));
   AddImage(card, "Glow", "ring", {0, 70}, {470, 470}, kGold.WithAlpha(0.35f));
   ui->skinImages.push_back(AddImage(card, "SkinImage", "", {0, 70}, {400, 400}));
   ui::Image* lock = AddImage(card, "LockImage", "", {0, 70}, {400, 400});
@@ -127,21 +128,21 @@ NewSkinUI* BuildNewSkinPanel() {
   Ref<NewSkinUI> self = ui;
   SceneObject* inProgress = CreateWidget("InProgressPanel", card);
   Stretch(inProgress);
-  AddLabel(inProgress, "Hint", "完成关卡解锁新皮肤", 38, {0, -262}, {800, 60},
+  AddLabel(inProgress, "Hint", engine::Strings::Get("skin.progress_hint"), 38, {0, -262}, {800, 60},
            Color::FromHex(0xc8cbe0));
-  OnClick(AddButton(inProgress, "ClosePanelButton", "继续", {0, -350}, {360, 104}, kGold), [self] {
+  OnClick(AddButton(inProgress, "ClosePanelButton", engine::Strings::Get("common.continue"), {0, -350}, {360, 104}, kGold), [self] {
     if (self) self->SetActive(false);
   });
   ui->inProgressPanel = inProgress;
 
   SceneObject* available = CreateWidget("SkinAvailablePanel", card);
   Stretch(available);
-  OnClick(AddButton(available, "KeepItButton", "领取", {0, -296}, {420, 110}, kGreen, "icon_video"),
+  OnClick(AddButton(available, "KeepItButton", engine::Strings::Get("skin.keep"), {0, -296}, {420, 110}, kGreen, "icon_video"),
           [self] {
             if (self) self->OnClickKeepItButton();
           });
   ui::Button* lose =
-      AddButton(available, "loseItButton", "放弃", {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
+      AddButton(available, "loseItButton", engine::Strings::Get("skin.lose"), {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
   OnClick(lose, [self] {
     if (self) self->OnClickLoseItButton();
   });
@@ -163,9 +164,9 @@ AfterSkinRewardUI* BuildAfterRewardPanel(Camera* mainCamera) {
   panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x151826));
   AddImage(panel, "Rays", "ring", {0, -20}, {900, 900}, kGold.WithAlpha(0.22f));
   AddImage(panel, "Rays2", "ring", {0, -20}, {620, 620}, kGold.WithAlpha(0.3f));
-  ui->headerText = AddLabel(panel, "Header", "新的 角色 解锁!", 84, {0, 440}, {1400, 120}, kGold);
+  ui->headerText = AddLabel(panel, "Header", engine::Strings::Get("skin.hero_unlocked"), 84, {0, 440}, {1400, 120}, kGold);
   Ref<AfterSkinRewardUI> self = ui;
-  OnClick(AddButton(panel, "CloseButton", "继续", {0, -440}, {380, 110}, kGold), [self] {
+  OnClick(AddButton(panel, "CloseButton", engine::Strings::Get("common.continue"), {0, -440}, {380, 110}, kGold), [self] {
     if (self) self->HidePanel();
   });
   ui->panel = panel;
@@ -328,7 +329,7 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
   // The start screen's two shop buttons, on the left edge.
   SceneObject* buttons = CreateWidget("SkinShopPanel", root);
   Place(buttons, {0, 0.5f}, {150, 40}, {220, 520});
-  auto squareButton = [&](const char* name, const char* label, std::string_view icon, float y) {
+  auto squareButton = [&](const char* name, std::string label, std::string_view icon, float y) {
     SceneObject* o = CreateWidget(name, buttons);
     Place(o, {0.5f, 0.5f}, {0, y}, {200, 200});
     auto* bg = o->AddComponent<ui::Image>();
@@ -342,8 +343,8 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
   };
   std::string heroIcon = repo.CharacterSkins().empty() ? "" : repo.CharacterSkins().front()->Sprite;
   std::string weaponIcon = repo.WeaponSkins().empty() ? "" : repo.WeaponSkins().front()->Sprite;
-  ui::Button* openHeroes = squareButton("HeroesShopButton", "英雄", heroIcon, 130);
-  ui::Button* openWeapons = squareButton("WeaponsShopButton", "武器", weaponIcon, -130);
+  ui::Button* openHeroes = squareButton("HeroesShopButton", engine::Strings::Get("shop.heroes"), heroIcon, 130);
+  ui::Button* openWeapons = squareButton("WeaponsShopButton", engine::Strings::Get("shop.weapons"), weaponIcon, -130);
   buttons->SetActive(showButtons);
 
   auto* shop = root->AddComponent<SkinShopUI>();
@@ -354,9 +355,9 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
   auto pagesFor = [](size_t n) {
     return std::max<size_t>(1, (n + kCellsPerPage - 1) / kCellsPerPage);
   };
-  ShopSide heroSide = BuildShopFrame(root, "HeroesSkinShopPanel", "英雄", pagesFor(heroes.size()));
+  ShopSide heroSide = BuildShopFrame(root, "HeroesSkinShopPanel", engine::Strings::Get("shop.heroes"), pagesFor(heroes.size()));
   ShopSide weaponSide =
-      BuildShopFrame(root, "WeaponsSkinShopPanel", "武器", pagesFor(weapons.size()));
+      BuildShopFrame(root, "WeaponsSkinShopPanel", engine::Strings::Get("shop.weapons"), pagesFor(weapons.size()));
 
   for (size_t i = 0; i < heroSide.pages.size(); ++i)
     shop->pagesHeroSkins.push_back({heroSide.pages[i], {}});

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/audio/synth.h"
 #include "src/audio/game_sounds.h"
@@ -106,4 +112,54 @@ TEST(GameSounds, RecipesRepeatAndVariationsDiffer) {
   double diff = 0;
   for (size_t i = 0; i < a.size(); ++i) diff += std::fabs(a[i] - b[i]);
   EXPECT_GT(diff / static_cast<double>(a.size()), 0.01) << "the cut variations are not copies";
+}
+
+// The game plays the set the build baked; it must be, sample for sample, what the
+// synthesiser makes now (a stale or damaged bake would change the game's sound unseen).
+TEST(GameSounds, TheBakedSetIsExactlyWhatTheSynthesiserMakes) {
+  const auto shipped = GameSounds::Get().All();
+  const auto made = GameSounds::Synthesised().All();
+  ASSERT_EQ(shipped.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(made[i]->name());
+    EXPECT_EQ(shipped[i]->name(), made[i]->name());
+    EXPECT_EQ(shipped[i]->channels(), made[i]->channels());
+    EXPECT_TRUE(shipped[i]->samples() == made[i]->samples());
+  }
+}
+
+// A baked file read back is the synthesiser's set; one that is cut short, foreign or
+// missing is refused with a reason (and start-up synthesises instead).
+TEST(GameSounds, BakedFilesRoundTripAndDamagedOnesAreRefused) {
+  const auto dir = std::filesystem::temp_directory_path() / ("dr-bake-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto good = dir / "good.bin";
+  ASSERT_TRUE(GameSounds::Bake(good));
+  std::string why;
+  EXPECT_TRUE(GameSounds::BakedFileMatches(good, &why)) << why;
+
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  };
+  std::string foreign = bytes;
+  foreign[0] = 'X';
+  const Case cases[] = {
+      {"short.bin", bytes.substr(0, bytes.size() - 5), "is cut short"},
+      {"foreign.bin", foreign, "not a baked sound set"},
+      {"empty.bin", "", "not a baked sound set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name, std::ios::binary) << c.content;
+    why.clear();
+    EXPECT_FALSE(GameSounds::BakedFileMatches(dir / c.name, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+  }
+  EXPECT_FALSE(GameSounds::BakedFileMatches(dir / "missing.bin", &why));
+  EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+  std::filesystem::remove_all(dir);
 }

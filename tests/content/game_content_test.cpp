@@ -6,6 +6,7 @@
 #include "engine/platform/content.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "engine/testing/fault_injection.h"
 #include "engine/testing/test_world.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
@@ -15,10 +16,12 @@
 #include "src/game/level_context.h"
 #include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
+#include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/ui/level_interface.h"
+#include "src/ui/save_notice.h"
 
 using namespace engine;
 
@@ -48,6 +51,31 @@ TEST(GameContent, ShippedLevelLoadsAndPlacesItsFirstStageWithTheNinja) {
   EXPECT_EQ(Game::Enemy::EnemyControll::Singleton()->target.Get(), game->Player.Get());
   tw.StepSeconds(2);
   EXPECT_FALSE(game->Player->IsDead());
+}
+
+TEST(GameContent, TheLevelShowsANoticeWhileProgressCannotBeSaved) {
+  TestWorld tw;
+  content::LoadGameContent(tw.world());
+  ASSERT_TRUE(tw.world().LoadSceneNow(0));
+  tw.Step(6);
+  ASSERT_TRUE(Game::UI::PressButtonNamed("Play"));
+  tw.Step();
+  std::vector<SaveNoticeUI*> notices = FindObjectsOfType<SaveNoticeUI>();
+  ASSERT_EQ(notices.size(), 1u) << "the level's interface places the notice";
+  SceneObject* notice = notices[0]->notice.Get();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_FALSE(notice->activeInHierarchy());
+  {
+    FaultInjection faults;
+    faults.Fail(0, WriteFault::DiskFull);
+    StaticGameObserver::SaveProgress(1, 1);
+    tw.Step();
+    EXPECT_TRUE(notice->activeInHierarchy()) << "the disk refused the progress";
+    faults.Heal();
+    StaticGameObserver::SaveProgress(1, 1);
+    tw.Step();
+    EXPECT_FALSE(notice->activeInHierarchy()) << "saved after all";
+  }
 }
 
 TEST(GameContent, BrokenStagesNameTheirFault) {

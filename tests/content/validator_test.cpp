@@ -157,9 +157,62 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("difficulty.json", [](ordered_json& j) { j["DifficultyConfigs"][1]["AttackSpeed"] = 0.1; });
        },
        {"difficulty.json: $.DifficultyConfigs[1]: easier than the configuration before it"}},
+      {"room played twice in one level",
+       [](const ContentCopy& c) { c.Edit(FirstLevel(c), [](ordered_json& j) { j["stages"][3] = j["stages"][1]; }); },
+       {".scene: $.stages[3]: \"Location 15\" is also stage 1 of this level"}},
+      {"room the repeat level never draws",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/REP_Endless.scene", [](ordered_json& j) {
+           for (auto& set : j["levelStages"])
+             for (auto& room : set["stages"])
+               if (room == "Location 1") room = "Location 19";
+         });
+       },
+       {"REP_Endless.scene: $.levelStages: no stage set draws \"Location 1\""}},
+      {"level without its location picture",
+       [](const ContentCopy& c) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["menuBackground"] = "location_nowhere"; });
+       },
+       {".scene: $.menuBackground: no picture \"location_nowhere\""}},
+      {"level easier than the one before",
+       [](const ContentCopy& c) {
+         c.Edit("scenes/LVL$Offices$2.scene",
+                [](ordered_json& j) { j["stages"] = {"Location 1", "Location 15", "Location 7", "Location 2"}; });
+       },
+       {"Offices$2.scene: $.stages: level 2's fights place 3 enemies, fewer than the 12 of the level before"}},
+      {"enemy met in fewer than three rooms",
+       [](const ContentCopy& c) {
+         c.Write("enemies/lonely.json",
+                 R"({"name": "Lonely", "kind": "soldier", "weapon": {"template": "Pistol", "model": "pistol"}})");
+       },
+       {"lonely.json: $.name: \"Lonely\" stands in 0 rooms"}},
+      {"weapon met in fewer than three rooms",
+       [](const ContentCopy& c) {
+         c.Edit("weapons.json", [](ordered_json& j) {
+           j["weapons"]["Blaster"] = {{"kind", "piston"}, {"shell", "Bullet"}, {"length", 0.5}};
+         });
+       },
+       {"weapons.json: $.weapons.Blaster: \"Blaster\" is held in 0 rooms"}},
+      {"dialogue line without its English",
+       [](const ContentCopy& c) {
+         c.Edit("resources/DialogueData.json",
+                [](ordered_json& j) { j["StagesDialogueData"][3]["Replicas"][1].erase("English"); });
+       },
+       {"DialogueData.json: $.StagesDialogueData[3].Replicas[1].English: the line has no English text"}},
+      {"unlock order naming a skin the catalogue lacks",
+       [](const ContentCopy& c) { c.Edit("skins.json", [](ordered_json& j) { j["unlockOrder"][20]["skin"] = "Nobody"; }); },
+       {"skins.json: $.unlockOrder[20].skin: unknown skin \"Nobody\""}},
       {"stage file that is not JSON",
        [](const ContentCopy& c) { c.Write("stages/location_4.json", "{\"name\": \"Location 4\","); },
        {"location_4.json: $: "}},
+      {"text without its English",
+       [](const ContentCopy& c) { c.Edit("strings.json", [](ordered_json& j) { j["texts"]["failure.title"].erase("en"); }); },
+       {"strings.json: $.texts.failure.title.en: "}},
+      {"text whose English drops the number",
+       [](const ContentCopy& c) {
+         c.Edit("strings.json", [](ordered_json& j) { j["texts"]["level.number"]["en"] = "Level"; });
+       },
+       {"strings.json: $.texts.level.number.en: has 0 places to fill where zh has 1"}},
   };
   for (const Case& c : cases) {
     ContentCopy copy(c.name);
@@ -195,4 +248,38 @@ TEST(ContentValidator, TheToolPrintsEveryProblemAtOnceAndFails) {
   EXPECT_NE(out.find("location_1.json: $.end: the end elevator's cabin"), std::string::npos) << out;
   std::string sound;
   EXPECT_EQ(run(kShipped, sound), 0) << sound;
+}
+
+// Every file the game reads is checked, with the game's own reader: an emptied file, a
+// scene field the game refuses, numbers beyond what the game can hold.
+TEST(ContentValidator, ChecksEveryFileAndFieldTheGameReads) {
+  struct Case {
+    const char* file;
+    std::function<void(const ContentCopy&, const std::string& file)> breakIt;
+    const char* says;
+  } cases[] = {
+      {"chest_room.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "chest_room.json: $"},
+      {"color_schemes.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, "{}"); }, "color_schemes.json: $"},
+      {"player.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, ""); }, "player.json: $"},
+      {"services.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, "{}"); }, "services.json: $: adSdkKey"},
+      {"player.json", [](const ContentCopy& c, const std::string& f) { c.Edit(f, [](ordered_json& j) { j["maxHealth"] = 3e9; }); },
+       "player.json: $"},
+      {"difficulty.json", [](const ContentCopy& c, const std::string& f) { c.Write(f, R"({"DifficultyConfigs":[{"AttackSpeed":1e400}]})"); },
+       "difficulty.json: $: not valid JSON"},
+      {"skins.json", [](const ContentCopy& c, const std::string& f) {
+         c.Edit(f, [](ordered_json& j) { j["heroes"][0]["price"] = ordered_json::parse("18446744073709551615"); });
+       }, "skins.json: $.heroes[0].price: integer out of range"},
+      {"", [](const ContentCopy& c, const std::string&) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["fogColor"] = {1e39, 0, 0}; });
+       }, ".fogColor[0]: number out of range"},
+      {"", [](const ContentCopy& c, const std::string&) {
+         c.Edit(FirstLevel(c), [](ordered_json& j) { j["colorScheme"] = "Nowhere"; });
+       }, ".colorScheme: unknown colour scheme"},
+  };
+  for (const Case& c : cases) {
+    ContentCopy copy("every-file");
+    c.breakIt(copy, c.file);
+    const std::string problems = Joined(content::ValidateContent(copy.dir()));
+    EXPECT_NE(problems.find(c.says), std::string::npos) << c.says << "\n" << problems;
+  }
 }

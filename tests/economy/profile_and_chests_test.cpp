@@ -144,6 +144,34 @@ TEST(ChestsRepository, SecondCopyGoesAndUnreadableTextStartsEmpty) {
     EXPECT_TRUE(FromJson(bad).ChestsLevelsData.empty()) << bad;
 }
 
+TEST(ChestsRepository, AnUnreadableRecordCostsOnlyItselfAndTheDamagedTextIsKeptAside) {
+  TestWorld tw;
+  // The second level's stage number is beyond int, the third chest's flag is a string.
+  const std::string damaged =
+      R"({"ChestsLevelsData":[{"LevelNum":1,"StageNum":0,"ChestsData":[{"Name":"A","IsOpened":true,"WithKey":false},)"
+      R"({"Name":"B","IsOpened":"yes","WithKey":false}]},{"LevelNum":1,"StageNum":1e20,"ChestsData":[]},)"
+      R"({"LevelNum":2,"StageNum":3,"ChestsData":[{"Name":"C","IsOpened":false,"WithKey":true}]}]})";
+  Prefs::SetString(ChestsRepository::WoodChestsDataKey, damaged);
+  auto* repo = CreateObject("Chests")->AddComponent<ChestsRepository>(engine::Prefs::Store());
+  tw.Step();
+  ASSERT_TRUE(repo->GetChestData(1, 0, "A"));
+  EXPECT_TRUE(repo->GetChestData(1, 0, "A")->IsOpened);
+  EXPECT_FALSE(repo->GetChestData(1, 0, "B"));
+  ASSERT_TRUE(repo->GetChestData(2, 3, "C"));
+  EXPECT_EQ(repo->records().ChestsLevelsData.size(), 2u);
+  const std::string aside = std::string(ChestsRepository::WoodChestsDataKey) + ".damaged";
+  EXPECT_EQ(Prefs::GetString(aside), damaged) << "kept before the game writes the records back";
+  repo->SaveChestsData();
+  EXPECT_EQ(Prefs::GetString(aside), damaged);
+  tw.Relaunch();
+  EXPECT_EQ(Prefs::GetString(aside), damaged) << "and it was saved";
+  for (const char* number : {"1e20", "-3e9", "2.5", "18446744073709551615", "\"1\""}) {
+    bool hurt = false;
+    FromJson(std::string(R"({"ChestsLevelsData":[{"LevelNum":)") + number + R"(,"StageNum":0,"ChestsData":[]}]})", &hurt);
+    EXPECT_TRUE(hurt) << number << " is not a level number";
+  }
+}
+
 struct Probe : ChestItem {};
 
 TEST(Chest, PutReplacesAndOpenHandsOutOnceFromLiveItemOrTemplateCopy) {

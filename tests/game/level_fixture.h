@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
+#include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"

@@ -63,6 +63,52 @@ TEST(SaveFile, ForeignOrDamagedFilesReadAsTheDefaultAndGrantNothing) {
   EXPECT_EQ(FileSystem::LoadFile(), GameFile::Default()) << "a folder in the file's place";
 }
 
+TEST(SaveFile, APlaceTheGameCannotReachIsMendedOrRefused) {
+  TestWorld tw;
+  EXPECT_EQ(GameFile::Deserialize(GameFile{3, 9}.Serialize()), (GameFile{3, 0}))
+      << "a stage past the level's end starts the saved level over";
+  EXPECT_EQ(GameFile::Deserialize(GameFile{3, BaseLevel::StageCountOnLevel - 1}.Serialize()),
+            (GameFile{3, BaseLevel::StageCountOnLevel - 1}));
+  EXPECT_EQ(GameFile::Deserialize(GameFile{INT32_MAX, 0}.Serialize()), std::nullopt)
+      << "a level whose next level cannot be counted";
+  EXPECT_EQ(GameFile::Deserialize(GameFile{GameFile::kMaxLevel, 0}.Serialize()), (GameFile{GameFile::kMaxLevel, 0}));
+  // A huge file (sparse: no disk used) is refused by its size, never read in.
+  {
+    std::ofstream(FileSystem::FullPath()) << GameFile{4, 2}.Serialize();
+    std::filesystem::resize_file(FileSystem::FullPath(), 200u << 20);
+  }
+  EXPECT_EQ(ReadWholeFile(FileSystem::FullPath(), 4096), std::nullopt);
+  EXPECT_EQ(FileSystem::LoadFile(), GameFile::Default());
+}
+
+TEST(SaveFile, TwoGamesOnOneFolderNeverShareATempFile) {
+  auto dir = MakeTempDir();
+  auto file = dir / "duskRover.dr";
+  constexpr int kSaves = 400;
+  pid_t pids[2];
+  for (int g = 0; g < 2; ++g) {
+    pids[g] = fork();
+    ASSERT_GE(pids[g], 0);
+    if (pids[g] == 0) {
+      int failed = 0;
+      for (int i = 0; i < kSaves; ++i)
+        if (!FileSystem::SaveFileTo(file, {.CurrentLevel = 1 + g, .CurrentStage = i % 8})) ++failed;
+      _exit(failed == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of one game failed";
+  }
+  const GameFile last = FileSystem::LoadFileFrom(file);
+  EXPECT_TRUE(last.CurrentLevel == 1 || last.CurrentLevel == 2);
+  int left = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) left += e.path() != file;
+  EXPECT_EQ(left, 0) << "no temp file is left behind";
+  std::filesystem::remove_all(dir);
+}
+
 [[noreturn]] void SavingChild(const std::filesystem::path& file, int reportFd, int start) {
   for (int i = start;; ++i) {
     if (!FileSystem::SaveFileTo(file, {.CurrentLevel = i, .CurrentStage = i % 8})) _exit(3);

@@ -254,12 +254,29 @@ TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevD
   Game::UI::SetDeveloperDisplays(false);
   EXPECT_TRUE(Shown("FPS"));
   EXPECT_TRUE(Shown("ErrorLog"));
+  EXPECT_TRUE(Shown("FrameTimes"));
   tw->StepSeconds(1.0);
   EXPECT_TRUE(Shown("LoadingScreenPanel"));
   tw->StepSeconds(0.7);
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
   tw->Step();
+  EXPECT_FALSE(Shown("LoadingScreenPanel"));
+}
+
+// The desktop game draws the loading screen before any scene exists (the boot screen);
+// the level scene's own screen takes over from it, and the time it was up counts
+// towards the shortest time the screen shows.
+TEST_F(ScriptedRunTest, TheBootLoadingScreenHandsOverAndItsTimeCountsTowardsTheDuration) {
+  Game::UI::ShowBootLoadingScreen();
+  SceneObject* boot = FindObjectNamed("BootLoadingScreen");
+  ASSERT_TRUE(boot && boot->activeInHierarchy());
+  Menu::LoadingScreen::BootShownAt -= 0.8;  // up for 0.8 s before the scene was built
+  Launch(1, 0);
+  EXPECT_EQ(FindObjectNamed("BootLoadingScreen"), nullptr);
+  EXPECT_TRUE(Shown("LoadingScreenPanel"));
+  // Without the boot screen's time it would stay up for 1.5 s.
+  tw->StepSeconds(0.8);
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
 }
 

@@ -259,3 +259,88 @@ TEST(Aim, AfterARideUpThroughTheFloorAnUpwardDragStillLeapsUpward) {
   tw.Step();
   EXPECT_GT(p.Aim().GetTrajectory().y, 0.0f) << "an upward aim keeps its upward part";
 }
+
+// Where the camera's ray through a drawn position meets the plane of play (z = 0).
+Vec3 OnPlayPlane(const Vec3& cam, const Vec3& drawn) {
+  const Vec3 d = drawn - cam;
+  return cam + d * (-cam.z / d.z);
+}
+
+TEST(Aim, ASurfaceThatTakesPartOfTheAimShowsTheAskedPathUpToItAndABarOnIt) {
+  struct Case {
+    const char* what;
+    Vec2 to;                    // for a press at (900, 500)
+    std::optional<Vec3> wall;   // an injected touch of the left wall, else only the floor
+    bool cut;
+  };
+  for (const Case& c : {Case{"down and left into the floor", {600, 200}, std::nullopt, true},
+                        Case{"up and left into the wall", {600, 800}, Vec3(-8, 1, 0), true},
+                        Case{"up and right into open room", {1200, 800}, std::nullopt, false}}) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw;
+    StageFixture f({c.wall ? -7.4f : 0.0f, 1.0f, 0});
+    Player& p = *f.player;
+    tw.Step(20);
+    if (c.wall) {
+      Collision touching;
+      touching.layer = kLayerMap;
+      touching.contacts.push_back(ContactPoint{.point = *c.wall, .normal = {1, 0, 0}, .separation = 0});
+      p.contactPhysics->OnCollisionEnter(touching);
+    }
+    LineTrajectory& lt = *LineTrajectory::Singleton;
+    tw.PointerDown({900, 500});
+    tw.Step();
+    tw.PointerMove(c.to);
+    tw.Step(2);
+    ASSERT_TRUE(lt.IsShown());
+    ASSERT_EQ(lt.IsCutShown(), c.cut);
+    if (!c.cut) continue;
+    const Vec3 cam = f.camera->transform().position();
+    const Vec3 bar = lt.cutMarker->transform().position();
+    const Vec3 meets = OnPlayPlane(cam, bar);
+    if (c.wall) {
+      EXPECT_NEAR(meets.x, -8, 0.05f) << "the bar stands on the wall";
+      EXPECT_GT(lt.cutMarker->transform().localScale().y, lt.cutMarker->transform().localScale().x) << "upright";
+      EXPECT_NEAR(p.Aim().GetTrajectory().x, 0, 1e-5) << "the leap itself goes straight up";
+    } else {
+      EXPECT_NEAR(meets.y, 0, 0.05f) << "the bar lies on the floor";
+      EXPECT_GT(lt.cutMarker->transform().localScale().x, lt.cutMarker->transform().localScale().y) << "level";
+      EXPECT_LT(OnPlayPlane(cam, lt.cutLine->GetPosition(1)).x, p.transform().position().x)
+          << "the asked path heads down and to the left";
+    }
+    const int n = lt.cutLine->positionCount();
+    ASSERT_GE(n, 2);
+    EXPECT_NEAR(glm::length(lt.cutLine->GetPosition(n - 1) - bar), 0, 1e-4) << "the asked path ends at the bar";
+    tw.PointerUp(c.to);
+    tw.Step();
+    EXPECT_FALSE(lt.IsCutShown()) << "gone with the preview";
+  }
+}
+
+// The line, the dots and the end marker keep their part of the screen height whatever the
+// camera's field of view; at 1080 pixels the line is a dozen pixels wide.
+TEST(Aim, ThePreviewIsSizedAsPartsOfTheScreenHeight) {
+  for (float fov : {40.0f, 60.0f}) {
+    SCOPED_TRACE(fov);
+    TestWorld tw;
+    StageFixture f;
+    f.camera->fieldOfView = fov;
+    tw.Step(20);
+    tw.PointerDown({900, 500});
+    tw.Step();
+    tw.PointerMove({1200, 800});
+    tw.Step(2);
+    LineTrajectory& lt = *LineTrajectory::Singleton;
+    const float screen = 2 * LineTrajectory::kCameraDistance * std::tan(glm::radians(fov) / 2);
+    EXPECT_NEAR(lt.baseLine->startWidth / screen, LineTrajectory::kLineWidth, 1e-5);
+    EXPECT_GE(lt.baseLine->startWidth / screen * 1080, 10) << "pixels at 1080 lines";
+    EXPECT_NEAR(lt.point->transform().localScale().x / screen, LineTrajectory::kMarkerSize, 1e-5);
+    ASSERT_FALSE(lt.dots.empty());
+    for (const auto& dot : lt.dots) {
+      ASSERT_TRUE(dot->activeInHierarchy());
+      EXPECT_NEAR(dot->transform().localScale().x / screen, LineTrajectory::kDotSize, 1e-5);
+      EXPECT_NEAR(glm::length(dot->transform().position() - f.camera->transform().position()), 14, 1e-3)
+          << "on the line's sphere";
+    }
+  }
+}

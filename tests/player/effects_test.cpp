@@ -149,3 +149,23 @@ TEST(Skins, AHeroSkinDressesTheRigInItsColoursAndKeepsTheBlade) {
   tw.Step(10);
   EXPECT_LT(p.meshRenderer->material()->GetFloat("_Fade"), 1.0f) << "the new parts blink";
 }
+
+TEST(DragToAim, AHoldKeepsTheHintUpPastTheGamesHideAndItsReleaseHidesIt) {
+  TestWorld tw({.frameTime = 0.01f});
+  Construction c;
+  auto* hint = CreateObject("DragToAim")->AddComponent<DragToAim>();
+  SceneObject* widget = CreateObject("hint");
+  hint->uiObject = widget;
+  hint->Show();
+  hint->Hold(true);
+  hint->Hide(3);
+  tw.StepSeconds(3.1);
+  EXPECT_TRUE(widget->activeSelf()) << "held";
+  EXPECT_FALSE(hint->IsShownByGame());
+  hint->Hold(false);
+  EXPECT_FALSE(widget->activeSelf());
+  hint->Show();
+  hint->Hold(true);
+  hint->Hold(false);
+  EXPECT_TRUE(widget->activeSelf()) << "a release leaves the game's own showing alone";
+}

@@ -49,6 +49,17 @@ inline std::vector<nlohmann::ordered_json> ReadTrace(const std::filesystem::path
   return lines;
 }
 
+// A trace as play: the summary's timings (how long the frames took on this machine) left out,
+// so two runs of one seed compare equal.
+inline std::vector<nlohmann::ordered_json> ReadPlay(const std::filesystem::path& file) {
+  std::vector<nlohmann::ordered_json> lines = ReadTrace(file);
+  for (auto& l : lines)
+    if (l.value("event", "") == "summary")
+      for (const char* key : {"frame_ms_p50", "frame_ms_p90", "frame_ms_p99", "frame_ms_max", "slowest_frame"})
+        l.erase(key);
+  return lines;
+}
+
 inline std::string ReadText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

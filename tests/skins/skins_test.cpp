@@ -79,6 +79,18 @@ TEST(SkinRepository, StoredRecordsOverlayTheCatalogueAndSaveAtOnce) {
     EXPECT_TRUE(FromJson(bad).Skins.empty()) << bad;
 }
 
+TEST(SkinRepository, AnUnreadableRecordCostsOnlyItselfAndTheDamagedTextIsKeptAside) {
+  TestWorld tw;
+  const std::string damaged =
+      R"({"Skins":[{"Name":"H2","Available":true,"Skipped":false,"AdsViewCount":1e20},)"
+      R"({"Name":"W2","Available":true,"Skipped":true,"AdsViewCount":2}]})";
+  Prefs::SetString(SkinRepository::SkinsDataKey, damaged);
+  SkinRepository* repo = MakeRepository();
+  EXPECT_TRUE(repo->FindSkin("W2")->Available) << "the readable record is kept";
+  EXPECT_FALSE(repo->FindSkin("H2")->Available);
+  EXPECT_EQ(Prefs::GetString(std::string(SkinRepository::SkinsDataKey) + ".damaged"), damaged);
+}
+
 TEST(SkinRepository, UnlockOrderForLevelsWithAndWithoutEntries) {
   TestWorld tw;
   SkinRepository* repo = MakeRepository();

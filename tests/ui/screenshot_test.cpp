@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_module.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
@@ -30,7 +32,7 @@ class PanelShot : public ::testing::Test {
   void SetUp() override {
     try {
       tw.emplace(TestWorldOptions{
-          .physics = false, .render = true, .renderWidth = kW, .renderHeight = kH});
+          .physics = false, .render = true, .renderWidth = surfaceW, .renderHeight = surfaceH});
     } catch (const std::runtime_error& e) {
       GTEST_SKIP() << e.what();
     }
@@ -68,6 +70,7 @@ class PanelShot : public ::testing::Test {
     return all ? static_cast<float>(hit) / all : 0.0f;
   }
 
+  int surfaceW = kW, surfaceH = kH;  // the offscreen target's size
   std::optional<TestWorld> tw;
   RenderModule* rm = nullptr;
   Camera* cam = nullptr;
@@ -174,6 +177,109 @@ TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
   canvas->SetWorldCamera(other);
   engine::Image none = Frame();
   EXPECT_LT(none.At(10, 10).b, 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+// Dynamic resolution draws the 3D view smaller and stretches it; the interface is drawn
+// at full size over it, so its pixels are the same at scale 0.5 and 1 while the view's
+// edges are not.
+TEST_F(PanelShot, RenderScaleChangesOnlyTheThreeDView) {
+  cam->transform().SetPosition({0, 0, -6});
+  auto* box = CreateObject("box");
+  box->transform().SetEulerAngles({0, 0, 30});
+  box->transform().SetLocalScale({2.5f, 2.5f, 2.5f});
+  box->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("box", Color{1, 0.5f, 0.2f, 1}));
+  SceneObject* badge = Widget("badge", canvasObj, {-520, 260}, {520, 300});
+  badge->AddComponent<engine::ui::Image>()->SetColor({0.1f, 0.2f, 0.6f, 1});
+  auto* label = Widget("label", badge, {0, 0}, {480, 200})->AddComponent<Text>();
+  label->SetText("Stage 3");
+  label->SetFontSize(110);
+  label->SetAlignment(TextAnchor::MiddleCenter);
+
+  rm->SetRenderScale(1.0f);
+  const engine::Image full = Frame();
+  EXPECT_FLOAT_EQ(rm->renderScale(), 1.0f);
+  rm->SetRenderScale(0.5f);
+  const engine::Image half = Frame();
+  EXPECT_FLOAT_EQ(rm->renderScale(), 0.5f);
+  ASSERT_EQ(half.width, full.width);
+  ASSERT_EQ(half.height, full.height);
+
+  const Rect r = EnsureRect(*badge).screenRect();
+  // One pixel in from the rectangle's edges, which need not fall on pixel boundaries.
+  auto inside = [&](int x, int y) { return x >= r.x + 1 && x < r.x + r.width - 1 && y >= r.y + 1 && y < r.y + r.height - 1; };
+  auto near = [&](int x, int y) { return x >= r.x - 1 && x < r.x + r.width + 1 && y >= r.y - 1 && y < r.y + r.height + 1; };
+  int interfaceDiffers = 0, viewDiffers = 0, interfacePixels = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool same = full.At(x, y) == half.At(x, y);
+      if (inside(x, y)) {
+        ++interfacePixels;
+        interfaceDiffers += same ? 0 : 1;
+      } else if (!near(x, y)) {
+        viewDiffers += same ? 0 : 1;
+      }
+    }
+  EXPECT_GT(interfacePixels, 10000);
+  EXPECT_EQ(interfaceDiffers, 0);
+  EXPECT_GT(viewDiffers, 100);  // the box's slanted edges, drawn at half size
+}
+
+// A portrait target letterboxes the landscape game; the 3D view drawn at half size is
+// stretched over the game's band, not over the target's corner, and the interface in the
+// band stays at full size.
+class PortraitShot : public PanelShot {
+ protected:
+  PortraitShot() {
+    surfaceW = 360;
+    surfaceH = 640;
+  }
+};
+
+TEST_F(PortraitShot, ScaledViewFillsTheLetterboxedBand) {
+  cam->backgroundColor = {0.8f, 0.1f, 0.1f, 1};
+  cam->transform().SetPosition({0, 0, -6});
+  auto* box = CreateObject("box");
+  box->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
+  box->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("box", Color{0.2f, 0.9f, 0.2f, 1}));
+  SceneObject* badge = Widget("badge", canvasObj, {-520, 260}, {520, 300});
+  badge->AddComponent<engine::ui::Image>()->SetColor({0.1f, 0.2f, 0.6f, 1});
+
+  rm->SetRenderScale(1.0f);
+  const engine::Image full = Frame();
+  rm->SetRenderScale(0.5f);
+  const engine::Image half = Frame();
+  EXPECT_FLOAT_EQ(rm->renderScale(), 0.5f);
+  const ScreenArea band = Screen::GameArea(surfaceW, surfaceH);
+  ASSERT_GT(band.y, 0) << "the target must be letterboxed";
+  ASSERT_EQ(half.width, band.width);
+  ASSERT_EQ(half.height, band.height);
+  ASSERT_EQ(full.width, half.width);
+  ASSERT_EQ(full.height, half.height);
+
+  auto red = [](const Color& c) { return c.r > 0.6f && c.g < 0.3f && c.b < 0.3f; };
+  auto green = [](const Color& c) { return c.g > c.r + 0.2f && c.g > c.b + 0.2f; };
+  // The band's corners show the camera's background, its middle the box, at either scale.
+  for (const engine::Image* img : {&full, &half}) {
+    const char* which = img == &full ? "scale 1" : "scale 0.5";
+    const int w = img->width, h = img->height;
+    EXPECT_TRUE(red(img->At(2, 2))) << which;
+    EXPECT_TRUE(red(img->At(2, h - 3))) << which;
+    EXPECT_TRUE(red(img->At(w - 3, 2))) << which;
+    EXPECT_TRUE(red(img->At(w - 3, h - 3))) << which;
+    EXPECT_TRUE(green(img->At(w / 2, h / 2))) << which;
+  }
+  const Rect r = EnsureRect(*badge).screenRect();
+  EXPECT_GT(Share(half, r, [](const Color& c) { return c.b > 0.45f && c.r < 0.25f; }), 0.99f);
+  int differs = 0, all = 0;
+  for (int y = static_cast<int>(r.y) + 1; y < static_cast<int>(r.y + r.height) - 1; ++y)
+    for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.x + r.width) - 1; ++x, ++all)
+      differs += full.At(x, y) == half.At(x, y) ? 0 : 1;
+  EXPECT_GT(all, 1000);
+  EXPECT_EQ(differs, 0) << "the interface is drawn at full size whatever the scale";
 }
 
 }  // namespace

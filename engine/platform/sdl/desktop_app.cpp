@@ -220,10 +220,12 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   // Adaptive vsync where offered, else plain vsync; without either the loop caps itself.
   bool vsync = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  renderer->SetPresentWaitsForDisplay(vsync);
   driver.reset();
   Log::Info("renderer: " + renderer->deviceName());
 
   EventPump pump(runtime, *glSurface);
+  if (o.onWindowReady) o.onWindowReady(*renderer);
   const bool shooting = !o.screenshot.empty();
   const int lastFrame = shooting ? std::max(o.screenshotFrames, 1) : o.maxFrames;
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class RenderModule;
+
 struct DesktopOptions {
   std::string title = "Dusk Rover";
   int width = 1280;
@@ -24,6 +26,9 @@ struct DesktopOptions {
   // When set: render `screenshotFrames` frames, write the last as PNG and quit.
   std::filesystem::path screenshot;
   int screenshotFrames = 1;
+  // Called once the window can be drawn in, before the first frame of the loop: start-up
+  // draws its first frame here (RenderModule::RenderFrame) and then builds its scene.
+  std::function<void(RenderModule&)> onWindowReady;
   // Around every frame: what the runner queues before it (scripted input) and looks at
   // after it (the trace, a goal). `afterFrame` returning false ends the loop.
   std::function<void()> beforeFrame;

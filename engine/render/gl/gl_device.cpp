@@ -334,6 +334,11 @@ GraphicsDevice::~GraphicsDevice() {
   for (auto& [id, t] : views_) glDeleteTextures(1, &t.id);
   glDeleteVertexArrays(1, &uiVao_);
   glDeleteBuffers(1, &uiVbo_);
+  if (sceneFbo_) {
+    glDeleteFramebuffers(1, &sceneFbo_);
+    glDeleteRenderbuffers(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
+  }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (skyVao_) {
     glDeleteVertexArrays(1, &skyVao_);
@@ -437,6 +442,9 @@ void GraphicsDevice::BeginFrame(ScreenArea area, RenderStats& stats, bool clear)
   originX_ = area.x;
   originY_ = area.y;
   stats_ = &stats;
+  sceneW_ = width_;
+  sceneH_ = height_;
+  sceneScaled_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -447,9 +455,75 @@ void GraphicsDevice::BeginFrame(ScreenArea area, RenderStats& stats, bool clear)
   glViewport(originX_, originY_, width_, height_);
 }
 
+void GraphicsDevice::BeginScene(float scale) {
+  scale = std::clamp(scale, 0.25f, 1.0f);
+  sceneW_ = std::max(1, static_cast<int>(static_cast<float>(width_) * scale + 0.5f));
+  sceneH_ = std::max(1, static_cast<int>(static_cast<float>(height_) * scale + 0.5f));
+  sceneScaled_ = sceneW_ < width_ || sceneH_ < height_;
+  if (!sceneScaled_) {
+    sceneW_ = width_;
+    sceneH_ = height_;
+    return;
+  }
+  if (!sceneFbo_) {
+    glGenFramebuffers(1, &sceneFbo_);
+    glGenRenderbuffers(1, &sceneColor_);
+    glGenRenderbuffers(1, &sceneDepth_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  if (targetW_ != sceneW_ || targetH_ != sceneH_) {
+    targetW_ = sceneW_;
+    targetH_ = sceneH_;
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW_, sceneH_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW_, sceneH_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    // Drawing at full size is always possible: fall back to it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sceneScaled_ = false;
+    sceneW_ = width_;
+    sceneH_ = height_;
+    return;
+  }
+  glViewport(0, 0, sceneW_, sceneH_);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GraphicsDevice::EndScene() {
+  if (!sceneScaled_) return;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  // Over the drawn area only: a letterbox's bars stay as BeginFrame cleared them.
+  glBlitFramebuffer(0, 0, sceneW_, sceneH_, originX_, originY_, originX_ + width_, originY_ + height_,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  sceneScaled_ = false;
+  if (stats_) ++stats_->drawCalls;
+}
+
 void GraphicsDevice::BeginCamera(const Camera& camera, const ViewState&) {
   Vec4 r = camera.pixelRect();
-  auto x = static_cast<GLint>(r.x) + originX_, y = static_cast<GLint>(r.y) + originY_;
+  GLint x = originX_, y = originY_;
+  if (sceneScaled_) {
+    // The camera's rectangle, in the scaled scene target (which has no letterbox: the
+    // stretch puts it in the drawn area).
+    const float sx = static_cast<float>(sceneW_) / static_cast<float>(std::max(width_, 1));
+    const float sy = static_cast<float>(sceneH_) / static_cast<float>(std::max(height_, 1));
+    r = {r.x * sx, r.y * sy, r.z * sx, r.w * sy};
+    x = 0;
+    y = 0;
+  }
+  x += static_cast<GLint>(r.x);
+  y += static_cast<GLint>(r.y);
   auto w = static_cast<GLsizei>(r.z + 0.5f), h = static_cast<GLsizei>(r.w + 0.5f);
   glViewport(x, y, w, h);
   glEnable(GL_SCISSOR_TEST);

@@ -38,10 +38,18 @@ class GraphicsDevice {
   GraphicsDevice& operator=(const GraphicsDevice&) = delete;
 
   const std::string& name() const { return name_; }
+  bool softwareRasteriser() const { return softwareRasteriser_; }
 
   // Draws into `area` of the target (the whole of it, or a letterbox); `clear`: wipe the
   // whole target first (unless the first camera covers it anyway).
   void BeginFrame(ScreenArea area, RenderStats& stats, bool clear);
+  // The cameras' drawing goes to a target `scale` (0.5 .. 1) of the area's size; below 1
+  // it is an offscreen target that EndScene stretches over the area, before the
+  // overlays are drawn at full size.
+  void BeginScene(float scale);
+  void EndScene();
+  int sceneWidth() const { return sceneW_; }
+  int sceneHeight() const { return sceneH_; }
   // Viewport and clearing for one camera; its sky is drawn by DrawItems, before the solid
   // geometry.
   void BeginCamera(const Camera& camera, const ViewState& view);
@@ -130,6 +138,11 @@ class GraphicsDevice {
   int64_t frame_ = 0;
   int width_ = 0, height_ = 0;
   int originX_ = 0, originY_ = 0;  // the drawn area's corner in the target
+  int sceneW_ = 0, sceneH_ = 0;
+  // The scaled scene target (renderbuffers: blitting needs no texture and GLES 3.0 has both).
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  int targetW_ = 0, targetH_ = 0;
+  bool sceneScaled_ = false;
   RenderStats* stats_ = nullptr;
 };
 

@@ -1,16 +1,23 @@
 // Writes every sound the game synthesises to <folder>/<name>.wav, to listen to them or
-// measure them (sox <file> -n stat).
+// measure them (sox <file> -n stat); with --bake <file>, writes the baked sound set the
+// game loads at start-up (the build does this).
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/audio/audio_clip.h"
 #include "src/audio/game_sounds.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--bake") {
+    if (GameSounds::Bake(argv[2])) return 0;
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <output folder> | --bake <file>\n", argv[0]);
     return 2;
   }
   std::filesystem::path dir = argv[1];

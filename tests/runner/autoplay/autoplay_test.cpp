@@ -99,8 +99,24 @@ TEST(Autoplay, PlaysTheFirstLevelsThroughInOrderAndRepeatsFrameForFrame) {
   EXPECT_GT(summary["seconds_simulated"].get<double>(), 0);
   for (const auto& l : trace) ASSERT_TRUE(l.contains("frame") && l.contains("event")) << l.dump();
 
-  // The same seed, the same run.
-  EXPECT_EQ(ReadText(run("b")), ReadText(first));
+  // How long the frames took, as the game measured them: every figure present, ordered,
+  // and the slowest frame one of the run's.
+  const char* timeKeys[] = {"frame_ms_p50", "frame_ms_p90", "frame_ms_p99", "frame_ms_max"};
+  double previous = 0;
+  for (const char* key : timeKeys) {
+    ASSERT_TRUE(summary.contains(key) && summary[key].is_number()) << key << " in " << summary.dump();
+    const double ms = summary[key].get<double>();
+    EXPECT_GE(ms, previous) << key;
+    EXPECT_LT(ms, 10000.0) << key;
+    previous = ms;
+  }
+  EXPECT_GT(summary["frame_ms_p50"].get<double>(), 0.0);
+  ASSERT_TRUE(summary.contains("slowest_frame"));
+  EXPECT_GE(summary["slowest_frame"].get<int64_t>(), 0);
+  EXPECT_LT(summary["slowest_frame"].get<int64_t>(), summary["frames"].get<int64_t>());
+
+  // The same seed, the same run (all but the times its frames took).
+  EXPECT_EQ(runtest::ReadPlay(run("b")), runtest::ReadPlay(first));
 }
 
 TEST(Autoplay, ExitCodesSayWhatWentWrong) {

@@ -59,6 +59,9 @@ TEST(RunOptions, BadCommandLinesNameTheOption) {
       {{"--trace"}, "--trace"},
       {{"--bogus"}, "--bogus"},
       {{"--autoplay", "--input", "a.jsonl"}, "--autoplay"},
+      {{"--frame-time", "nan"}, "--frame-time"},
+      {{"--data-dir", ""}, "--data-dir"},
+      {{"--input", ""}, "--input"},
   };
   for (const Case& c : cases) {
     RunOptions o;
@@ -106,6 +109,10 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
       {"{\"frame\":1,\"key\":\"AB\"}", "unknown key"},
       {"{\"frame\":1,\"key\":\"a\"}", "unknown key"},
       {"{\"frame\":1,\"tap\":\"\"}", "names a control"},
+      {"{\"frame\":1,\"pointer\":\"down\",\"x\":1e300,\"y\":1}", "\"x\""},
+      {"{\"frame\":1,\"pointer\":\"down\",\"x\":1,\"y\":-1e39}", "\"y\""},
+      {"{\"frame\":1,\"pointer\":\"down\",\"x\":1e400,\"y\":1}", "not a JSON object"},
+      {"{\"frame\":18446744073709551615,\"key\":\"A\"}", "\"frame\""},
   };
   for (const Case& c : cases) {
     const std::string text = std::string("{\"frame\":0,\"key\":\"A\"}\n") + c.line + "\n";
@@ -119,6 +126,7 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
     }
   }
   EXPECT_THROW(LoadInputScript("/nonexistent/script.jsonl"), ScriptError);
+  EXPECT_THROW(LoadInputScript(std::filesystem::temp_directory_path()), ScriptError) << "a folder is not an empty script";
 }
 
 TEST(Trace, LinesKeepTheirMembersInOrderAndEscapeText) {

@@ -3,12 +3,14 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/settings_store.h"
+#include "engine/testing/fault_injection.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
+#include "src/skins/skin_service.h"
 #include "src/skins/skin_repository.h"
 #include "src/ui/skin_cells.h"
 
@@ -164,6 +166,50 @@ TEST_F(SkinPanelsTest, BuyingTakesThePriceOnceAndTheTintFollowsTheCoins) {
       Prefs::GetString(SkinRepository::SkinsDataKey).find(R"("Name":"Coin","Available":true)"),
       std::string::npos)
       << "the unlock is stored with the coins spent";
+}
+
+// The shop's purchase is one commit: with the disk failing after one commit's worth of
+// writes, the coins and the skin are both still the old ones on disk, never coins taken
+// for a skin not given. The fault layer is in place before the run's store opens.
+class PurchaseUnderFaultsTest : public SkinPanelsTest {
+ protected:
+  void SetUp() override {
+    faults = std::make_unique<engine::FaultInjection>();
+    SkinPanelsTest::SetUp();
+  }
+  void TearDown() override {
+    SkinPanelsTest::TearDown();
+    faults.reset();
+  }
+  std::unique_ptr<engine::FaultInjection> faults;
+};
+
+TEST_F(PurchaseUnderFaultsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
+  SkinShopUI& shop = *panels.shop;
+  shop.OpenHeroesSkinShop();
+  tw->Step();
+  profile().SoftCoins(150);
+  const std::filesystem::path file = Prefs::Store().file();
+  Prefs::SetInt("probe", 1);
+  faults->Restart();
+  Prefs::Save();
+  const int oneCommit = faults->writes();
+  faults->Restart();
+  faults->Fail(oneCommit, engine::WriteFault::DiskFull);
+  HeroSkinUI* cell = CellOf(shop.heroSkinsUI, skin("Coin"));
+  cell->buyButton->Press();
+  EXPECT_EQ(profile().SoftCoins(), 50) << "play goes on with the purchase";
+  {
+    engine::SettingsStore disk(file);
+    const bool coinsTaken = disk.GetInt(PlayerProfile::SoftCoinsKey) == 50;
+    const bool skinGiven = disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,") != std::string::npos;
+    EXPECT_EQ(coinsTaken, skinGiven) << "coins taken: " << coinsTaken << ", skin given: " << skinGiven;
+  }
+  faults->Heal();
+  EXPECT_TRUE(Prefs::Save());
+  engine::SettingsStore disk(file);
+  EXPECT_EQ(disk.GetInt(PlayerProfile::SoftCoinsKey), 50);
+  EXPECT_NE(disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,"), std::string::npos);
 }
 
 TEST_F(SkinPanelsTest, DragsLongerThanFourPercentOfTheWidthTurnPagesAndTapsWearSkins) {
