@@ -9,8 +9,8 @@ FUZZ_SMOKE_SECONDS ?= 3
 CLANG_UBSAN_SUITES = test_platform test_economy test_skins test_runner
 TSAN_SUITES = test_services
 
-.PHONY: deps play game test test-release test-asan test-fuzz test-tsan test-autoplay build release asan fuzz-build fuzz \
-        crash-long bench clean
+.PHONY: deps play game test test-release test-asan test-fuzz test-tsan test-autoplay test-web build release asan fuzz-build fuzz \
+        crash-long bench bench-web web play-web clean
 
 deps:
 	@scripts/deps.sh
@@ -44,6 +44,17 @@ test-autoplay: release asan
 	ctest --preset release -j $(JOBS) -L 'autoplay|campaign'
 	ctest --preset asan -j $(JOBS) -L soak
 
+# The browser build: build/web, played with `make play-web` (HOST=0.0.0.0 for a phone on
+# the same network, PORT to choose the port), tested in headless Chromium.
+web: deps
+	JOBS=$(JOBS) scripts/web_build.sh
+
+play-web: web
+	node scripts/serve_web.mjs
+
+test-web: web
+	node --test --test-concurrency=1 tests/web/
+
 # The fuzz build: clang with ASan, UBSan and the float-cast check, and libFuzzer's coverage.
 fuzz-build: deps
 	cmake --preset fuzz >/dev/null
@@ -71,10 +82,13 @@ test-tsan: deps
 crash-long: release
 	DR_CRASH_KILLS=1250 ctest --preset release -j $(JOBS) -R 'Shards/CrashHarness' --output-on-failure
 
-test: test-release test-asan test-fuzz test-tsan
+test: test-release test-asan test-fuzz test-tsan test-web
 
 bench: release
 	scripts/bench.sh
+
+bench-web: web
+	node bench/web/bench.mjs
 
 clean:
 	rm -rf build

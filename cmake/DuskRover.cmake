@@ -12,7 +12,9 @@ if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
 endif()
 # lld links the test programs several times faster than the default linker.
 include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld DR_HAVE_LLD)
+if(NOT EMSCRIPTEN)  # emscripten links with its own lld
+  check_linker_flag(CXX -fuse-ld=lld DR_HAVE_LLD)
+endif()
 if(DR_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()

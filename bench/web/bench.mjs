@@ -1,0 +1,57 @@
+// The web build in headless Chromium on this machine's software GL (SwiftShader), in a
+// phone's shape (844 x 390 CSS pixels at 3 device pixels each): the download's size (raw
+// and gzipped), the time from navigation to the first frame, and the frame time of a
+// stage: the interval between the browser's animation frames and the work of each frame
+// on the page's thread, as median and 99th percentile.
+//   node bench/web/bench.mjs [--seconds N]
+import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { Game, launch, phone, webDir } from '../../tests/web/harness.mjs';
+import { startScreen } from '../../tests/web/screen.mjs';
+
+const seconds = Number(process.argv[process.argv.indexOf('--seconds') + 1]) || 10;
+const mb = (n) => (n / 1e6).toFixed(1) + ' MB';
+const pct = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
+};
+
+let raw = 0, gz = 0;
+for (const name of readdirSync(webDir)) {
+  const file = join(webDir, name);
+  if (!statSync(file).isFile()) continue;
+  raw += statSync(file).size;
+  gz += gzipSync(readFileSync(file), { level: 9 }).length;
+}
+
+const env = await launch();
+try {
+  const context = await env.browser.newContext(phone);
+  const game = await Game.open(context, env.base + '?trace=1');
+  const firstFrame = await game.page.evaluate(() => window.drFirstFrameMs);
+  await startScreen.play(game);
+  await game.page.waitForTimeout(2000);
+  await game.page.evaluate(() => {
+    window.drWork = [];
+    window.drIntervals = [];
+    Module.drFrameWork = (ms) => window.drWork.push(ms);
+    let last = 0;
+    const tick = (t) => {
+      if (last) window.drIntervals.push(t - last);
+      last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await game.page.waitForTimeout(seconds * 1000);
+  const { work, intervals } = await game.page.evaluate(() => ({ work: window.drWork, intervals: window.drIntervals }));
+  const size = await game.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  console.log(`web build, headless Chromium, SwiftShader, ${size[0]}x${size[1]} canvas (844x390 at 3x)`);
+  console.log(`download: ${mb(raw)} (${mb(gz)} gzipped)`);
+  console.log(`first frame: ${(firstFrame / 1000).toFixed(2)} s after navigation`);
+  console.log(`stage frame interval: median ${pct(intervals, 50).toFixed(1)} ms, p99 ${pct(intervals, 99).toFixed(1)} ms (${intervals.length} frames)`);
+  console.log(`stage frame work:     median ${pct(work, 50).toFixed(1)} ms, p99 ${pct(work, 99).toFixed(1)} ms`);
+} finally {
+  await env.close();
+}
