@@ -6,9 +6,11 @@
 #include "engine/platform/content.h"
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/scene/world.h"
-#include "showcase_scene.h"
+
 #include "src/runner/game_session.h"
 #include "src/runner/run_options.h"
+
+#include "showcase_scene.h"
 
 int main(int argc, char** argv) {
   Runner::RunOptions options;
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    Runner::GameSession session(options, [](engine::World& world) { world.AddSceneToBuild("Showcase", BuildShowcaseScene); });
+    Runner::GameSession session(options, [](engine::World& world) {
+      world.AddSceneToBuild("Showcase", BuildShowcaseScene);
+    });
     return windowed ? session.RunWindowed() : session.RunHeadless();
   } catch (const Runner::SessionError& e) {
     std::fprintf(stderr, "duskrover: %s\n", e.what());

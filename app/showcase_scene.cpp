@@ -13,8 +13,8 @@ using namespace engine;
 
 namespace {
 
-MeshRenderer* Solid(const char* name, std::shared_ptr<Mesh> mesh, Vec3 pos, std::shared_ptr<Material> mat,
-                    Vec3 scale = Vec3(1)) {
+MeshRenderer* Solid(const char* name, std::shared_ptr<Mesh> mesh, Vec3 pos,
+                    std::shared_ptr<Material> mat, Vec3 scale = Vec3(1)) {
   auto* o = CreateObject(name);
   o->transform().SetPosition(pos);
   o->transform().SetLocalScale(scale);
@@ -27,15 +27,16 @@ struct Hover : Component {
   void Start() override { base = transform().position(); }
   void Update() override {
     float t = static_cast<float>(Time::time());
-    transform().SetPosition(base + Vec3(std::sin(t * 0.7f) * 2.0f, std::fabs(std::sin(t * 1.4f)) * 1.5f, 0));
+    transform().SetPosition(
+        base + Vec3(std::sin(t * 0.7f) * 2.0f, std::fabs(std::sin(t * 1.4f)) * 1.5f, 0));
   }
 };
 
 }  // namespace
 
 void BuildShowcaseScene(Scene&) {
-  RenderSettings::SetSkybox(Material::CreateSky("Dusk", Color::FromHex(0x1B2A4A), Color::FromHex(0xE8A26A),
-                                                Color::FromHex(0x2B2233)));
+  RenderSettings::SetSkybox(Material::CreateSky(
+      "Dusk", Color::FromHex(0x1B2A4A), Color::FromHex(0xE8A26A), Color::FromHex(0x2B2233)));
   RenderSettings::SetFog(true);
   RenderSettings::SetFogColor(Color::FromHex(0x3A3046));
   RenderSettings::SetFogDistances(8, 60);
@@ -58,8 +59,8 @@ void BuildShowcaseScene(Scene&) {
   Solid("Back wall", Mesh::Box(), {0, 4, 3.5f}, wall, {24, 9, 1});
   Solid("Left wall", Mesh::Box(), {-11.5f, 4, 0}, wall, {1, 9, 6});
   Solid("Right wall", Mesh::Box(), {11.5f, 4, 0}, wall, {1, 9, 6});
-  Solid("Window", Mesh::Quad(), {4, 5, 2.95f}, Material::Create("Window", Color::FromHex(0xF4C98A), ShaderKind::Unlit),
-        {5, 2.5f, 1});
+  Solid("Window", Mesh::Quad(), {4, 5, 2.95f},
+        Material::Create("Window", Color::FromHex(0xF4C98A), ShaderKind::Unlit), {5, 2.5f, 1});
   for (int i = 0; i < 4; ++i)
     Solid("Chest", Mesh::Box(), {-7.0f + static_cast<float>(i) * 1.2f, 0.5f, 0}, crate);
   Solid("Balk", Mesh::Cylinder(), {7, 4, 1}, wall, {0.6f, 2, 0.6f});

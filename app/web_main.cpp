@@ -13,10 +13,12 @@
 #include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_page.h"
 #include "engine/scene/world.h"
-#include "showcase_scene.h"
+
 #include "src/runner/game_session.h"
 #include "src/runner/run_options.h"
 #include "src/services/platform_links.h"
+
+#include "showcase_scene.h"
 
 namespace {
 
@@ -50,17 +52,20 @@ int main() {
     return Runner::kExitBadInput;
   }
   session->trace().SetListener([trace](const std::string& line) {
-    if (trace || line.find("\"event\":\"analytics\"") != std::string::npos) engine::Web::ConsoleLine(line);
+    if (trace || line.find("\"event\":\"analytics\"") != std::string::npos)
+      engine::Web::ConsoleLine(line);
   });
   Services::UrlOpener::SetOpener([](const std::string& url) { engine::Web::OpenUrl(url); });
   Services::Reachability::SetProbe([] { return engine::Web::Online(); });
   engine::VibrationService::SetVibrator(std::make_unique<WebVibrator>());
   // The trace's frame numbers count the page's frames, as the headless runner counts its own.
   auto* frame = new int64_t(0);
-  return engine::Web::RunPage(session->runtime(),
-                              {.beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },
-                               .afterFrame = [session, frame] {
-                                 session->observer().AfterFrame();
-                                 ++*frame;
-                               }});
+  return engine::Web::RunPage(
+      session->runtime(),
+      {.beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },
+       .afterFrame =
+           [session, frame] {
+             session->observer().AfterFrame();
+             ++*frame;
+           }});
 }

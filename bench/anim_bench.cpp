@@ -2,9 +2,9 @@
 // machines, sample and blend their clips, run their IK, pose their bones, and compute the
 // bone matrices the renderer draws them with.
 
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/anim/animation_module.h"
 #include "engine/anim/character.h"
@@ -31,8 +31,14 @@ static void BM_AnimateAndSkin20Characters(benchmark::State& state) {
     SceneObject* root = CreateObject("figure", nullptr);
     root->transform().SetPosition({static_cast<float>(i) * 1.5f, 0, 0});
     root->transform().SetEulerAngles({0, i % 2 ? 90.0f : -90.0f, 0});
-    CharacterDef def{.look = i == 0 ? Looks::HeroNinja() : i % 4 == 1 ? Looks::EnemyNinja() : i % 4 == 2 ? Looks::FlyingSoldier() : Looks::Soldier(),
-                     .controller = i == 0 ? hero : i % 4 == 1 ? ninja : i % 4 == 2 ? flyer : soldier,
+    CharacterDef def{.look = i == 0       ? Looks::HeroNinja()
+                             : i % 4 == 1 ? Looks::EnemyNinja()
+                             : i % 4 == 2 ? Looks::FlyingSoldier()
+                                          : Looks::Soldier(),
+                     .controller = i == 0       ? hero
+                                   : i % 4 == 1 ? ninja
+                                   : i % 4 == 2 ? flyer
+                                                : soldier,
                      .headLook = i != 0};
     figures.push_back(BuildCharacter(*root, def));
     if (figures.back().headIK) figures.back().headIK->SetTarget(&player->transform());

@@ -1,13 +1,14 @@
 // The audio thread's cost: mixing 16 voices into one 10 ms buffer, and the start-up cost
 // of synthesising the game's sounds.
 
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
+
 #include "src/audio/game_sounds.h"
 
 using namespace engine;
@@ -16,7 +17,9 @@ namespace {
 AudioClipPtr Tone(float freq, float seconds, int channels) {
   const int rate = 48000;
   std::vector<float> s(static_cast<size_t>(seconds * rate) * static_cast<size_t>(channels));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = 0.1f * std::sin(6.2831853f * freq * static_cast<float>(i / static_cast<size_t>(channels)) / rate);
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = 0.1f * std::sin(6.2831853f * freq *
+                           static_cast<float>(i / static_cast<size_t>(channels)) / rate);
   return MakeClip("tone", rate, channels, std::move(s));
 }
 

@@ -1,22 +1,23 @@
 // The level flow's costs on the main thread: the save written at every finished stage,
 // the read at every level start, a stage copy replaced, and the event queue's pass.
 
-#include <benchmark/benchmark.h>
-
 #include <memory>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
+
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -92,7 +93,8 @@ BENCHMARK(BM_EventQueuePass)->Arg(3)->Arg(64);
 static void BM_LevelListOf30Scenes(benchmark::State& state) {
   for (auto _ : state) {
     int found = 0;
-    for (int n = 1; n <= 30; ++n) found += SceneLoad::ParseLevel("LVL$Forest$" + std::to_string(n)) ? 1 : 0;
+    for (int n = 1; n <= 30; ++n)
+      found += SceneLoad::ParseLevel("LVL$Forest$" + std::to_string(n)) ? 1 : 0;
     benchmark::DoNotOptimize(found);
   }
 }

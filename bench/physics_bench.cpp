@@ -3,9 +3,9 @@
 // ray test per step along its path (as the shells do). Target: one step with its rays well
 // under 0.1 ms.
 
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
@@ -66,7 +66,8 @@ struct Room {
     for (Rigidbody* s : shells) {
       Vec3 v = s->velocity();
       RaycastHit hit;
-      if (Physics::Raycast(s->position(), v, hit, glm::length(v) * kStep * 2, shellMask)) s->SetVelocity(-v);
+      if (Physics::Raycast(s->position(), v, hit, glm::length(v) * kStep * 2, shellMask))
+        s->SetVelocity(-v);
       Vec3 p = s->position();
       if (p.y < 0.5f || p.y > 11.5f) s->SetVelocity({v.x, -v.y, 0});
     }
@@ -79,18 +80,26 @@ void BM_RoomStepWithShellRays(benchmark::State& state) {
   for (auto _ : state) room.Step();
   state.counters["bodies"] = PhysicsWorld::Current()->bodyCount();
 }
-BENCHMARK(BM_RoomStepWithShellRays)->Arg(50)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RoomStepWithShellRays)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_RoomStepOnly(benchmark::State& state) {
   Room room(50);
   for (auto _ : state) Physics::Simulate(kStep);
 }
-BENCHMARK(BM_RoomStepOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RoomStepOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ShellRay(benchmark::State& state) {
   Room room(50);
   Rigidbody* s = room.shells.front();
-  for (auto _ : state) benchmark::DoNotOptimize(Physics::Raycast(s->position(), {1, 0, 0}, 0.5f, room.shellMask));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(Physics::Raycast(s->position(), {1, 0, 0}, 0.5f, room.shellMask));
 }
 BENCHMARK(BM_ShellRay);
 

@@ -2,13 +2,13 @@
 // (limbs with outlines), 200 live particles, 3 lines, sky and fog. Each iteration is one
 // whole frame of the runtime, waited for on the device. Reports the median frame.
 
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -25,8 +25,8 @@ using namespace engine;
 namespace {
 
 void BuildStage() {
-  RenderSettings::SetSkybox(Material::CreateSky("sky", Color::FromHex(0x203060), Color::FromHex(0xE0A070),
-                                                Color::FromHex(0x302030)));
+  RenderSettings::SetSkybox(Material::CreateSky(
+      "sky", Color::FromHex(0x203060), Color::FromHex(0xE0A070), Color::FromHex(0x302030)));
   RenderSettings::SetFog(true);
   RenderSettings::SetFogDistances(5, 60);
   auto* cam = CreateObject("Main Camera");
@@ -34,19 +34,22 @@ void BuildStage() {
   cam->transform().SetPosition({0, 4, -16});
   cam->AddComponent<Camera>();
 
-  auto mats = std::vector{Material::Create("Walls", Color::FromHex(0x6B5B73)), Material::Create("Floor", Color::FromHex(0x8A6E5A)),
+  auto mats = std::vector{Material::Create("Walls", Color::FromHex(0x6B5B73)),
+                          Material::Create("Floor", Color::FromHex(0x8A6E5A)),
                           Material::Create("Chest", Color::FromHex(0xC08A3E))};
   auto box = Mesh::Box();
   for (int i = 0; i < 60; ++i) {
     auto* o = CreateObject("box");
-    o->transform().SetPosition({-12.0f + static_cast<float>(i % 12) * 2.2f, static_cast<float>(i / 12) * 1.8f, 1.0f});
+    o->transform().SetPosition(
+        {-12.0f + static_cast<float>(i % 12) * 2.2f, static_cast<float>(i / 12) * 1.8f, 1.0f});
     o->transform().SetLocalScale({1.5f, 1.2f, 1.5f});
     o->AddComponent<MeshRenderer>(box, mats[static_cast<size_t>(i) % mats.size()]);
   }
   auto body = Material::Create("Ninja", Color::FromHex(0x24232B));
   body->SetFloat("_Outline", 0.03f);
   // Tessellated for characters about a tenth of the screen tall.
-  auto limb = Mesh::Capsule(0.1f, 0.6f, 8), torso = Mesh::Capsule(0.22f, 0.8f, 12), head = Mesh::Sphere(0.2f, 12);
+  auto limb = Mesh::Capsule(0.1f, 0.6f, 8), torso = Mesh::Capsule(0.22f, 0.8f, 12),
+       head = Mesh::Sphere(0.2f, 12);
   for (int c = 0; c < 10; ++c) {
     auto* root = CreateObject("character");
     root->transform().SetPosition({-9.0f + static_cast<float>(c) * 2.0f, 1.0f, -1.0f});
@@ -77,7 +80,8 @@ void BuildStage() {
   }
   for (int l = 0; l < 3; ++l) {
     auto* line = CreateObject("laser")->AddComponent<LineRenderer>();
-    line->SetPositions({{-10, 2.0f + static_cast<float>(l), -1}, {10, 3.0f + static_cast<float>(l), -1}});
+    line->SetPositions(
+        {{-10, 2.0f + static_cast<float>(l), -1}, {10, 3.0f + static_cast<float>(l), -1}});
     line->SetWidth(0.05f);
     line->SetColor({1, 0.2f, 0.3f, 1});
   }
@@ -104,11 +108,13 @@ void BM_StageFrame(benchmark::State& state) {
     auto t0 = std::chrono::steady_clock::now();
     tw.Step(1);
     rm->WaitForGpu();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   // On a shared machine the wall time depends on the load; the CPU spent per frame by all
   // threads does not.
-  state.counters["cpu_ms_all_threads"] = ms.empty() ? 0 : (ProcessCpuSeconds() - cpu0) * 1000 / static_cast<double>(ms.size());
+  state.counters["cpu_ms_all_threads"] =
+      ms.empty() ? 0 : (ProcessCpuSeconds() - cpu0) * 1000 / static_cast<double>(ms.size());
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
   state.counters["draws"] = rm->stats().drawCalls;

@@ -1,7 +1,7 @@
 // Headless simulation speed: the autoplayer plays one whole level from a fresh data folder
 // (the first level, and the tenth, the building's most crowded), fixed 1/60 s frames,
-// everything but building the scenes timed. The counter "simulated_s_per_s" is simulated seconds per real second
-// (the target is at least 100 in the release build).
+// everything but building the scenes timed. The counter "simulated_s_per_s" is simulated seconds
+// per real second (the target is at least 100 in the release build).
 
 #include <filesystem>
 #include <string>
@@ -14,7 +14,8 @@
 namespace {
 
 void AutoplayLevel(benchmark::State& state, int level) {
-  const auto data = std::filesystem::temp_directory_path() / ("dr-runner-bench-" + std::to_string(level));
+  const auto data =
+      std::filesystem::temp_directory_path() / ("dr-runner-bench-" + std::to_string(level));
   double simulated = 0;
   int64_t frames = 0;
   for (auto _ : state) {
@@ -23,7 +24,8 @@ void AutoplayLevel(benchmark::State& state, int level) {
     // A later level starts from progress saved at its first stage.
     if (level > 1) {
       std::filesystem::create_directories(data);
-      FileSystem::SaveFileTo(data / (std::string(FileSystem::NameFile) + "." + FileSystem::TypeFile), {level, 0});
+      FileSystem::SaveFileTo(
+          data / (std::string(FileSystem::NameFile) + "." + FileSystem::TypeFile), {level, 0});
     }
     Runner::RunOptions o;
     o.headless = true;
@@ -36,16 +38,19 @@ void AutoplayLevel(benchmark::State& state, int level) {
     const int64_t start = session->frame();
     state.ResumeTiming();
     // Until the level is complete (or a generous limit, should the player get stuck).
-    while (session->observer().levelsCompleted() == 0 && session->frame() < 200000) session->Frame();
+    while (session->observer().levelsCompleted() == 0 && session->frame() < 200000)
+      session->Frame();
     state.PauseTiming();
     frames += session->frame() - start;
     simulated += static_cast<double>(session->frame() - start) * o.frameTime;
-    if (session->observer().levelsCompleted() == 0) state.SkipWithError("the autoplayer did not finish the level");
+    if (session->observer().levelsCompleted() == 0)
+      state.SkipWithError("the autoplayer did not finish the level");
     session.reset();
     state.ResumeTiming();
   }
   std::filesystem::remove_all(data);
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["simulated_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }
 void BM_AutoplayFirstLevel(benchmark::State& state) { AutoplayLevel(state, 1); }

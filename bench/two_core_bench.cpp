@@ -3,8 +3,8 @@
 // (LP_NUM_THREADS=2), the whole program pinned to two CPUs (as taskset would). Once with
 // dynamic resolution (the 3D view between 0.5 and 1 of the window, chosen from the frame
 // times; a software rasteriser keeps 1), once at the floor of 0.5 (what drawing smaller
-// costs or buys here) and once at scale 1, side by side in one run. Each frame is timed whole, waited
-// for on the device; the counters are its p50, p90 and p99 in ms, the share of frames
+// costs or buys here) and once at scale 1, side by side in one run. Each frame is timed whole,
+// waited for on the device; the counters are its p50, p90 and p99 in ms, the share of frames
 // over 16.7 ms, and the mean scale drawn at. Targets with dynamic resolution: p99 under
 // 16.7 ms, p50 under 8 ms.
 

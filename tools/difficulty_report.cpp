@@ -27,6 +27,7 @@
 
 #include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
+
 #include "src/game/game_file.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,8 @@ std::vector<StageRow> ShippedStages(const fs::path& content, int levels) {
   for (const auto& f : fs::directory_iterator(content / "stages")) {
     if (f.path().extension() != ".json") continue;
     const json j = ReadJson(f.path());
-    enemiesIn[j.at("name").get<std::string>()] = j.contains("enemies") ? static_cast<int>(j["enemies"].size()) : 0;
+    enemiesIn[j.at("name").get<std::string>()] =
+        j.contains("enemies") ? static_cast<int>(j["enemies"].size()) : 0;
   }
   std::map<int, std::vector<std::string>> byLevel;
   const json build = ReadJson(content / "build.json");
@@ -79,15 +81,20 @@ std::vector<StageRow> ShippedStages(const fs::path& content, int levels) {
   for (const auto& [level, rooms] : byLevel) {
     if (level > levels) break;
     for (size_t i = 0; i < rooms.size(); ++i)
-      rows.push_back({.level = level, .stage = static_cast<int>(i), .room = rooms[i], .enemies = enemiesIn[rooms[i]]});
+      rows.push_back({.level = level,
+                      .stage = static_cast<int>(i),
+                      .room = rooms[i],
+                      .enemies = enemiesIn[rooms[i]]});
   }
   return rows;
 }
 
 // Runs the game; its trace's lines, parsed.
-std::vector<json> RunGame(const fs::path& game, const fs::path& dir, const std::vector<std::string>& args) {
+std::vector<json> RunGame(const fs::path& game, const fs::path& dir,
+                          const std::vector<std::string>& args) {
   const fs::path trace = dir / "trace.jsonl";
-  std::string cmd = Quote(game) + " --headless --data-dir " + Quote(dir / "data") + " --trace " + Quote(trace);
+  std::string cmd =
+      Quote(game) + " --headless --data-dir " + Quote(dir / "data") + " --trace " + Quote(trace);
   for (const std::string& a : args) cmd += " " + a;
   cmd += " > " + Quote(dir / "out.txt") + " 2>&1";
   const int status = std::system(cmd.c_str());
@@ -96,7 +103,8 @@ std::vector<json> RunGame(const fs::path& game, const fs::path& dir, const std::
   std::ifstream in(trace);
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) lines.push_back(json::parse(line, nullptr, false));
-  if (lines.empty()) throw std::runtime_error("the game wrote no trace; see " + (dir / "out.txt").string());
+  if (lines.empty())
+    throw std::runtime_error("the game wrote no trace; see " + (dir / "out.txt").string());
   return lines;
 }
 
@@ -107,10 +115,11 @@ struct IdleResult {
 
 // Seconds from the stage's load to the first hit of a ninja that never touches the screen.
 IdleResult IdleHit(const fs::path& game, const fs::path& dir, const StageRow& row, int config,
-                              const std::string& contentArg) {
+                   const std::string& contentArg) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
-  FileSystem::SaveFileTo(dir / "data" / "duskRover.dr", {.CurrentLevel = row.level, .CurrentStage = row.stage});
+  FileSystem::SaveFileTo(dir / "data" / "duskRover.dr",
+                         {.CurrentLevel = row.level, .CurrentStage = row.stage});
   {
     engine::SettingsStore store(dir / "data" / "settings.sqlite");
     store.SetInt("diffconf", config);
@@ -122,18 +131,20 @@ IdleResult IdleHit(const fs::path& game, const fs::path& dir, const StageRow& ro
     for (int f = 10; f <= 600; f += 10) script << "{\"frame\":" << f << ",\"tap\":\"Play\"}\n";
   }
   const int frames = 700 + static_cast<int>(kIdleLimit / kFrameTime);
-  const std::vector<json> trace =
-      RunGame(game, dir, {"--seed", "1", "--input", Quote(dir / "input.jsonl"), "--max-frames", std::to_string(frames),
-                          contentArg});
+  const std::vector<json> trace = RunGame(game, dir,
+                                          {"--seed", "1", "--input", Quote(dir / "input.jsonl"),
+                                           "--max-frames", std::to_string(frames), contentArg});
   std::optional<int64_t> loaded;
   for (const json& l : trace) {
     const std::string ev = l.value("event", "");
     const int64_t frame = l.value("frame", int64_t{0});
-    if (ev == "stage_loaded" && l.value("level", 0) == row.level && l.value("stage", -1) == row.stage)
+    if (ev == "stage_loaded" && l.value("level", 0) == row.level &&
+        l.value("stage", -1) == row.stage)
       loaded = frame;
     if (!loaded) continue;
     // The boss's dialogue holds the ninja: its idle time starts when the dialogue ends.
-    if (ev == "panel" && l.value("name", "") == "DialoguePanel" && !l.value("shown", true)) loaded = frame;
+    if (ev == "panel" && l.value("name", "") == "DialoguePanel" && !l.value("shown", true))
+      loaded = frame;
     if (ev == "player_hit") {
       const double s = static_cast<double>(frame - *loaded) * kFrameTime;
       if (s <= kIdleLimit) return IdleResult{.seconds = s};
@@ -145,13 +156,14 @@ IdleResult IdleHit(const fs::path& game, const fs::path& dir, const StageRow& ro
 }
 
 // The autoplayer's run from a fresh data folder through `levels` levels.
-void Autoplay(const fs::path& game, const fs::path& dir, int levels, int seed, const std::string& contentArg,
-              std::vector<StageRow>& rows) {
+void Autoplay(const fs::path& game, const fs::path& dir, int levels, int seed,
+              const std::string& contentArg, std::vector<StageRow>& rows) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::vector<json> trace = RunGame(
-      game, dir, {"--autoplay", "--seed", std::to_string(seed), "--until-level", std::to_string(levels + 1),
-                  "--max-frames", "600000", contentArg});
+  const std::vector<json> trace =
+      RunGame(game, dir,
+              {"--autoplay", "--seed", std::to_string(seed), "--until-level",
+               std::to_string(levels + 1), "--max-frames", "600000", contentArg});
   StageRow* at = nullptr;
   auto find = [&](int level, int stage) -> StageRow* {
     for (StageRow& r : rows)
@@ -193,7 +205,9 @@ int main(int argc, char** argv) {
     } else if (a == "--check") {
       check = true;
     } else if (a == "--help" || a == "-h" || a[0] == '-') {
-      std::fputs("usage: difficulty_report [--levels N] [--seed S] [--check] [--keep DIR] [CONTENT_DIR]\n", a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout);
+      std::fputs(
+          "usage: difficulty_report [--levels N] [--seed S] [--check] [--keep DIR] [CONTENT_DIR]\n",
+          a[0] == '-' && a != "--help" && a != "-h" ? stderr : stdout);
       return a == "--help" || a == "-h" ? 0 : 2;
     } else {
       content = a;
@@ -202,9 +216,12 @@ int main(int argc, char** argv) {
   }
   const fs::path game = DR_GAME_BINARY;
   try {
-    const int configs = static_cast<int>(ReadJson(content / "difficulty.json").at("DifficultyConfigs").size());
+    const int configs =
+        static_cast<int>(ReadJson(content / "difficulty.json").at("DifficultyConfigs").size());
     std::vector<StageRow> rows = ShippedStages(content, levels);
-    const fs::path tmp = keep.empty() ? fs::temp_directory_path() / ("dr-difficulty-" + std::to_string(::getpid())) : keep;
+    const fs::path tmp =
+        keep.empty() ? fs::temp_directory_path() / ("dr-difficulty-" + std::to_string(::getpid()))
+                     : keep;
     // The idle runs are independent: a few at a time, beside the autoplayer's run.
     std::vector<std::pair<size_t, int>> jobs;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -222,8 +239,8 @@ int main(int argc, char** argv) {
         }
         const auto [i, c] = jobs[j];
         try {
-          const std::string name = "idle-" + std::to_string(rows[i].level) + "." + std::to_string(rows[i].stage + 1) +
-                                   "-c" + std::to_string(c + 1);
+          const std::string name = "idle-" + std::to_string(rows[i].level) + "." +
+                                   std::to_string(rows[i].stage + 1) + "-c" + std::to_string(c + 1);
           const auto s = IdleHit(game, tmp / name, rows[i], c, contentArg);
           std::lock_guard lock(mu);
           (c == 0 ? rows[i].idleFirst : rows[i].idleLast) = s.seconds;
@@ -242,28 +259,36 @@ int main(int argc, char** argv) {
     if (keep.empty()) fs::remove_all(tmp);
     if (!error.empty()) throw std::runtime_error(error);
 
-    std::printf("| stage | room | enemies | idle ninja hit after, config 1 | config %d | autoplayer: hearts lost | shots fired |\n",
-                configs);
+    std::printf(
+        "| stage | room | enemies | idle ninja hit after, config 1 | config %d | autoplayer: "
+        "hearts lost | shots fired |\n",
+        configs);
     std::printf("|---|---|---|---|---|---|---|\n");
     std::vector<std::string> missed;
     std::set<int> heartsIn;  // levels where the autoplayer loses a heart
     for (const StageRow& r : rows) {
       const char* self = "plays itself";
-      std::printf("| %d.%d | %s | %d | %s | %s | %d%s | %d |\n", r.level, r.stage + 1, r.room.c_str(), r.enemies,
-                  r.playsItself ? self : Seconds(r.idleFirst).c_str(), r.playsItself ? self : Seconds(r.idleLast).c_str(),
-                  r.heartsLost,
-                  r.deaths ? " (died)" : r.won ? "" : " (not won)", r.shots);
+      std::printf("| %d.%d | %s | %d | %s | %s | %d%s | %d |\n", r.level, r.stage + 1,
+                  r.room.c_str(), r.enemies, r.playsItself ? self : Seconds(r.idleFirst).c_str(),
+                  r.playsItself ? self : Seconds(r.idleLast).c_str(), r.heartsLost,
+                  r.deaths ? " (died)"
+                  : r.won  ? ""
+                           : " (not won)",
+                  r.shots);
       const std::string name = std::to_string(r.level) + "." + std::to_string(r.stage + 1);
       const bool fights = r.enemies > 0 && !r.playsItself;
       if (fights && (!r.idleFirst || *r.idleFirst > kTargetFirst))
         missed.push_back(name + ": an idle ninja is not hit within 15 s at config 1");
       if (fights && (!r.idleLast || *r.idleLast > kTargetLast))
-        missed.push_back(name + ": an idle ninja is not hit within 8 s at config " + std::to_string(configs));
-      if (!r.won || r.deaths) missed.push_back(name + ": the autoplayer did not win it at the first try");
+        missed.push_back(name + ": an idle ninja is not hit within 8 s at config " +
+                         std::to_string(configs));
+      if (!r.won || r.deaths)
+        missed.push_back(name + ": the autoplayer did not win it at the first try");
       if (r.heartsLost > 0) heartsIn.insert(r.level);
     }
     for (int l = 2; l <= levels; ++l)
-      if (!heartsIn.count(l)) missed.push_back("the autoplayer loses no heart in level " + std::to_string(l));
+      if (!heartsIn.count(l))
+        missed.push_back("the autoplayer loses no heart in level " + std::to_string(l));
     for (const std::string& m : missed) std::printf("missed: %s\n", m.c_str());
     if (missed.empty()) std::printf("every target met\n");
     return check && !missed.empty() ? 1 : 0;

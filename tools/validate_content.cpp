@@ -7,14 +7,17 @@
 #include <string>
 
 #include "engine/platform/content.h"
+
 #include "src/content/content_validator.h"
 
 int main(int argc, char** argv) {
-  if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
+  if (argc > 2 ||
+      (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
     std::fputs("usage: validate_content [CONTENT_DIR]\n", argc > 2 ? stderr : stdout);
     return argc > 2 ? 2 : 0;
   }
-  const std::filesystem::path dir = argc == 2 ? std::filesystem::path(argv[1]) : engine::Content::Dir();
+  const std::filesystem::path dir =
+      argc == 2 ? std::filesystem::path(argv[1]) : engine::Content::Dir();
   std::vector<std::string> problems;
   try {
     problems = content::ValidateContent(dir);
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     std::printf("%s: the content is sound\n", dir.string().c_str());
     return 0;
   }
-  std::fprintf(stderr, "%zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s", dir.string().c_str());
+  std::fprintf(stderr, "%zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s",
+               dir.string().c_str());
   return 1;
 }

@@ -39,8 +39,12 @@ void AnimationPostProcess::OnDisable() {
 
 void AnimationModule::Register(Animator* a) { Add(Reg().animators, a->handle()); }
 void AnimationModule::Unregister(Animator* a) { Remove(Reg().animators, a->handle()); }
-void AnimationModule::Register(AnimationPostProcess* p) { Add(Reg().post[p->order()], p->handle()); }
-void AnimationModule::Unregister(AnimationPostProcess* p) { Remove(Reg().post[p->order()], p->handle()); }
+void AnimationModule::Register(AnimationPostProcess* p) {
+  Add(Reg().post[p->order()], p->handle());
+}
+void AnimationModule::Unregister(AnimationPostProcess* p) {
+  Remove(Reg().post[p->order()], p->handle());
+}
 
 size_t AnimationModule::animatorCount() { return Reg().animators.size(); }
 

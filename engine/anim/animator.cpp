@@ -16,10 +16,14 @@ namespace {
 
 const char* TypeName(AnimatorParameterType t) {
   switch (t) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -148,20 +152,22 @@ Transform* Animator::GetBoneTransform(Bone b) const {
 }
 
 float Animator::FrameDelta() const {
-  return updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
+  return updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime()
+                                                        : Time::deltaTime();
 }
 
 // ---- parameters ---------------------------------------------------------------------
 
-Animator::Param* Animator::FindParam(int id, AnimatorParameterType type, std::string_view name) const {
+Animator::Param* Animator::FindParam(int id, AnimatorParameterType type,
+                                     std::string_view name) const {
   for (auto& p : params_) {
     if (p.id != id) continue;
     if (p.type == type) return &p;
     if (std::find(warned_.begin(), warned_.end(), id) == warned_.end()) {
       warned_.push_back(id);
       Log::Warn("Animator on '", gameObject().name(), "': parameter ",
-                name.empty() ? std::to_string(id) : "'" + std::string(name) + "'", " is a ", TypeName(p.type),
-                ", not a ", TypeName(type));
+                name.empty() ? std::to_string(id) : "'" + std::string(name) + "'", " is a ",
+                TypeName(p.type), ", not a ", TypeName(type));
     }
     return nullptr;
   }
@@ -272,7 +278,9 @@ AnimatorStateInfo Animator::Info(int layer, const StateRun& run) const {
   return info;
 }
 
-int Animator::GetLayerIndex(std::string_view name) const { return controller_ ? controller_->LayerIndex(name) : -1; }
+int Animator::GetLayerIndex(std::string_view name) const {
+  return controller_ ? controller_->LayerIndex(name) : -1;
+}
 
 float Animator::GetLayerWeight(int layer) const {
   if (layer < 0 || layer >= layerCount()) return 0;
@@ -290,7 +298,8 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-  if (layer < 0 || layer >= layerCount() || !layers_[static_cast<size_t>(layer)].inTransition) return {};
+  if (layer < 0 || layer >= layerCount() || !layers_[static_cast<size_t>(layer)].inTransition)
+    return {};
   return Info(layer, layers_[static_cast<size_t>(layer)].next);
 }
 
@@ -336,9 +345,10 @@ bool Animator::Alive() const {
 
 bool Animator::Enter(int layer, int state) {
   if (state < 0) return Alive();
-  AnimatorStateInfo info = Info(layer, {state, layers_[static_cast<size_t>(layer)].cur.state == state
-                                                   ? layers_[static_cast<size_t>(layer)].cur.time
-                                                   : layers_[static_cast<size_t>(layer)].next.time});
+  AnimatorStateInfo info =
+      Info(layer, {state, layers_[static_cast<size_t>(layer)].cur.state == state
+                              ? layers_[static_cast<size_t>(layer)].cur.time
+                              : layers_[static_cast<size_t>(layer)].next.time});
   auto& list = behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
   for (size_t i = 0; i < list.size(); ++i) {
     list[i]->OnStateEnter(*this, info, layer);
@@ -364,12 +374,24 @@ bool Animator::ConditionsHold(const Trans& t) const {
     const Param& p = params_[static_cast<size_t>(c.param)];
     bool ok = false;
     switch (c.mode) {
-      case ConditionMode::If: ok = p.b; break;
-      case ConditionMode::IfNot: ok = !p.b; break;
-      case ConditionMode::Greater: ok = p.type == AnimatorParameterType::Int ? p.i > c.threshold : p.f > c.threshold; break;
-      case ConditionMode::Less: ok = p.type == AnimatorParameterType::Int ? p.i < c.threshold : p.f < c.threshold; break;
-      case ConditionMode::Equals: ok = p.i == static_cast<int>(c.threshold); break;
-      case ConditionMode::NotEqual: ok = p.i != static_cast<int>(c.threshold); break;
+      case ConditionMode::If:
+        ok = p.b;
+        break;
+      case ConditionMode::IfNot:
+        ok = !p.b;
+        break;
+      case ConditionMode::Greater:
+        ok = p.type == AnimatorParameterType::Int ? p.i > c.threshold : p.f > c.threshold;
+        break;
+      case ConditionMode::Less:
+        ok = p.type == AnimatorParameterType::Int ? p.i < c.threshold : p.f < c.threshold;
+        break;
+      case ConditionMode::Equals:
+        ok = p.i == static_cast<int>(c.threshold);
+        break;
+      case ConditionMode::NotEqual:
+        ok = p.i != static_cast<int>(c.threshold);
+        break;
     }
     if (!ok) return false;
   }
@@ -427,8 +449,14 @@ bool Animator::StepLayer(int layer, float dt) {
 
   if (layers_[li].pendingState >= 0) {
     LayerRun& L = layers_[li];
-    Trans play{.from = -1, .to = L.pendingState, .conds = {}, .hasExitTime = false, .exitTime = 0,
-               .duration = L.pendingFade, .offset = L.pendingTime, .toSelf = true};
+    Trans play{.from = -1,
+               .to = L.pendingState,
+               .conds = {},
+               .hasExitTime = false,
+               .exitTime = 0,
+               .duration = L.pendingFade,
+               .offset = L.pendingTime,
+               .toSelf = true};
     L.pendingState = -1;
     if (L.needsEnter) {
       // The entry state never ran: start straight in the requested one.
@@ -452,7 +480,8 @@ bool Animator::StepLayer(int layer, float dt) {
   float prevNorm = NormalizedTime(layer, layers_[li].cur);
   {
     LayerRun& L = layers_[li];
-    if (L.cur.state >= 0 && L.cur.state != L.enteredThisFrame) L.cur.time += dt * StateDef(layer, L.cur.state).speed;
+    if (L.cur.state >= 0 && L.cur.state != L.enteredThisFrame)
+      L.cur.time += dt * StateDef(layer, L.cur.state).speed;
     if (L.inTransition) {
       if (L.next.state != L.enteredThisFrame) {
         L.next.time += dt * StateDef(layer, L.next.state).speed;
@@ -527,7 +556,8 @@ void Animator::SampleLayer(int layer) {
   } else {
     src.pose = rest;
     SampleState(layer, L.cur, src);
-    for (int i = 0; i < kBoneCount; ++i) srcWeight[static_cast<size_t>(i)] = (src.bones >> i) & 1u ? 1.0f : 0.0f;
+    for (int i = 0; i < kBoneCount; ++i)
+      srcWeight[static_cast<size_t>(i)] = (src.bones >> i) & 1u ? 1.0f : 0.0f;
   }
   if (!L.inTransition) {
     L.out = src;
@@ -545,7 +575,8 @@ void Animator::SampleLayer(int layer) {
     bool inDst = (dst.bones >> i) & 1u;
     if (srcWeight[k] > 0 && inDst) {
       out.pose.bones[k].position += (dst.pose.bones[k].position - out.pose.bones[k].position) * w;
-      out.pose.bones[k].rotation = NlerpShortest(out.pose.bones[k].rotation, dst.pose.bones[k].rotation, w);
+      out.pose.bones[k].rotation =
+          NlerpShortest(out.pose.bones[k].rotation, dst.pose.bones[k].rotation, w);
       weight[k] = srcWeight[k] * (1 - w) + w;
     } else if (inDst) {
       out.pose.bones[k] = dst.pose.bones[k];
@@ -607,7 +638,9 @@ void Animator::Evaluate(float dt) {
       const BonePose& o = L.out.pose.bones[k];
       if (additive) {
         f.position += (o.position - base.bones[k].position) * w;
-        f.rotation = glm::normalize(f.rotation * NlerpShortest(Identity(), glm::inverse(rest.bones[k].rotation) * o.rotation, w));
+        f.rotation = glm::normalize(
+            f.rotation *
+            NlerpShortest(Identity(), glm::inverse(rest.bones[k].rotation) * o.rotation, w));
       } else {
         f.position += (o.position - f.position) * w;
         f.rotation = NlerpShortest(f.rotation, o.rotation, w);
@@ -624,11 +657,13 @@ void Animator::Evaluate(float dt) {
           found = true;
         }
       }
-      if (!found && finalChannelCount_ < AnimSample::kMaxChannels) finalChannels_[static_cast<size_t>(finalChannelCount_++)] = {id, v};
+      if (!found && finalChannelCount_ < AnimSample::kMaxChannels)
+        finalChannels_[static_cast<size_t>(finalChannelCount_++)] = {id, v};
     }
   }
 
-  bool anyIK = std::any_of(defs.begin(), defs.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+  bool anyIK =
+      std::any_of(defs.begin(), defs.end(), [](const AnimatorLayer& l) { return l.ikPass; });
   BoneMask ik = 0;
   if (anyIK && r) {
     RunIKPass(final_);
@@ -652,7 +687,8 @@ void Animator::WriteChannels() {
   if (channelBindings_.empty()) return;
   for (const auto& [id, fn] : channelBindings_) {
     for (int j = 0; j < finalChannelCount_; ++j)
-      if (finalChannels_[static_cast<size_t>(j)].first == id) fn(finalChannels_[static_cast<size_t>(j)].second);
+      if (finalChannels_[static_cast<size_t>(j)].first == id)
+        fn(finalChannels_[static_cast<size_t>(j)].second);
   }
 }
 
@@ -662,15 +698,21 @@ void Animator::BindChannel(std::string_view name, std::function<void(float)> fn)
 
 // ---- IK -----------------------------------------------------------------------------
 
-void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& position) { goals_[static_cast<size_t>(goal)].position = position; }
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& position) {
+  goals_[static_cast<size_t>(goal)].position = position;
+}
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
   goals_[static_cast<size_t>(goal)].positionWeight = Clamp01(weight);
 }
-void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& rotation) { goals_[static_cast<size_t>(goal)].rotation = rotation; }
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& rotation) {
+  goals_[static_cast<size_t>(goal)].rotation = rotation;
+}
 void Animator::SetIKRotationWeight(AvatarIKGoal goal, float weight) {
   goals_[static_cast<size_t>(goal)].rotationWeight = Clamp01(weight);
 }
-Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goalPositionsBeforeIK_[static_cast<size_t>(goal)]; }
+Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const {
+  return goalPositionsBeforeIK_[static_cast<size_t>(goal)];
+}
 void Animator::SetLookAtPosition(const Vec3& position) { lookAt_ = position; }
 void Animator::SetLookAtWeight(float weight) { lookAtWeight_ = Clamp01(weight); }
 
@@ -724,8 +766,8 @@ void Animator::RunIKPass(Pose& pose) {
     if (goal.positionWeight > 0) {
       Vec3 target = Vec3(toRig * Vec4(goal.position, 1));
       target = rs.position[e] + (target - rs.position[e]) * goal.positionWeight;
-      TwoBoneResult res = SolveTwoBone(rs.position[u], rs.position[l], rs.position[e], upperRot, lowerRot, target,
-                                       limb.bendHint);
+      TwoBoneResult res = SolveTwoBone(rs.position[u], rs.position[l], rs.position[e], upperRot,
+                                       lowerRot, target, limb.bendHint);
       upperRot = res.rootRotation;
       lowerRot = res.midRotation;
       pose.bones[u].rotation = glm::normalize(glm::inverse(parentRot) * upperRot);

@@ -11,17 +11,20 @@ AnimatorController& AnimatorController::AddParameter(std::string name, AnimatorP
 }
 
 AnimatorController& AnimatorController::AddBool(std::string name, bool def) {
-  parameters_.push_back({.name = std::move(name), .type = AnimatorParameterType::Bool, .defaultBool = def});
+  parameters_.push_back(
+      {.name = std::move(name), .type = AnimatorParameterType::Bool, .defaultBool = def});
   return *this;
 }
 
 AnimatorController& AnimatorController::AddInt(std::string name, int def) {
-  parameters_.push_back({.name = std::move(name), .type = AnimatorParameterType::Int, .defaultInt = def});
+  parameters_.push_back(
+      {.name = std::move(name), .type = AnimatorParameterType::Int, .defaultInt = def});
   return *this;
 }
 
 AnimatorController& AnimatorController::AddFloat(std::string name, float def) {
-  parameters_.push_back({.name = std::move(name), .type = AnimatorParameterType::Float, .defaultFloat = def});
+  parameters_.push_back(
+      {.name = std::move(name), .type = AnimatorParameterType::Float, .defaultFloat = def});
   return *this;
 }
 
@@ -43,11 +46,13 @@ AnimatorState* AnimatorController::FindState(int layerIndex, std::string_view na
   return nullptr;
 }
 
-void AnimatorController::AttachBehaviour(int layerIndex, std::string_view state, BehaviourFactory factory) {
+void AnimatorController::AttachBehaviour(int layerIndex, std::string_view state,
+                                         BehaviourFactory factory) {
   AnimatorState* s = FindState(layerIndex, state);
   if (!s)
-    throw std::invalid_argument("animator controller '" + name_ + "': no state '" + std::string(state) +
-                                "' in layer " + std::to_string(layerIndex) + " to attach a behaviour to");
+    throw std::invalid_argument("animator controller '" + name_ + "': no state '" +
+                                std::string(state) + "' in layer " + std::to_string(layerIndex) +
+                                " to attach a behaviour to");
   s->behaviours.push_back(std::move(factory));
 }
 
@@ -66,13 +71,17 @@ std::vector<std::string> AnimatorController::Validate() const {
     for (const auto& s : layer.states)
       if (!states.insert(s.name).second) err(where, "state '" + s.name + "' is declared twice");
     if (layer.states.empty()) err(where, "no states");
-    if (!layer.entry.empty() && !states.count(layer.entry)) err(where, "entry state '" + layer.entry + "' does not exist");
+    if (!layer.entry.empty() && !states.count(layer.entry))
+      err(where, "entry state '" + layer.entry + "' does not exist");
     for (size_t i = 0; i < layer.transitions.size(); ++i) {
       const auto& t = layer.transitions[i];
-      std::string tw = where + ", transition " + std::to_string(i) + " (" + (t.from.empty() ? "Any" : t.from) + " -> " + t.to + ")";
-      if (!t.from.empty() && !states.count(t.from)) err(tw, "source state '" + t.from + "' does not exist");
+      std::string tw = where + ", transition " + std::to_string(i) + " (" +
+                       (t.from.empty() ? "Any" : t.from) + " -> " + t.to + ")";
+      if (!t.from.empty() && !states.count(t.from))
+        err(tw, "source state '" + t.from + "' does not exist");
       if (!states.count(t.to)) err(tw, "destination state '" + t.to + "' does not exist");
-      if (t.conditions.empty() && !t.hasExitTime) err(tw, "has neither conditions nor an exit time");
+      if (t.conditions.empty() && !t.hasExitTime)
+        err(tw, "has neither conditions nor an exit time");
       if (t.duration < 0) err(tw, "negative duration");
       for (const auto& c : t.conditions) {
         const AnimatorParameter* p = nullptr;
@@ -85,10 +94,18 @@ std::vector<std::string> AnimatorController::Validate() const {
         bool truth = c.mode == ConditionMode::If || c.mode == ConditionMode::IfNot;
         bool ok = true;
         switch (p->type) {
-          case AnimatorParameterType::Trigger: ok = c.mode == ConditionMode::If; break;
-          case AnimatorParameterType::Bool: ok = truth; break;
-          case AnimatorParameterType::Int: ok = !truth; break;
-          case AnimatorParameterType::Float: ok = c.mode == ConditionMode::Greater || c.mode == ConditionMode::Less; break;
+          case AnimatorParameterType::Trigger:
+            ok = c.mode == ConditionMode::If;
+            break;
+          case AnimatorParameterType::Bool:
+            ok = truth;
+            break;
+          case AnimatorParameterType::Int:
+            ok = !truth;
+            break;
+          case AnimatorParameterType::Float:
+            ok = c.mode == ConditionMode::Greater || c.mode == ConditionMode::Less;
+            break;
         }
         if (!ok) err(tw, "condition mode does not fit parameter '" + c.parameter + "'");
       }

@@ -37,10 +37,18 @@ struct AnimatorCondition {
 };
 inline AnimatorCondition If(std::string p) { return {std::move(p), ConditionMode::If, 0}; }
 inline AnimatorCondition IfNot(std::string p) { return {std::move(p), ConditionMode::IfNot, 0}; }
-inline AnimatorCondition Greater(std::string p, float v) { return {std::move(p), ConditionMode::Greater, v}; }
-inline AnimatorCondition Less(std::string p, float v) { return {std::move(p), ConditionMode::Less, v}; }
-inline AnimatorCondition Equals(std::string p, int v) { return {std::move(p), ConditionMode::Equals, float(v)}; }
-inline AnimatorCondition NotEqual(std::string p, int v) { return {std::move(p), ConditionMode::NotEqual, float(v)}; }
+inline AnimatorCondition Greater(std::string p, float v) {
+  return {std::move(p), ConditionMode::Greater, v};
+}
+inline AnimatorCondition Less(std::string p, float v) {
+  return {std::move(p), ConditionMode::Less, v};
+}
+inline AnimatorCondition Equals(std::string p, int v) {
+  return {std::move(p), ConditionMode::Equals, float(v)};
+}
+inline AnimatorCondition NotEqual(std::string p, int v) {
+  return {std::move(p), ConditionMode::NotEqual, float(v)};
+}
 
 // A transition fires when all its conditions hold and, with an exit time, once the source
 // state has played that far (normalised time; below 1 it is tested on every loop). The
@@ -52,8 +60,8 @@ struct AnimatorTransition {
   bool hasExitTime = false;
   float exitTime = 1.0f;
   float duration = 0.1f;
-  float offset = 0;                   // normalised start time in the destination
-  bool canTransitionToSelf = false;   // any-state transitions only
+  float offset = 0;                  // normalised start time in the destination
+  bool canTransitionToSelf = false;  // any-state transitions only
 };
 
 using BehaviourFactory = std::function<std::unique_ptr<StateMachineBehaviour>()>;
@@ -85,7 +93,9 @@ class AnimatorController {
   const std::string& name() const { return name_; }
 
   AnimatorController& AddParameter(std::string name, AnimatorParameterType type);
-  AnimatorController& AddTrigger(std::string name) { return AddParameter(std::move(name), AnimatorParameterType::Trigger); }
+  AnimatorController& AddTrigger(std::string name) {
+    return AddParameter(std::move(name), AnimatorParameterType::Trigger);
+  }
   AnimatorController& AddBool(std::string name, bool def = false);
   AnimatorController& AddInt(std::string name, int def = 0);
   AnimatorController& AddFloat(std::string name, float def = 0);
@@ -101,7 +111,8 @@ class AnimatorController {
   // Attaches a behaviour to a state; every animator on this controller gets its own.
   template <class T, class... A>
   void AddBehaviour(int layerIndex, std::string_view state, A... args) {
-    AttachBehaviour(layerIndex, state, [=]() { return std::unique_ptr<StateMachineBehaviour>(new T(args...)); });
+    AttachBehaviour(layerIndex, state,
+                    [=]() { return std::unique_ptr<StateMachineBehaviour>(new T(args...)); });
   }
   void AttachBehaviour(int layerIndex, std::string_view state, BehaviourFactory factory);
 

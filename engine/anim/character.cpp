@@ -25,7 +25,8 @@ Character BuildCharacter(SceneObject& root, const CharacterDef& def) {
   if (def.controller) c.animator->SetController(def.controller);
   if (def.headLook) {
     c.headIK = c.model->AddComponent<FabrikSolver>();
-    c.headIK->SetChain({c.rig->bone(Bone::Neck), c.rig->bone(Bone::Head), c.rig->bone(Bone::HeadEnd)});
+    c.headIK->SetChain(
+        {c.rig->bone(Bone::Neck), c.rig->bone(Bone::Head), c.rig->bone(Bone::HeadEnd)});
     c.headIK->targetOffset = def.headLookOffset;
     c.headIK->weight = def.headLookWeight;
   }

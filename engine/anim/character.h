@@ -4,7 +4,8 @@
 // and, where those modules are built, the bone bodies, the ragdoll blender and the
 // renderer. Call inside the character's factory (a template or a scene builder).
 //
-//   auto fig = BuildCharacter(*root, {.look = Looks::Soldier(), .controller = Controllers::Soldier(),
+//   auto fig = BuildCharacter(*root, {.look = Looks::Soldier(), .controller =
+//   Controllers::Soldier(),
 //                                     .headLook = true, .ragdollLayer = kLayerEnemyRagdoll});
 
 #include <memory>
@@ -40,9 +41,9 @@ struct Character {
   Rig* rig = nullptr;
   Animator* animator = nullptr;
   FabrikSolver* headIK = nullptr;
-  Ragdoll* ragdoll = nullptr;          // null without physics
-  RagdollBlender* blender = nullptr;   // null without physics
-  RigRenderer* renderer = nullptr;     // null without rendering
+  Ragdoll* ragdoll = nullptr;         // null without physics
+  RagdollBlender* blender = nullptr;  // null without physics
+  RigRenderer* renderer = nullptr;    // null without rendering
 };
 
 // Throws std::invalid_argument without a look.

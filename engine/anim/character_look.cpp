@@ -39,11 +39,17 @@ void SetPalette(CharacterLook& look, const Palette& p) {
 
 void Add(CharacterLook& look, Bone bone, PartShape shape, Vec3 center, Vec3 size, LookColor color,
          Vec3 euler = Vec3(0)) {
-  look.parts.push_back({.bone = bone, .shape = shape, .center = center, .size = size, .euler = euler, .color = color});
+  look.parts.push_back({.bone = bone,
+                        .shape = shape,
+                        .center = center,
+                        .size = size,
+                        .euler = euler,
+                        .color = color});
 }
 
 // Limbs, hands and feet, the same on every humanoid.
-void AddLimbs(CharacterLook& look, LookColor sleeve, LookColor glove, LookColor boot, LookColor guard) {
+void AddLimbs(CharacterLook& look, LookColor sleeve, LookColor glove, LookColor boot,
+              LookColor guard) {
   const RigProportions& b = look.body;
   for (bool left : {true, false}) {
     Bone upperArm = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
@@ -54,19 +60,23 @@ void AddLimbs(CharacterLook& look, LookColor sleeve, LookColor glove, LookColor 
     Bone foot = left ? Bone::LeftFoot : Bone::RightFoot;
     float limb = b.limb;
     Add(look, upperArm, PartShape::Sphere, {0, -0.01f, 0}, Vec3(limb * 1.35f), sleeve);
-    Add(look, upperArm, PartShape::Capsule, {0, -b.upperArm * 0.5f, 0}, {limb, b.upperArm + limb * 0.4f, limb}, sleeve);
+    Add(look, upperArm, PartShape::Capsule, {0, -b.upperArm * 0.5f, 0},
+        {limb, b.upperArm + limb * 0.4f, limb}, sleeve);
     Add(look, lowerArm, PartShape::Capsule, {0, -b.lowerArm * 0.5f, 0},
         {limb * 0.9f, b.lowerArm + limb * 0.4f, limb * 0.9f}, sleeve);
     Add(look, lowerArm, PartShape::Box, {0, -b.lowerArm * 0.62f, 0},
         {limb * 1.08f, b.lowerArm * 0.45f, limb * 1.08f}, guard);
-    Add(look, hand, PartShape::Sphere, {0, -b.hand * 0.5f, 0.005f}, {b.hand * 1.05f, b.hand * 1.2f, b.hand}, glove);
+    Add(look, hand, PartShape::Sphere, {0, -b.hand * 0.5f, 0.005f},
+        {b.hand * 1.05f, b.hand * 1.2f, b.hand}, glove);
     float leg = limb * 1.3f;
-    Add(look, upperLeg, PartShape::Capsule, {0, -b.upperLeg * 0.5f, 0}, {leg, b.upperLeg + leg * 0.5f, leg}, sleeve);
+    Add(look, upperLeg, PartShape::Capsule, {0, -b.upperLeg * 0.5f, 0},
+        {leg, b.upperLeg + leg * 0.5f, leg}, sleeve);
     Add(look, lowerLeg, PartShape::Capsule, {0, -b.lowerLeg * 0.5f, 0},
         {leg * 0.88f, b.lowerLeg + leg * 0.4f, leg * 0.88f}, sleeve);
     Add(look, lowerLeg, PartShape::Box, {0, -b.lowerLeg * 0.72f, 0.005f},
         {leg * 0.98f, b.lowerLeg * 0.4f, leg * 0.98f}, guard);
-    Add(look, foot, PartShape::Box, {0, -b.ankle * 0.45f, 0.05f}, {0.11f, b.ankle + 0.02f, 0.25f}, boot);
+    Add(look, foot, PartShape::Box, {0, -b.ankle * 0.45f, 0.05f}, {0.11f, b.ankle + 0.02f, 0.25f},
+        boot);
   }
 }
 
@@ -79,7 +89,8 @@ void AddTorso(CharacterLook& look, float chestDepth, LookColor belt) {
       {b.shoulderWidth - 0.1f, b.spine - 0.01f, chestDepth * 0.85f}, C::Suit);
   Add(look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.48f, 0},
       {b.shoulderWidth - 0.02f, b.chest + 0.03f, chestDepth}, C::Suit);
-  Add(look, Bone::Neck, PartShape::Capsule, {0, b.neck * 0.5f, 0}, {0.1f, b.neck + 0.07f, 0.1f}, C::Suit);
+  Add(look, Bone::Neck, PartShape::Capsule, {0, b.neck * 0.5f, 0}, {0.1f, b.neck + 0.07f, 0.1f},
+      C::Suit);
 }
 
 }  // namespace
@@ -93,15 +104,21 @@ std::shared_ptr<CharacterLook> Ninja(const Palette& palette, std::string name) {
   AddTorso(*look, 0.21f, C::Accent);
   // Hood, face opening, eyes and the headband whose tails stream behind.
   Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.5f, 0}, {h, h * 1.08f, h * 1.02f}, C::Suit);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.56f, h * 0.41f}, {h * 0.72f, h * 0.19f, 0.05f}, C::Skin);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.56f, h * 0.41f}, {h * 0.72f, h * 0.19f, 0.05f},
+      C::Skin);
   for (float x : {-1.f, 1.f})
-    Add(*look, Bone::Head, PartShape::Box, {x * h * 0.15f, h * 0.56f, h * 0.46f}, {0.055f, 0.03f, 0.02f}, C::Eyes);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.78f, 0}, {h * 1.05f, 0.055f, h * 1.06f}, C::Accent);
-  Add(*look, Bone::Head, PartShape::Box, {0.035f, h * 0.74f, -h * 0.72f}, {0.05f, 0.025f, 0.26f}, C::Accent, {28, 12, 0});
-  Add(*look, Bone::Head, PartShape::Box, {-0.03f, h * 0.7f, -h * 0.66f}, {0.05f, 0.025f, 0.2f}, C::Accent, {42, -10, 0});
+    Add(*look, Bone::Head, PartShape::Box, {x * h * 0.15f, h * 0.56f, h * 0.46f},
+        {0.055f, 0.03f, 0.02f}, C::Eyes);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.78f, 0}, {h * 1.05f, 0.055f, h * 1.06f},
+      C::Accent);
+  Add(*look, Bone::Head, PartShape::Box, {0.035f, h * 0.74f, -h * 0.72f}, {0.05f, 0.025f, 0.26f},
+      C::Accent, {28, 12, 0});
+  Add(*look, Bone::Head, PartShape::Box, {-0.03f, h * 0.7f, -h * 0.66f}, {0.05f, 0.025f, 0.2f},
+      C::Accent, {42, -10, 0});
   // Scarf and a sheath across the back.
   Add(*look, Bone::Neck, PartShape::Box, {0, 0.0f, 0}, {0.2f, 0.06f, 0.17f}, C::Accent);
-  Add(*look, Bone::Spine2IK, PartShape::Box, {0.02f, b.chest * 0.5f, -0.13f}, {0.045f, 0.62f, 0.045f}, C::Dark, {0, 0, 38});
+  Add(*look, Bone::Spine2IK, PartShape::Box, {0.02f, b.chest * 0.5f, -0.13f},
+      {0.045f, 0.62f, 0.045f}, C::Dark, {0, 0, 38});
   AddLimbs(*look, C::Suit, C::Dark, C::Dark, C::Dark);
   return look;
 }
@@ -134,15 +151,20 @@ std::shared_ptr<CharacterLook> Soldier(const Palette& palette, std::string name)
   float h = b.head;
   AddTorso(*look, 0.22f, C::Dark);
   // Vest over the chest, pouches on the belt.
-  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.42f, 0.005f}, {b.shoulderWidth - 0.06f, b.chest * 0.9f, 0.26f},
-      C::Accent);
+  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.42f, 0.005f},
+      {b.shoulderWidth - 0.06f, b.chest * 0.9f, 0.26f}, C::Accent);
   for (float x : {-1.f, 1.f})
-    Add(*look, Bone::Hips, PartShape::Box, {x * 0.1f, 0.03f, 0.11f}, {0.08f, 0.08f, 0.05f}, C::Accent);
+    Add(*look, Bone::Hips, PartShape::Box, {x * 0.1f, 0.03f, 0.11f}, {0.08f, 0.08f, 0.05f},
+        C::Accent);
   // Face, helmet with its rim, goggles.
-  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.46f, 0.01f}, {h * 0.92f, h, h * 0.95f}, C::Skin);
-  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.7f, -0.005f}, {h * 1.12f, h * 0.72f, h * 1.14f}, C::Metal);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.6f, 0.0f}, {h * 1.18f, 0.03f, h * 1.2f}, C::Metal);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.5f, h * 0.42f}, {h * 0.7f, h * 0.14f, 0.05f}, C::Eyes);
+  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.46f, 0.01f}, {h * 0.92f, h, h * 0.95f},
+      C::Skin);
+  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.7f, -0.005f},
+      {h * 1.12f, h * 0.72f, h * 1.14f}, C::Metal);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.6f, 0.0f}, {h * 1.18f, 0.03f, h * 1.2f},
+      C::Metal);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.5f, h * 0.42f}, {h * 0.7f, h * 0.14f, 0.05f},
+      C::Eyes);
   AddLimbs(*look, C::Suit, C::Dark, C::Dark, C::Suit);
   return look;
 }
@@ -165,9 +187,11 @@ std::shared_ptr<CharacterLook> FlyingSoldier() {
                        .metal = Color::FromHex(0x8d99ae)},
                       "FlyingSoldier");
   const RigProportions& b = look->body;
-  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.42f, -0.19f}, {0.3f, 0.32f, 0.13f}, C::Metal);
+  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.42f, -0.19f}, {0.3f, 0.32f, 0.13f},
+      C::Metal);
   for (float x : {-1.f, 1.f})
-    Add(*look, Bone::Spine2IK, PartShape::Capsule, {x * 0.09f, b.chest * 0.42f - 0.2f, -0.19f}, {0.08f, 0.14f, 0.08f}, C::Dark);
+    Add(*look, Bone::Spine2IK, PartShape::Capsule, {x * 0.09f, b.chest * 0.42f - 0.2f, -0.19f},
+        {0.08f, 0.14f, 0.08f}, C::Dark);
   return look;
 }
 
@@ -187,14 +211,17 @@ std::shared_ptr<CharacterLook> ArmouredSoldier() {
   b.hipWidth = 0.24f;
   float h = b.head;
   AddTorso(*look, 0.27f, C::Dark);
-  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.46f, 0.02f}, {b.shoulderWidth - 0.04f, b.chest * 0.95f, 0.3f},
-      C::Metal);
+  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.46f, 0.02f},
+      {b.shoulderWidth - 0.04f, b.chest * 0.95f, 0.3f}, C::Metal);
   for (float x : {-1.f, 1.f}) {
     Bone arm = x < 0 ? Bone::LeftUpperArm : Bone::RightUpperArm;
-    Add(*look, arm, PartShape::Box, {x * 0.02f, 0.0f, 0}, {0.2f, 0.12f, 0.22f}, C::Metal, {0, 0, x * 12});
+    Add(*look, arm, PartShape::Box, {x * 0.02f, 0.0f, 0}, {0.2f, 0.12f, 0.22f}, C::Metal,
+        {0, 0, x * 12});
   }
-  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.46f, 0.01f}, {h * 0.95f, h, h * 0.95f}, C::Skin);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.3f, h * 0.3f}, {h * 0.8f, h * 0.3f, 0.12f}, C::Dark);
+  Add(*look, Bone::Head, PartShape::Sphere, {0, h * 0.46f, 0.01f}, {h * 0.95f, h, h * 0.95f},
+      C::Skin);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.3f, h * 0.3f}, {h * 0.8f, h * 0.3f, 0.12f},
+      C::Dark);
   AddLimbs(*look, C::Suit, C::Dark, C::Dark, C::Metal);
   return look;
 }
@@ -213,10 +240,14 @@ std::shared_ptr<CharacterLook> Robot() {
   b.limb = 0.12f;
   float h = b.head;
   AddTorso(*look, 0.25f, C::Accent);
-  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.5f, 0.12f}, {0.18f, 0.1f, 0.03f}, C::Accent);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.45f, 0}, {h * 0.95f, h * 0.85f, h * 0.9f}, C::Suit);
-  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.5f, h * 0.44f}, {h * 0.75f, h * 0.16f, 0.04f}, C::Eyes);
-  Add(*look, Bone::Head, PartShape::Capsule, {h * 0.3f, h * 1.0f, 0}, {0.025f, 0.16f, 0.025f}, C::Dark);
+  Add(*look, Bone::Spine2IK, PartShape::Box, {0, b.chest * 0.5f, 0.12f}, {0.18f, 0.1f, 0.03f},
+      C::Accent);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.45f, 0}, {h * 0.95f, h * 0.85f, h * 0.9f},
+      C::Suit);
+  Add(*look, Bone::Head, PartShape::Box, {0, h * 0.5f, h * 0.44f}, {h * 0.75f, h * 0.16f, 0.04f},
+      C::Eyes);
+  Add(*look, Bone::Head, PartShape::Capsule, {h * 0.3f, h * 1.0f, 0}, {0.025f, 0.16f, 0.025f},
+      C::Dark);
   AddLimbs(*look, C::Dark, C::Suit, C::Suit, C::Metal);
   return look;
 }

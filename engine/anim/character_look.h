@@ -38,15 +38,15 @@ struct RigProportions {
   float lowerLeg = 0.40f;
   float upperLeg = 0.42f;
   float hipWidth = 0.20f;
-  float spine = 0.20f;   // hips to the chest pivot
-  float chest = 0.24f;   // chest pivot to the neck
+  float spine = 0.20f;  // hips to the chest pivot
+  float chest = 0.24f;  // chest pivot to the neck
   float neck = 0.08f;
-  float head = 0.27f;    // head diameter
+  float head = 0.27f;  // head diameter
   float shoulderWidth = 0.40f;
   float upperArm = 0.29f;
   float lowerArm = 0.26f;
   float hand = 0.09f;
-  float limb = 0.11f;    // thickness of arms; legs are a little thicker
+  float limb = 0.11f;  // thickness of arms; legs are a little thicker
   float HipHeight() const { return ankle + lowerLeg + upperLeg; }
   float Height() const { return HipHeight() + spine + chest + neck + head; }
 };
@@ -73,7 +73,7 @@ std::shared_ptr<CharacterLook> HeroNinja();   // the player's default: dark suit
 std::shared_ptr<CharacterLook> EnemyNinja();  // pale suit, purple band
 std::shared_ptr<CharacterLook> Soldier(const Palette& palette, std::string name = "Soldier");
 std::shared_ptr<CharacterLook> Soldier();
-std::shared_ptr<CharacterLook> FlyingSoldier();  // a soldier with a jet pack
+std::shared_ptr<CharacterLook> FlyingSoldier();    // a soldier with a jet pack
 std::shared_ptr<CharacterLook> ArmouredSoldier();  // bulky; its helmet is a separate object
 std::shared_ptr<CharacterLook> Robot();
 }  // namespace Looks

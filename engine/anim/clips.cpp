@@ -19,8 +19,10 @@ KeyPose K(float t) {
   return k;
 }
 
-void Leg(KeyPose& k, bool left, float thigh, float knee, float foot, float spread = 0, float twist = 0) {
-  k.Rot(left ? B::LeftUpperLeg : B::RightUpperLeg, {thigh, left ? -twist : twist, left ? -spread : spread});
+void Leg(KeyPose& k, bool left, float thigh, float knee, float foot, float spread = 0,
+         float twist = 0) {
+  k.Rot(left ? B::LeftUpperLeg : B::RightUpperLeg,
+        {thigh, left ? -twist : twist, left ? -spread : spread});
   k.Rot(left ? B::LeftLowerLeg : B::RightLowerLeg, {knee, 0, 0});
   k.Rot(left ? B::LeftFoot : B::RightFoot, {foot, 0, 0});
 }
@@ -30,10 +32,13 @@ void FlatLeg(KeyPose& k, bool left, float thigh, float knee, float spread = 0) {
   Leg(k, left, thigh, knee, -(thigh + knee), spread);
 }
 
-void Arm(KeyPose& k, bool left, float swing, float out, float elbow, float twist = 0, Vec3 hand = Vec3(0)) {
-  k.Rot(left ? B::LeftUpperArm : B::RightUpperArm, {swing, left ? -twist : twist, left ? -out : out});
+void Arm(KeyPose& k, bool left, float swing, float out, float elbow, float twist = 0,
+         Vec3 hand = Vec3(0)) {
+  k.Rot(left ? B::LeftUpperArm : B::RightUpperArm,
+        {swing, left ? -twist : twist, left ? -out : out});
   k.Rot(left ? B::LeftLowerArm : B::RightLowerArm, {elbow, 0, 0});
-  k.Rot(left ? B::LeftHand : B::RightHand, {hand.x, left ? -hand.y : hand.y, left ? -hand.z : hand.z});
+  k.Rot(left ? B::LeftHand : B::RightHand,
+        {hand.x, left ? -hand.y : hand.y, left ? -hand.z : hand.z});
 }
 
 void Torso(KeyPose& k, float spine, float chest, float neck, float head, float twist = 0) {
@@ -46,7 +51,8 @@ void Torso(KeyPose& k, float spine, float chest, float neck, float head, float t
 // How far the hips drop when a leg with these angles stands on the floor.
 float Drop(float thigh, float knee) {
   RigProportions b;
-  float h = b.upperLeg * std::cos(thigh * kDeg2Rad) + b.lowerLeg * std::cos((thigh + knee) * kDeg2Rad);
+  float h =
+      b.upperLeg * std::cos(thigh * kDeg2Rad) + b.lowerLeg * std::cos((thigh + knee) * kDeg2Rad);
   return b.upperLeg + b.lowerLeg - h;
 }
 
@@ -55,19 +61,32 @@ KeyPose Mirror(const KeyPose& k, float t) {
   KeyPose m = K(t);
   auto swap = [](B b) {
     switch (b) {
-      case B::LeftUpperArm: return B::RightUpperArm;
-      case B::LeftLowerArm: return B::RightLowerArm;
-      case B::LeftHand: return B::RightHand;
-      case B::RightUpperArm: return B::LeftUpperArm;
-      case B::RightLowerArm: return B::LeftLowerArm;
-      case B::RightHand: return B::LeftHand;
-      case B::LeftUpperLeg: return B::RightUpperLeg;
-      case B::LeftLowerLeg: return B::RightLowerLeg;
-      case B::LeftFoot: return B::RightFoot;
-      case B::RightUpperLeg: return B::LeftUpperLeg;
-      case B::RightLowerLeg: return B::LeftLowerLeg;
-      case B::RightFoot: return B::LeftFoot;
-      default: return b;
+      case B::LeftUpperArm:
+        return B::RightUpperArm;
+      case B::LeftLowerArm:
+        return B::RightLowerArm;
+      case B::LeftHand:
+        return B::RightHand;
+      case B::RightUpperArm:
+        return B::LeftUpperArm;
+      case B::RightLowerArm:
+        return B::LeftLowerArm;
+      case B::RightHand:
+        return B::LeftHand;
+      case B::LeftUpperLeg:
+        return B::RightUpperLeg;
+      case B::LeftLowerLeg:
+        return B::RightLowerLeg;
+      case B::LeftFoot:
+        return B::RightFoot;
+      case B::RightUpperLeg:
+        return B::LeftUpperLeg;
+      case B::RightLowerLeg:
+        return B::LeftLowerLeg;
+      case B::RightFoot:
+        return B::LeftFoot;
+      default:
+        return b;
     }
   };
   for (const auto& [b, e] : k.rotations) m.Rot(swap(b), {e.x, -e.y, -e.z});
@@ -75,7 +94,8 @@ KeyPose Mirror(const KeyPose& k, float t) {
   return m;
 }
 
-ClipRef Make(const char* name, float length, bool loop, std::vector<KeyPose> keys, PoseClip::Procedural extra = {}) {
+ClipRef Make(const char* name, float length, bool loop, std::vector<KeyPose> keys,
+             PoseClip::Procedural extra = {}) {
   return std::make_shared<PoseClip>(name, length, loop, std::move(keys), std::move(extra));
 }
 
@@ -195,8 +215,8 @@ ClipRef Somersault() {
       return k;
     };
     return Make("Somersault", 0.46f, false,
-                {tucked(0, 0, 0.2f), tucked(0.22f, 100, 1), tucked(0.5f, 200, 1), tucked(0.78f, 300, 0.8f),
-                 tucked(1, 360, 0.1f)});
+                {tucked(0, 0, 0.2f), tucked(0.22f, 100, 1), tucked(0.5f, 200, 1),
+                 tucked(0.78f, 300, 0.8f), tucked(1, 360, 0.1f)});
   }();
   return c;
 }
@@ -322,7 +342,8 @@ ClipRef EnemyRun() {
     // The weapon stays in both hands: arms do not mirror.
     for (KeyPose* k : {&contact2, &pass2}) {
       const KeyPose& src = k == &contact2 ? contact : pass;
-      for (B b : {B::LeftUpperArm, B::LeftLowerArm, B::LeftHand, B::RightUpperArm, B::RightLowerArm, B::RightHand})
+      for (B b : {B::LeftUpperArm, B::LeftLowerArm, B::LeftHand, B::RightUpperArm, B::RightLowerArm,
+                  B::RightHand})
         for (const auto& [bb, e] : src.rotations)
           if (bb == b) k->Rot(b, e);
     }
@@ -417,8 +438,9 @@ ClipRef Hover() {
 }
 
 std::vector<ClipRef> All() {
-  return {Idle(),      Run(),       JumpStart(), Fly(),       Somersault(), Landing(),    WallLanding(), Slide(),
-          Attack(),    EnemyIdle(), EnemyAim(),  EnemyRun(),  GetUpBack(),  GetUpFront(), Hover()};
+  return {Idle(),     Run(),         JumpStart(), Fly(),        Somersault(),
+          Landing(),  WallLanding(), Slide(),     Attack(),     EnemyIdle(),
+          EnemyAim(), EnemyRun(),    GetUpBack(), GetUpFront(), Hover()};
 }
 
 ClipRef Find(std::string_view name) {

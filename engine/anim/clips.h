@@ -25,12 +25,12 @@ ClipRef Slide();        // low slide along the floor
 ClipRef Attack();       // upper-body sword slash (for the upper-body layer)
 
 // Soldiers, robots and bosses.
-ClipRef EnemyIdle();    // relaxed, weapon held low
-ClipRef EnemyAim();     // weapon at the shoulder, staggered stance
-ClipRef EnemyRun();     // running with the weapon
-ClipRef GetUpBack();    // from lying face up to the aiming stance
-ClipRef GetUpFront();   // from lying face down to the aiming stance
-ClipRef Hover();        // the flying soldier's dangling hover
+ClipRef EnemyIdle();   // relaxed, weapon held low
+ClipRef EnemyAim();    // weapon at the shoulder, staggered stance
+ClipRef EnemyRun();    // running with the weapon
+ClipRef GetUpBack();   // from lying face up to the aiming stance
+ClipRef GetUpFront();  // from lying face down to the aiming stance
+ClipRef Hover();       // the flying soldier's dangling hover
 
 // Every clip above, for key-pose sheets and checks.
 std::vector<ClipRef> All();

@@ -18,8 +18,8 @@ Quat RotationBetween(const Vec3& from, const Vec3& to) {
   return glm::normalize(Quat(1 + d, c.x, c.y, c.z));
 }
 
-TwoBoneResult SolveTwoBone(const Vec3& a, const Vec3& b, const Vec3& c, const Quat& aRot, const Quat& bRot,
-                           const Vec3& t, const Vec3& bendHint) {
+TwoBoneResult SolveTwoBone(const Vec3& a, const Vec3& b, const Vec3& c, const Quat& aRot,
+                           const Quat& bRot, const Vec3& t, const Vec3& bendHint) {
   constexpr float eps = 1e-4f;
   float lab = Distance(a, b), lcb = Distance(b, c);
   if (lab < eps || lcb < eps) return {aRot, bRot};
@@ -37,8 +37,10 @@ TwoBoneResult SolveTwoBone(const Vec3& a, const Vec3& b, const Vec3& c, const Qu
   };
   float acab0 = angle(ac, ab);
   float babc0 = angle(ba, bc);
-  float acab1 = std::acos(std::clamp((lcb * lcb - lab * lab - lat * lat) / (-2 * lab * lat), -1.0f, 1.0f));
-  float babc1 = std::acos(std::clamp((lat * lat - lab * lab - lcb * lcb) / (-2 * lab * lcb), -1.0f, 1.0f));
+  float acab1 =
+      std::acos(std::clamp((lcb * lcb - lab * lab - lat * lat) / (-2 * lab * lat), -1.0f, 1.0f));
+  float babc1 =
+      std::acos(std::clamp((lat * lat - lab * lab - lcb * lcb) / (-2 * lab * lcb), -1.0f, 1.0f));
   Quat r0 = glm::angleAxis(acab1 - acab0, axis);
   Quat r1 = glm::angleAxis(babc1 - babc0, axis);
   Quat newA = r0 * aRot;

@@ -20,11 +20,13 @@ struct TwoBoneResult {
   Quat rootRotation;
   Quat midRotation;
 };
-TwoBoneResult SolveTwoBone(const Vec3& root, const Vec3& mid, const Vec3& end, const Quat& rootRotation,
-                           const Quat& midRotation, const Vec3& target, const Vec3& bendHint);
+TwoBoneResult SolveTwoBone(const Vec3& root, const Vec3& mid, const Vec3& end,
+                           const Quat& rootRotation, const Quat& midRotation, const Vec3& target,
+                           const Vec3& bendHint);
 
 // FABRIK over joint positions (root first). The root stays fixed; bone lengths are kept.
 // Returns the distance from the end joint to the target after solving.
-float SolveFabrik(std::vector<Vec3>& joints, const Vec3& target, int iterations = 10, float tolerance = 1e-3f);
+float SolveFabrik(std::vector<Vec3>& joints, const Vec3& target, int iterations = 10,
+                  float tolerance = 1e-3f);
 
 }  // namespace engine

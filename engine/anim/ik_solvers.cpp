@@ -17,10 +17,14 @@ Transform* BoneAt(Handle h) {
 }  // namespace
 
 void FabrikSolver::SetChain(const std::vector<Transform*>& bones) {
-  if (bones.size() < 2) throw std::invalid_argument("FabrikSolver on '" + gameObject().name() + "': a chain needs two bones");
+  if (bones.size() < 2)
+    throw std::invalid_argument("FabrikSolver on '" + gameObject().name() +
+                                "': a chain needs two bones");
   chain_.clear();
   for (Transform* t : bones) {
-    if (!t) throw std::invalid_argument("FabrikSolver on '" + gameObject().name() + "': missing bone in chain");
+    if (!t)
+      throw std::invalid_argument("FabrikSolver on '" + gameObject().name() +
+                                  "': missing bone in chain");
     chain_.push_back(t->gameObject().handle());
   }
 }
@@ -94,7 +98,8 @@ void AimConstraint::PostAnimate() {
   dir = Normalized(dir);
   if (SqrMagnitude(dir) == 0) return;
   // The rotation whose `aimAxis` runs along dir, kept upright against worldUp.
-  Quat look = LookRotation(dir, worldUp) * glm::inverse(LookRotation(Normalized(aimAxis), Vec3(0, 1, 0)));
+  Quat look =
+      LookRotation(dir, worldUp) * glm::inverse(LookRotation(Normalized(aimAxis), Vec3(0, 1, 0)));
   bone->SetRotation(NlerpShortest(bone->rotation(), look, Clamp01(weight)));
 }
 

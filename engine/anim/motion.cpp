@@ -28,7 +28,8 @@ void AnimSample::SetChannel(int id, float value) {
 
 const float* AnimSample::Channel(int id) const {
   for (int i = 0; i < channelCount; ++i)
-    if (channels[static_cast<size_t>(i)].first == id) return &channels[static_cast<size_t>(i)].second;
+    if (channels[static_cast<size_t>(i)].first == id)
+      return &channels[static_cast<size_t>(i)].second;
   return nullptr;
 }
 
@@ -64,22 +65,31 @@ T CatmullRom(const T& p0, const T& p1, const T& p2, const T& p3, float t) {
 
 }  // namespace
 
-PoseClip::PoseClip(std::string name, float length, bool loop, std::vector<KeyPose> keys, Procedural extra)
-    : Motion(std::move(name)), length_(length), loop_(loop), keys_(std::move(keys)), extra_(std::move(extra)) {
-  if (!(length_ > 0)) throw std::invalid_argument("pose clip '" + this->name() + "': length must be > 0");
+PoseClip::PoseClip(std::string name, float length, bool loop, std::vector<KeyPose> keys,
+                   Procedural extra)
+    : Motion(std::move(name)),
+      length_(length),
+      loop_(loop),
+      keys_(std::move(keys)),
+      extra_(std::move(extra)) {
+  if (!(length_ > 0))
+    throw std::invalid_argument("pose clip '" + this->name() + "': length must be > 0");
   if (keys_.empty()) throw std::invalid_argument("pose clip '" + this->name() + "': no key poses");
-  std::stable_sort(keys_.begin(), keys_.end(), [](const KeyPose& a, const KeyPose& b) { return a.time < b.time; });
+  std::stable_sort(keys_.begin(), keys_.end(),
+                   [](const KeyPose& a, const KeyPose& b) { return a.time < b.time; });
   for (const auto& k : keys_) {
     if (k.hips != Vec3(0)) animatesHips_ = true;
     for (const auto& [bone, e] : k.rotations) {
-      if (std::find(animated_.begin(), animated_.end(), bone) == animated_.end()) animated_.push_back(bone);
+      if (std::find(animated_.begin(), animated_.end(), bone) == animated_.end())
+        animated_.push_back(bone);
     }
   }
   // A bone missing from a key holds the rest rotation there.
   angles_.assign(keys_.size(), std::vector<Vec3>(animated_.size(), Vec3(0)));
   for (size_t k = 0; k < keys_.size(); ++k)
     for (const auto& [bone, e] : keys_[k].rotations) {
-      size_t j = static_cast<size_t>(std::find(animated_.begin(), animated_.end(), bone) - animated_.begin());
+      size_t j = static_cast<size_t>(std::find(animated_.begin(), animated_.end(), bone) -
+                                     animated_.begin());
       angles_[k][j] = e;
     }
   for (Bone b : animated_) mask_ |= BoneBit(b);
@@ -141,10 +151,13 @@ void PoseClip::Sample(float seconds, AnimSample& out) const {
 CurveClip::CurveClip(std::string name, std::vector<Channel> channels, bool loop, bool smooth)
     : Motion(std::move(name)), loop_(loop), smooth_(smooth) {
   for (auto& c : channels) {
-    if (c.keys.empty()) throw std::invalid_argument("curve clip '" + this->name() + "': channel '" + c.name + "' has no keys");
+    if (c.keys.empty())
+      throw std::invalid_argument("curve clip '" + this->name() + "': channel '" + c.name +
+                                  "' has no keys");
     for (size_t i = 1; i < c.keys.size(); ++i)
       if (c.keys[i].time < c.keys[i - 1].time)
-        throw std::invalid_argument("curve clip '" + this->name() + "': channel '" + c.name + "' keys out of order");
+        throw std::invalid_argument("curve clip '" + this->name() + "': channel '" + c.name +
+                                    "' keys out of order");
     length_ = std::max(length_, c.keys.back().time);
     int id = AnimHash(c.name);
     channels_.emplace_back(id, std::move(c));

@@ -51,9 +51,15 @@ struct KeyPose {
   std::vector<std::pair<Bone, Vec3>> rotations;
   Vec3 hips{0};
 
-  KeyPose& At(float t) { time = t; return *this; }
+  KeyPose& At(float t) {
+    time = t;
+    return *this;
+  }
   KeyPose& Rot(Bone b, Vec3 euler);
-  KeyPose& Hips(Vec3 offset) { hips = offset; return *this; }
+  KeyPose& Hips(Vec3 offset) {
+    hips = offset;
+    return *this;
+  }
 };
 
 // Key poses joined by smooth (Catmull-Rom) curves through their Euler angles, plus an
@@ -61,7 +67,8 @@ struct KeyPose {
 class PoseClip : public Motion {
  public:
   using Procedural = std::function<void(float phase, Pose& pose)>;
-  PoseClip(std::string name, float length, bool loop, std::vector<KeyPose> keys, Procedural extra = {});
+  PoseClip(std::string name, float length, bool loop, std::vector<KeyPose> keys,
+           Procedural extra = {});
 
   float length() const override { return length_; }
   bool loop() const override { return loop_; }

@@ -69,7 +69,8 @@ BoneMask UpperBodyMask() { return BoneSubtree(Bone::Spine2); }
 Quat NlerpShortest(const Quat& a, const Quat& b, float t) {
   float d = glm::dot(a, b);
   Quat bb = d < 0 ? -b : b;
-  Quat q(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
+  Quat q(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
+         a.z + (bb.z - a.z) * t);
   return glm::normalize(q);
 }
 
@@ -77,7 +78,8 @@ void BlendPose(Pose& into, const Pose& other, float t, BoneMask mask) {
   if (t <= 0) return;
   if (t >= 1) {
     for (int i = 0; i < kBoneCount; ++i)
-      if (mask & (1u << i)) into.bones[static_cast<size_t>(i)] = other.bones[static_cast<size_t>(i)];
+      if (mask & (1u << i))
+        into.bones[static_cast<size_t>(i)] = other.bones[static_cast<size_t>(i)];
     return;
   }
   for (int i = 0; i < kBoneCount; ++i) {

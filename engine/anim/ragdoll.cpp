@@ -55,7 +55,9 @@ const std::vector<Bone>& Ragdoll::BodyBones() {
 }
 
 void Ragdoll::Build(Rig& rig, int layer) {
-  if (!rig.built()) throw std::invalid_argument("Ragdoll::Build on '" + gameObject().name() + "': the rig is not built");
+  if (!rig.built())
+    throw std::invalid_argument("Ragdoll::Build on '" + gameObject().name() +
+                                "': the rig is not built");
   const RigProportions& b = rig.look()->body;
   rig_ = &rig;
   rigidbodies_.clear();
@@ -64,7 +66,9 @@ void Ragdoll::Build(Rig& rig, int layer) {
   std::vector<Collider*> colliders;
   for (const BodyDef& d : Defs()) {
     SceneObject* o = rig.boneObject(d.bone);
-    if (!o) throw std::invalid_argument("Ragdoll::Build on '" + gameObject().name() + "': missing bone " + std::string(BoneName(d.bone)));
+    if (!o)
+      throw std::invalid_argument("Ragdoll::Build on '" + gameObject().name() + "': missing bone " +
+                                  std::string(BoneName(d.bone)));
     o->SetLayer(layer);
     auto* rb = o->AddComponent<Rigidbody>();
     rb->SetMass(d.mass);
@@ -95,11 +99,12 @@ void Ragdoll::Build(Rig& rig, int layer) {
         break;
       }
       default: {
-        bool arm = d.bone == Bone::LeftUpperArm || d.bone == Bone::RightUpperArm || d.bone == Bone::LeftLowerArm ||
-                   d.bone == Bone::RightLowerArm;
-        bool lower = d.bone == Bone::LeftLowerArm || d.bone == Bone::RightLowerArm || d.bone == Bone::LeftLowerLeg ||
-                     d.bone == Bone::RightLowerLeg;
-        float len = arm ? (lower ? b.lowerArm + b.hand : b.upperArm) : (lower ? b.lowerLeg + b.ankle : b.upperLeg);
+        bool arm = d.bone == Bone::LeftUpperArm || d.bone == Bone::RightUpperArm ||
+                   d.bone == Bone::LeftLowerArm || d.bone == Bone::RightLowerArm;
+        bool lower = d.bone == Bone::LeftLowerArm || d.bone == Bone::RightLowerArm ||
+                     d.bone == Bone::LeftLowerLeg || d.bone == Bone::RightLowerLeg;
+        float len = arm ? (lower ? b.lowerArm + b.hand : b.upperArm)
+                        : (lower ? b.lowerLeg + b.ankle : b.upperLeg);
         float radius = arm ? b.limb * 0.5f : b.limb * 0.62f;
         auto* cap = o->AddComponent<CapsuleCollider>();
         cap->SetDirection(CapsuleCollider::kAxisY);
@@ -128,7 +133,8 @@ void Ragdoll::Build(Rig& rig, int layer) {
   }
   // The parts overlap at the joints; letting them collide would only make them fight.
   for (size_t i = 0; i < colliders.size(); ++i)
-    for (size_t k = i + 1; k < colliders.size(); ++k) Physics::IgnoreCollision(colliders[i], colliders[k]);
+    for (size_t k = i + 1; k < colliders.size(); ++k)
+      Physics::IgnoreCollision(colliders[i], colliders[k]);
   kinematic_ = true;
 }
 

@@ -92,7 +92,8 @@ void RagdollBlender::PostAnimate() {
   // Take every animated pose first: turning a parent moves its children.
   std::array<Quat, kBoneCount> animated{};
   for (int i = 0; i < kBoneCount; ++i)
-    if (Transform* b = r->bone(static_cast<Bone>(i))) animated[static_cast<size_t>(i)] = b->rotation();
+    if (Transform* b = r->bone(static_cast<Bone>(i)))
+      animated[static_cast<size_t>(i)] = b->rotation();
   Transform* hips = r->bone(Bone::Hips);
   Vec3 hipsTarget = hips ? hips->position() : Vec3(0);
   for (int i = 0; i < kBoneCount; ++i) {

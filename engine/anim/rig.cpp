@@ -1,7 +1,8 @@
 #include "engine/anim/rig.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <stdexcept>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -15,7 +16,9 @@ void Rig::Build(std::shared_ptr<const CharacterLook> look) {
   for (int i = 0; i < kBoneCount; ++i) {
     Bone b = static_cast<Bone>(i);
     int p = BoneParent(b);
-    SceneObject* parent = p < 0 ? &gameObject() : static_cast<SceneObject*>(Object::Resolve(bones_[static_cast<size_t>(p)]));
+    SceneObject* parent =
+        p < 0 ? &gameObject()
+              : static_cast<SceneObject*>(Object::Resolve(bones_[static_cast<size_t>(p)]));
     SceneObject* obj = nullptr;
     for (const auto& ch : parent->children())
       if (ch->name() == BoneName(b) && !ch->IsDestroyed()) obj = ch.get();

@@ -1,8 +1,9 @@
 #include "engine/anim/rig_renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <mutex>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/anim/rig.h"
 #include "engine/scene/scene_object.h"
@@ -13,18 +14,24 @@ namespace {
 // Low-poly shapes: a phone draws twenty figures of forty parts each.
 std::shared_ptr<Mesh> Shape(const RigPart& p) {
   switch (p.shape) {
-    case PartShape::Box: return Mesh::Box(p.size);
-    case PartShape::Sphere: return Mesh::Sphere(0.5f, 12);
-    case PartShape::Capsule: return Mesh::Capsule(p.size.x * 0.5f, std::max(p.size.y, p.size.x), 10);
+    case PartShape::Box:
+      return Mesh::Box(p.size);
+    case PartShape::Sphere:
+      return Mesh::Sphere(0.5f, 12);
+    case PartShape::Capsule:
+      return Mesh::Capsule(p.size.x * 0.5f, std::max(p.size.y, p.size.x), 10);
   }
   return Mesh::Box(p.size);
 }
 
 Vec3 ShapeScale(const RigPart& p) {
   switch (p.shape) {
-    case PartShape::Box: return Vec3(1);
-    case PartShape::Sphere: return p.size;
-    case PartShape::Capsule: return {1, 1, p.size.x > 0 ? p.size.z / p.size.x : 1};
+    case PartShape::Box:
+      return Vec3(1);
+    case PartShape::Sphere:
+      return p.size;
+    case PartShape::Capsule:
+      return {1, 1, p.size.x > 0 ? p.size.z / p.size.x : 1};
   }
   return Vec3(1);
 }
@@ -59,14 +66,19 @@ std::shared_ptr<RigMeshes> Build(const CharacterLook& look) {
 
 }  // namespace
 
-std::shared_ptr<const RigMeshes> RigRenderer::MeshesFor(const std::shared_ptr<const CharacterLook>& look) {
+std::shared_ptr<const RigMeshes> RigRenderer::MeshesFor(
+    const std::shared_ptr<const CharacterLook>& look) {
   static std::mutex mu;
-  static std::map<const CharacterLook*, std::pair<std::weak_ptr<const CharacterLook>, std::weak_ptr<const RigMeshes>>> cache;
+  static std::map<const CharacterLook*,
+                  std::pair<std::weak_ptr<const CharacterLook>, std::weak_ptr<const RigMeshes>>>
+      cache;
   if (!look) return nullptr;
   std::lock_guard lock(mu);
   for (auto it = cache.begin(); it != cache.end();) {
-    if (it->second.first.expired()) it = cache.erase(it);
-    else ++it;
+    if (it->second.first.expired())
+      it = cache.erase(it);
+    else
+      ++it;
   }
   auto& entry = cache[look.get()];
   if (auto m = entry.second.lock(); m && !entry.first.expired()) return m;
@@ -132,7 +144,10 @@ void RigRenderer::Collect(const Camera&, DrawList& out) {
   for (int i = 0; i < kBoneCount; ++i) {
     const auto& mesh = meshes->bones[static_cast<size_t>(i)];
     if (!mesh) continue;
-    out.Add({.mesh = mesh.get(), .model = matrices_[static_cast<size_t>(i)], .material = m, .sortingOrder = sortingOrder});
+    out.Add({.mesh = mesh.get(),
+             .model = matrices_[static_cast<size_t>(i)],
+             .material = m,
+             .sortingOrder = sortingOrder});
   }
 }
 

@@ -28,7 +28,8 @@ class RigRenderer : public Renderer {
   RigRenderer();
 
   // The meshes of `look`, built once and shared by every renderer drawing that look.
-  static std::shared_ptr<const RigMeshes> MeshesFor(const std::shared_ptr<const CharacterLook>& look);
+  static std::shared_ptr<const RigMeshes> MeshesFor(
+      const std::shared_ptr<const CharacterLook>& look);
   // The white material figures start with: "_Fade" 1, "_Outline" 0.
   static std::shared_ptr<Material> DefaultMaterial();
 

@@ -9,17 +9,24 @@
 namespace engine {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels), samples_(std::move(samples)) {
-  if (sampleRate_ <= 0) throw std::invalid_argument("audio clip '" + name_ + "': sample rate must be positive");
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels),
+      samples_(std::move(samples)) {
+  if (sampleRate_ <= 0)
+    throw std::invalid_argument("audio clip '" + name_ + "': sample rate must be positive");
   if (channels_ != 1 && channels_ != 2)
-    throw std::invalid_argument("audio clip '" + name_ + "': 1 or 2 channels, not " + std::to_string(channels_));
+    throw std::invalid_argument("audio clip '" + name_ + "': 1 or 2 channels, not " +
+                                std::to_string(channels_));
   if (samples_.size() % static_cast<size_t>(channels_) != 0)
-    throw std::invalid_argument("audio clip '" + name_ + "': sample count is not a whole number of frames");
+    throw std::invalid_argument("audio clip '" + name_ +
+                                "': sample count is not a whole number of frames");
   frames_ = static_cast<int>(samples_.size() / static_cast<size_t>(channels_));
 }
 
 AudioClipPtr MakeClip(std::string name, int sampleRate, int channels, std::vector<float> samples) {
-  return std::make_shared<const AudioClip>(std::move(name), sampleRate, channels, std::move(samples));
+  return std::make_shared<const AudioClip>(std::move(name), sampleRate, channels,
+                                           std::move(samples));
 }
 
 namespace {

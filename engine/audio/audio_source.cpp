@@ -64,11 +64,13 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
 }
 
 bool AudioSource::isPlaying() const {
-  return mixer_ && AudioSystem::Current() && mixer_ == &AudioSystem::Current()->mixer() && mixer_->IsPlaying(main_);
+  return mixer_ && AudioSystem::Current() && mixer_ == &AudioSystem::Current()->mixer() &&
+         mixer_->IsPlaying(main_);
 }
 
 int AudioSource::playingVoices() const {
-  if (!mixer_ || !AudioSystem::Current() || mixer_ != &AudioSystem::Current()->mixer() || slot_ < 0) return 0;
+  if (!mixer_ || !AudioSystem::Current() || mixer_ != &AudioSystem::Current()->mixer() || slot_ < 0)
+    return 0;
   return mixer_->PlayingVoices(slot_);
 }
 

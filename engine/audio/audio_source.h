@@ -14,9 +14,9 @@ namespace engine {
 
 class AudioSource : public Component {
  public:
-  AudioClipPtr clip;        // what Play plays
-  bool loop = false;        // Play repeats the clip until stopped
-  bool playOnAwake = false; // Play when enabled
+  AudioClipPtr clip;         // what Play plays
+  bool loop = false;         // Play repeats the clip until stopped
+  bool playOnAwake = false;  // Play when enabled
 
   float volume() const { return params_.volume; }
   void SetVolume(float volume);

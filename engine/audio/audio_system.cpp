@@ -73,8 +73,10 @@ void AudioSystem::Advance(double seconds) {
 }
 
 void AudioSystem::AfterLateUpdate() {
-  if (output_) mixer_->Collect();
-  else Advance(Time::unscaledDeltaTime());
+  if (output_)
+    mixer_->Collect();
+  else
+    Advance(Time::unscaledDeltaTime());
 }
 
 }  // namespace engine

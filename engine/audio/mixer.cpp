@@ -19,7 +19,9 @@ float SoftLimit(float x) {
   return std::copysign(y, x);
 }
 
-float ClampPitch(float p) { return std::isfinite(p) ? std::clamp(p, 0.0f, Mixer::kMaxPitch) : 1.0f; }
+float ClampPitch(float p) {
+  return std::isfinite(p) ? std::clamp(p, 0.0f, Mixer::kMaxPitch) : 1.0f;
+}
 float ClampVolume(float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; }
 }  // namespace
 
@@ -56,9 +58,12 @@ void Mixer::ReleaseSource(int source) {
 
 void Mixer::SetSource(int source, const SourceParams& params) {
   if (!ValidSource(source)) return;
-  SourceParams p{.volume = ClampVolume(params.volume), .pitch = ClampPitch(params.pitch), .mute = params.mute};
+  SourceParams p{
+      .volume = ClampVolume(params.volume), .pitch = ClampPitch(params.pitch), .mute = params.mute};
   auto& s = sources_[source];
-  if (!s.dirty && s.params.volume == p.volume && s.params.pitch == p.pitch && s.params.mute == p.mute) return;
+  if (!s.dirty && s.params.volume == p.volume && s.params.pitch == p.pitch &&
+      s.params.mute == p.mute)
+    return;
   s.params = p;
   s.dirty = true;
   FlushSource(source);
@@ -99,14 +104,22 @@ VoiceId Mixer::Play(int source, AudioClipPtr clip, float volume, bool loop) {
   }
   uint32_t gen = nextGeneration_++;
   if (nextGeneration_ == 0) nextGeneration_ = 1;
-  Command c{.kind = Command::Kind::Start, .loop = loop, .slot = slot, .source = source,
-            .generation = gen, .clip = clip.get(), .volume = ClampVolume(volume)};
+  Command c{.kind = Command::Kind::Start,
+            .loop = loop,
+            .slot = slot,
+            .source = source,
+            .generation = gen,
+            .clip = clip.get(),
+            .volume = ClampVolume(volume)};
   if (!Send(c)) {
     ++dropped_;
     return {};
   }
   nextVoice_ = (slot + 1) % kMaxVoices;
-  voices_[slot] = MainVoice{.busy = true, .stopPending = false, .source = source, .generation = gen,
+  voices_[slot] = MainVoice{.busy = true,
+                            .stopPending = false,
+                            .source = source,
+                            .generation = gen,
                             .clip = std::move(clip)};
   return VoiceId{slot, gen};
 }
@@ -150,7 +163,9 @@ void Mixer::Collect() {
       v = MainVoice{};
       continue;
     }
-    if (v.stopPending) v.stopPending = !Send(Command{.kind = Command::Kind::Stop, .slot = i, .generation = v.generation});
+    if (v.stopPending)
+      v.stopPending =
+          !Send(Command{.kind = Command::Kind::Stop, .slot = i, .generation = v.generation});
   }
   for (int i = 0; i < kMaxSources; ++i)
     if (sources_[i].used) FlushSource(i);
@@ -166,8 +181,14 @@ void Mixer::Apply(const Command& c) {
       break;
     case Command::Kind::Start: {
       Voice& v = liveVoices_[c.slot];
-      v = Voice{.active = true, .loop = c.loop, .stopping = false, .source = c.source,
-                .generation = c.generation, .clip = c.clip, .position = 0, .volume = c.volume};
+      v = Voice{.active = true,
+                .loop = c.loop,
+                .stopping = false,
+                .source = c.source,
+                .generation = c.generation,
+                .clip = c.clip,
+                .position = 0,
+                .volume = c.volume};
       const SourceParams& s = live_[c.source];
       // A new voice starts at its full gain: the clip's own attack shapes its onset.
       v.gain = s.mute ? 0.0f : liveMaster_ * s.volume * v.volume;
@@ -214,7 +235,8 @@ void Mixer::MixVoice(Voice& v, int slot, float* out, int frames) {
   const float* d = clip.data();
   const int n = clip.frames();
   const bool stereo = clip.channels() == 2;
-  const double step = static_cast<double>(clip.sampleRate()) / sampleRate_ * static_cast<double>(s.pitch);
+  const double step =
+      static_cast<double>(clip.sampleRate()) / sampleRate_ * static_cast<double>(s.pitch);
   double pos = v.position;
   float g = v.gain;
   bool ended = false;
@@ -265,11 +287,14 @@ void Mixer::SkipVoice(Voice& v, int slot, int frames) {
   }
   // The ramp: the same straight line MixVoice walks, landing exactly on the target.
   if (v.gain != target) {
-    if (frames >= rampFrames) v.gain = target;
-    else v.gain += (target - v.gain) / static_cast<float>(rampFrames) * static_cast<float>(frames);
+    if (frames >= rampFrames)
+      v.gain = target;
+    else
+      v.gain += (target - v.gain) / static_cast<float>(rampFrames) * static_cast<float>(frames);
   }
   const double n = v.clip->frames();
-  const double step = static_cast<double>(v.clip->sampleRate()) / sampleRate_ * static_cast<double>(s.pitch);
+  const double step =
+      static_cast<double>(v.clip->sampleRate()) / sampleRate_ * static_cast<double>(s.pitch);
   const double last = v.position + step * (frames - 1);  // where the block's last frame reads
   if (!v.loop && last >= n) {
     Finish(v, slot);  // MixVoice stops at the first frame past the end

@@ -117,7 +117,9 @@ class Mixer {
 
   bool Send(const Command& c);
   bool FlushSource(int source);
-  bool ValidSource(int source) const { return source >= 0 && source < kMaxSources && sources_[source].used; }
+  bool ValidSource(int source) const {
+    return source >= 0 && source < kMaxSources && sources_[source].used;
+  }
   void Apply(const Command& c);
   void MixVoice(Voice& v, int slot, float* out, int frames);
   void SkipVoice(Voice& v, int slot, int frames);

@@ -1,8 +1,8 @@
 #include "engine/audio/sdl_output.h"
 
-#include <SDL.h>
-
 #include <cstring>
+
+#include <SDL.h>
 
 #include "engine/audio/mixer.h"
 
@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 void Pull(void* userdata, Uint8* stream, int len) {
   auto* mixer = static_cast<Mixer*>(userdata);
-  mixer->Render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * Mixer::kChannels));
+  mixer->Render(reinterpret_cast<float*>(stream),
+                len / static_cast<int>(sizeof(float) * Mixer::kChannels));
 }
 }  // namespace
 

@@ -140,8 +140,10 @@ float Pluck::Next() {
   float f = rp - static_cast<float>(i0);
   int i1 = (i0 + 1) % n;
   int im = (i0 + n - 1) % n;
-  float y0 = line_[static_cast<size_t>(i0)] + (line_[static_cast<size_t>(i1)] - line_[static_cast<size_t>(i0)]) * f;
-  float y1 = line_[static_cast<size_t>(im)] + (line_[static_cast<size_t>(i0)] - line_[static_cast<size_t>(im)]) * f;
+  float y0 = line_[static_cast<size_t>(i0)] +
+             (line_[static_cast<size_t>(i1)] - line_[static_cast<size_t>(i0)]) * f;
+  float y1 = line_[static_cast<size_t>(im)] +
+             (line_[static_cast<size_t>(i0)] - line_[static_cast<size_t>(im)]) * f;
   float out = loss_ * 0.5f * (y0 + y1);
   line_[static_cast<size_t>(write_)] = out;
   write_ = (write_ + 1) % n;
@@ -155,7 +157,8 @@ Reverb::Reverb(float sampleRate, float roomSize, float damping) {
   const float scale = sampleRate / 44100.0f;
   for (int i = 0; i < 8; ++i) {
     combsL_[i].buf.assign(static_cast<size_t>(static_cast<float>(kCombs[i]) * scale), 0.0f);
-    combsR_[i].buf.assign(static_cast<size_t>(static_cast<float>(kCombs[i] + kSpread) * scale), 0.0f);
+    combsR_[i].buf.assign(static_cast<size_t>(static_cast<float>(kCombs[i] + kSpread) * scale),
+                          0.0f);
   }
   for (int i = 0; i < 4; ++i) {
     apsL_[i].buf.assign(static_cast<size_t>(static_cast<float>(kAps[i]) * scale), 0.0f);
@@ -203,7 +206,8 @@ float Delay::Process(float x) {
 }
 
 std::vector<float> Silence(float seconds, float sampleRate, int channels) {
-  return std::vector<float>(static_cast<size_t>(std::lround(seconds * sampleRate)) * static_cast<size_t>(channels), 0.0f);
+  return std::vector<float>(
+      static_cast<size_t>(std::lround(seconds * sampleRate)) * static_cast<size_t>(channels), 0.0f);
 }
 
 float Peak(const std::vector<float>& samples) {
@@ -226,19 +230,25 @@ void Normalize(std::vector<float>& samples, float peak) {
   for (float& s : samples) s *= g;
 }
 
-void FadeEdges(std::vector<float>& samples, int channels, float sampleRate, float fadeIn, float fadeOut) {
+void FadeEdges(std::vector<float>& samples, int channels, float sampleRate, float fadeIn,
+               float fadeOut) {
   const size_t frames = samples.size() / static_cast<size_t>(channels);
   const size_t in = std::min(frames, static_cast<size_t>(fadeIn * sampleRate));
   const size_t out = std::min(frames, static_cast<size_t>(fadeOut * sampleRate));
   for (size_t i = 0; i < in; ++i)
-    for (int c = 0; c < channels; ++c) samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] *= static_cast<float>(i) / static_cast<float>(in);
+    for (int c = 0; c < channels; ++c)
+      samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] *=
+          static_cast<float>(i) / static_cast<float>(in);
   for (size_t i = 0; i < out; ++i) {
     size_t f = frames - 1 - i;
-    for (int c = 0; c < channels; ++c) samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] *= static_cast<float>(i) / static_cast<float>(out);
+    for (int c = 0; c < channels; ++c)
+      samples[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] *=
+          static_cast<float>(i) / static_cast<float>(out);
   }
 }
 
-void AddPanned(std::vector<float>& dst, const std::vector<float>& src, int at, float gain, float pan) {
+void AddPanned(std::vector<float>& dst, const std::vector<float>& src, int at, float gain,
+               float pan) {
   float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * 0.25f * kPi;
   float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
   const size_t frames = dst.size() / 2;

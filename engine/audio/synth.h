@@ -129,9 +129,11 @@ float Rms(const std::vector<float>& samples);
 // Scales so the largest magnitude is `peak` (a silent buffer stays silent).
 void Normalize(std::vector<float>& samples, float peak);
 // Short fades at both ends so a clip never starts or stops with a click.
-void FadeEdges(std::vector<float>& samples, int channels, float sampleRate, float fadeIn, float fadeOut);
+void FadeEdges(std::vector<float>& samples, int channels, float sampleRate, float fadeIn,
+               float fadeOut);
 // Adds mono `src` into stereo `dst` from frame `at`, at `gain`, panned (-1 left .. 1 right,
 // equal power).
-void AddPanned(std::vector<float>& dst, const std::vector<float>& src, int at, float gain, float pan);
+void AddPanned(std::vector<float>& dst, const std::vector<float>& src, int at, float gain,
+               float pan);
 
 }  // namespace engine::synth

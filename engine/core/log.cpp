@@ -41,7 +41,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     sinks = s.sinks;
   }
   if (!s.quiet) {
-    const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warn" : "info";
+    const char* tag = level == LogLevel::Error     ? "error"
+                      : level == LogLevel::Warning ? "warn"
+                                                   : "info";
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
   for (auto& [id, sink] : sinks) sink(level, text);

@@ -19,11 +19,17 @@ class Log {
   static void Write(LogLevel level, std::string_view text);
 
   template <class... A>
-  static void Info(const A&... a) { Write(LogLevel::Info, Join(a...)); }
+  static void Info(const A&... a) {
+    Write(LogLevel::Info, Join(a...));
+  }
   template <class... A>
-  static void Warn(const A&... a) { Write(LogLevel::Warning, Join(a...)); }
+  static void Warn(const A&... a) {
+    Write(LogLevel::Warning, Join(a...));
+  }
   template <class... A>
-  static void Error(const A&... a) { Write(LogLevel::Error, Join(a...)); }
+  static void Error(const A&... a) {
+    Write(LogLevel::Error, Join(a...));
+  }
 
  private:
   template <class... A>

@@ -5,11 +5,11 @@
 // Quaternion maths does not depend on handedness; only the camera projection does.
 
 #define GLM_FORCE_DEPTH_ZERO_TO_ONE_DISABLED
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace engine {
 
@@ -44,7 +44,9 @@ struct Bounds {
     Vec3 d = glm::abs(center - o.center), e = extents + o.extents;
     return d.x <= e.x && d.y <= e.y && d.z <= e.z;
   }
-  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+  static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) {
+    return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+  }
 };
 
 inline constexpr float kPi = 3.14159265358979323846f;
@@ -83,9 +85,12 @@ inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; 
 inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
 inline Color Lerp(const Color& a, const Color& b, float t) {
   t = Clamp01(t);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+inline float InverseLerp(float a, float b, float v) {
+  return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 inline float MoveTowards(float cur, float target, float maxDelta) {
   if (std::fabs(target - cur) <= maxDelta) return target;
   return cur + Sign(target - cur) * maxDelta;

@@ -24,7 +24,9 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
 }
 
 std::suspend_always Routine::promise_type::await_transform(Seconds s) {
-  wait = Wait{.kind = Wait::Kind::Scaled, .frame = Time::frameCount(), .deadline = Time::time() + s.seconds};
+  wait = Wait{.kind = Wait::Kind::Scaled,
+              .frame = Time::frameCount(),
+              .deadline = Time::time() + s.seconds};
   return {};
 }
 
@@ -47,9 +49,12 @@ std::suspend_always Routine::promise_type::await_transform(While w) {
 
 std::suspend_always Routine::promise_type::await_transform(Routine child) {
   Routine::CoHandle ch = child.Release();
-  wait = Wait{.kind = Wait::Kind::Child, .frame = Time::frameCount(), .childDone = ch.promise().done};
-  if (scheduler) scheduler->AdoptChild(owner, ch);
-  else ch.destroy();
+  wait =
+      Wait{.kind = Wait::Kind::Child, .frame = Time::frameCount(), .childDone = ch.promise().done};
+  if (scheduler)
+    scheduler->AdoptChild(owner, ch);
+  else
+    ch.destroy();
   return {};
 }
 

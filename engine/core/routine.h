@@ -41,8 +41,8 @@ class RoutineScheduler;
 // What a suspended routine waits for.
 struct Wait {
   enum class Kind { None, Frame, Scaled, Real, Until, While, Child } kind = Kind::None;
-  int64_t frame = 0;      // frame of suspension; every wait lasts at least to the next frame
-  double deadline = 0;    // for Scaled and Real
+  int64_t frame = 0;    // frame of suspension; every wait lasts at least to the next frame
+  double deadline = 0;  // for Scaled and Real
   std::function<bool()> pred;
   std::shared_ptr<bool> childDone;
 };

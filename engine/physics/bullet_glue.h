@@ -2,14 +2,14 @@
 // Private to engine/physics: the Bullet side of the world. Nothing outside this folder's
 // .cpp files includes it.
 
-#include <btBulletDynamicsCommon.h>
-
 #include <map>
 #include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -50,13 +50,13 @@ struct ColliderSlot {
   // Static and trigger colliders own their collision object; solid colliders of a body
   // are children of the body's shape.
   std::unique_ptr<btCollisionObject> object;
-  BodySlot* body = nullptr;      // the body this collider moves with (also for triggers)
-  int childIndex = -1;           // position in the body's compound, solid colliders only
-  uint64_t version = ~0ull;      // chain version the Bullet pose was set from
+  BodySlot* body = nullptr;  // the body this collider moves with (also for triggers)
+  int childIndex = -1;       // position in the body's compound, solid colliders only
+  uint64_t version = ~0ull;  // chain version the Bullet pose was set from
   int layer = 0;
   bool trigger = false;
   bool inWorld = false;
-  bool attached = false;         // placed (static, in a body, or as a trigger) by the sync
+  bool attached = false;  // placed (static, in a body, or as a trigger) by the sync
 
   bool Valid() const { return collider && !collider->IsDestroyed(); }
 };
@@ -67,8 +67,8 @@ struct BodySlot {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btMotionState> motion;  // kinematic bodies only
   std::unique_ptr<btCompoundShape> compound;
-  std::vector<ColliderSlot*> solids;      // index = child index in the compound
-  std::vector<ColliderSlot*> triggers;    // triggers moving with this body
+  std::vector<ColliderSlot*> solids;    // index = child index in the compound
+  std::vector<ColliderSlot*> triggers;  // triggers moving with this body
   // The colliders Bullet's shape of the body is made of, in child order: the solid ones,
   // or the triggers when there are none (a trigger-only body is one Bullet object).
   std::vector<ColliderSlot*> shaped;
@@ -82,8 +82,8 @@ struct BodySlot {
   bool usesCompound = false;
   float appliedMass = -1;
   uint64_t version = ~0ull;
-  int group = 0;           // layer bits of its solid colliders
-  LayerMask mask = 0;      // layers those collide with
+  int group = 0;       // layer bits of its solid colliders
+  LayerMask mask = 0;  // layers those collide with
   // The pose a kinematic body is driven to in the next step.
   btTransform kinematicTarget = btTransform::getIdentity();
   bool hasMoveTarget = false;
@@ -163,10 +163,14 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     sweepers_.clear();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* b = m_nonStaticRigidBodies[i];
-      if (b->getCcdSquareMotionThreshold() > 0) sweepers_.push_back(b);
-      else b->setHitFraction(1.f);
+      if (b->getCcdSquareMotionThreshold() > 0)
+        sweepers_.push_back(b);
+      else
+        b->setHitFraction(1.f);
     }
-    if (!sweepers_.empty()) createPredictiveContactsInternal(sweepers_.data(), static_cast<int>(sweepers_.size()), timeStep);
+    if (!sweepers_.empty())
+      createPredictiveContactsInternal(sweepers_.data(), static_cast<int>(sweepers_.size()),
+                                       timeStep);
   }
 
  private:

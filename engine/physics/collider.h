@@ -62,9 +62,15 @@ class BoxCollider : public Collider {
  public:
   Kind kind() const override { return Kind::Box; }
   const Vec3& center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; MarkShapeDirty(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    MarkShapeDirty();
+  }
   const Vec3& size() const { return size_; }
-  void SetSize(const Vec3& s) { size_ = s; MarkShapeDirty(); }
+  void SetSize(const Vec3& s) {
+    size_ = s;
+    MarkShapeDirty();
+  }
 
  private:
   Vec3 center_{0};
@@ -80,13 +86,25 @@ class CapsuleCollider : public Collider {
   Kind kind() const override { return Kind::Capsule; }
   // As stored on the shape, not scaled.
   const Vec3& center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; MarkShapeDirty(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    MarkShapeDirty();
+  }
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; MarkShapeDirty(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    MarkShapeDirty();
+  }
   float height() const { return height_; }
-  void SetHeight(float h) { height_ = h; MarkShapeDirty(); }
+  void SetHeight(float h) {
+    height_ = h;
+    MarkShapeDirty();
+  }
   int direction() const { return direction_; }
-  void SetDirection(int axis) { direction_ = axis < 0 || axis > 2 ? 1 : axis; MarkShapeDirty(); }
+  void SetDirection(int axis) {
+    direction_ = axis < 0 || axis > 2 ? 1 : axis;
+    MarkShapeDirty();
+  }
 
   // World-space values, with the object's scale applied.
   float worldRadius() const;
@@ -105,9 +123,15 @@ class SphereCollider : public Collider {
  public:
   Kind kind() const override { return Kind::Sphere; }
   const Vec3& center() const { return center_; }
-  void SetCenter(const Vec3& c) { center_ = c; MarkShapeDirty(); }
+  void SetCenter(const Vec3& c) {
+    center_ = c;
+    MarkShapeDirty();
+  }
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; MarkShapeDirty(); }
+  void SetRadius(float r) {
+    radius_ = r;
+    MarkShapeDirty();
+  }
   float worldRadius() const;
 
  private:

@@ -38,9 +38,12 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 Vec3 ColliderCentre(const Collider& c) {
   switch (c.kind()) {
-    case Collider::Kind::Box: return static_cast<const BoxCollider&>(c).center();
-    case Collider::Kind::Capsule: return static_cast<const CapsuleCollider&>(c).center();
-    case Collider::Kind::Sphere: return static_cast<const SphereCollider&>(c).center();
+    case Collider::Kind::Box:
+      return static_cast<const BoxCollider&>(c).center();
+    case Collider::Kind::Capsule:
+      return static_cast<const CapsuleCollider&>(c).center();
+    case Collider::Kind::Sphere:
+      return static_cast<const SphereCollider&>(c).center();
   }
   return Vec3(0);
 }
@@ -161,7 +164,9 @@ void Collider::OnDestroy() {
 
 float CapsuleCollider::worldRadius() const {
   Vec3 s = transform().lossyScale();
-  float k = direction_ == kAxisX ? MaxAbs(s.y, s.z) : direction_ == kAxisZ ? MaxAbs(s.x, s.y) : MaxAbs(s.x, s.z);
+  float k = direction_ == kAxisX   ? MaxAbs(s.y, s.z)
+            : direction_ == kAxisZ ? MaxAbs(s.x, s.y)
+                                   : MaxAbs(s.x, s.z);
   return radius_ * k;
 }
 
@@ -243,10 +248,18 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) { angularVelocity_ = w; }
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
   if (!slot_ || isKinematic_) return;
   switch (mode) {
-    case ForceMode::Force: slot_->force += f; break;
-    case ForceMode::Acceleration: slot_->acceleration += f; break;
-    case ForceMode::Impulse: slot_->impulse += f; break;
-    case ForceMode::VelocityChange: slot_->velocityChange += f; break;
+    case ForceMode::Force:
+      slot_->force += f;
+      break;
+    case ForceMode::Acceleration:
+      slot_->acceleration += f;
+      break;
+    case ForceMode::Impulse:
+      slot_->impulse += f;
+      break;
+    case ForceMode::VelocityChange:
+      slot_->velocityChange += f;
+      break;
   }
 }
 
@@ -257,10 +270,18 @@ void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) {
 void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
   if (!slot_ || isKinematic_) return;
   switch (mode) {
-    case ForceMode::Force: slot_->torque += t; break;
-    case ForceMode::Acceleration: slot_->angularAcceleration += t; break;
-    case ForceMode::Impulse: slot_->angularImpulse += t; break;
-    case ForceMode::VelocityChange: slot_->angularVelocityChange += t; break;
+    case ForceMode::Force:
+      slot_->torque += t;
+      break;
+    case ForceMode::Acceleration:
+      slot_->angularAcceleration += t;
+      break;
+    case ForceMode::Impulse:
+      slot_->angularImpulse += t;
+      break;
+    case ForceMode::VelocityChange:
+      slot_->angularVelocityChange += t;
+      break;
   }
 }
 

@@ -49,7 +49,8 @@ Collision MakeCollision(const PairState& p, bool forA, bool exit) {
     if (forA) {
       c.contacts.push_back(cp);
     } else {
-      c.contacts.push_back({cp.point, -cp.normal, cp.separation, cp.otherCollider, cp.thisCollider});
+      c.contacts.push_back(
+          {cp.point, -cp.normal, cp.separation, cp.otherCollider, cp.thisCollider});
     }
   }
   return c;
@@ -93,16 +94,24 @@ void Deliver(EventKind kind, const PairState& p) {
       if (kind == EventKind::Stay) return;
       TriggerEvent t = MakeTrigger(p, forA, kind == EventKind::Exit);
       ForEachReceiver(me, [&](Component& c) {
-        if (kind == EventKind::Enter) c.OnTriggerEnter(t);
-        else c.OnTriggerExit(t);
+        if (kind == EventKind::Enter)
+          c.OnTriggerEnter(t);
+        else
+          c.OnTriggerExit(t);
       });
     } else {
       Collision col = MakeCollision(p, forA, kind == EventKind::Exit);
       ForEachReceiver(me, [&](Component& c) {
         switch (kind) {
-          case EventKind::Enter: c.OnCollisionEnter(col); break;
-          case EventKind::Stay: c.OnCollisionStay(col); break;
-          case EventKind::Exit: c.OnCollisionExit(col); break;
+          case EventKind::Enter:
+            c.OnCollisionEnter(col);
+            break;
+          case EventKind::Stay:
+            c.OnCollisionStay(col);
+            break;
+          case EventKind::Exit:
+            c.OnCollisionExit(col);
+            break;
         }
       });
     }
@@ -118,7 +127,8 @@ Side PhysicsWorld::Impl::SideOf(const ColliderSlot& s) const {
   side.layer = s.collider->layer();
   if (s.body) {
     side.body = s.body->rb;
-    if (&s.body->rb->gameObject() != &s.collider->gameObject()) side.bodyObject = &s.body->rb->gameObject();
+    if (&s.body->rb->gameObject() != &s.collider->gameObject())
+      side.bodyObject = &s.body->rb->gameObject();
     side.velocity = s.body->rb->velocity();
   }
   return side;

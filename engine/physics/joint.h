@@ -20,14 +20,14 @@ class CharacterJoint : public Component {
   ~CharacterJoint() override;
 
   Ref<Rigidbody> connectedBody;
-  Vec3 anchor{0};               // in this object's local space
-  Vec3 axis{1, 0, 0};           // twist axis, local
-  Vec3 swingAxis{0, 1, 0};      // local
-  float lowTwistLimit = -20;    // degrees
-  float highTwistLimit = 70;    // degrees
-  float swing1Limit = 40;       // degrees, around swingAxis
-  float swing2Limit = 40;       // degrees, around axis x swingAxis
-  bool enableCollision = false; // whether the two linked bodies collide with each other
+  Vec3 anchor{0};                // in this object's local space
+  Vec3 axis{1, 0, 0};            // twist axis, local
+  Vec3 swingAxis{0, 1, 0};       // local
+  float lowTwistLimit = -20;     // degrees
+  float highTwistLimit = 70;     // degrees
+  float swing1Limit = 40;        // degrees, around swingAxis
+  float swing2Limit = 40;        // degrees, around axis x swingAxis
+  bool enableCollision = false;  // whether the two linked bodies collide with each other
 
   // Re-creates the joint from the fields (after changing them on a live joint).
   void Rebuild();

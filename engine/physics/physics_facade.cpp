@@ -2,7 +2,6 @@
 // empty world when there is none.
 
 #include "engine/physics/physics_world.h"
-
 #include "engine/platform/runtime.h"
 
 namespace engine {
@@ -17,11 +16,15 @@ Vec3 Physics::gravity() {
 }
 
 void Physics::SetGravity(const Vec3& g) {
-  if (PhysicsWorld* w = PhysicsWorld::Current()) w->SetGravity(g);
-  else g_pendingGravity = g;
+  if (PhysicsWorld* w = PhysicsWorld::Current())
+    w->SetGravity(g);
+  else
+    g_pendingGravity = g;
 }
 
-bool Physics::autoSimulation() { return !Runtime::HasCurrent() || Runtime::Current().autoSimulation(); }
+bool Physics::autoSimulation() {
+  return !Runtime::HasCurrent() || Runtime::Current().autoSimulation();
+}
 
 void Physics::SetAutoSimulation(bool on) {
   if (Runtime::HasCurrent()) Runtime::Current().SetAutoSimulation(on);
@@ -66,15 +69,16 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerM
   return Raycast(ray.origin, ray.direction, hit, maxDistance, mask, q, ignore);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                            LayerMask mask, QueryTriggerInteraction q,
-                                            const SceneObject* ignore) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                            float maxDistance, LayerMask mask,
+                                            QueryTriggerInteraction q, const SceneObject* ignore) {
   PhysicsWorld* w = PhysicsWorld::Current();
-  return w ? w->RaycastAll(origin, direction, maxDistance, mask, q, ignore) : std::vector<RaycastHit>{};
+  return w ? w->RaycastAll(origin, direction, maxDistance, mask, q, ignore)
+           : std::vector<RaycastHit>{};
 }
 
-bool Physics::Linecast(const Vec3& start, const Vec3& end, LayerMask mask, QueryTriggerInteraction q,
-                       const SceneObject* ignore) {
+bool Physics::Linecast(const Vec3& start, const Vec3& end, LayerMask mask,
+                       QueryTriggerInteraction q, const SceneObject* ignore) {
   RaycastHit hit;
   return Linecast(start, end, hit, mask, q, ignore);
 }
@@ -95,8 +99,9 @@ bool Physics::CheckCapsule(const Vec3& p0, const Vec3& p1, float radius, LayerMa
   return w && !w->OverlapCapsule(p0, p1, radius, mask, q, ignore, true).empty();
 }
 
-std::vector<Collider*> Physics::OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius, LayerMask mask,
-                                               QueryTriggerInteraction q, const SceneObject* ignore) {
+std::vector<Collider*> Physics::OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius,
+                                               LayerMask mask, QueryTriggerInteraction q,
+                                               const SceneObject* ignore) {
   PhysicsWorld* w = PhysicsWorld::Current();
   return w ? w->OverlapCapsule(p0, p1, radius, mask, q, ignore, false) : std::vector<Collider*>{};
 }
@@ -107,25 +112,29 @@ bool Physics::CheckSphere(const Vec3& p, float radius, LayerMask mask, QueryTrig
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vec3& p, float radius, LayerMask mask,
-                                              QueryTriggerInteraction q, const SceneObject* ignore) {
+                                              QueryTriggerInteraction q,
+                                              const SceneObject* ignore) {
   return OverlapCapsule(p, p, radius, mask, q, ignore);
 }
 
-std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
-                                           LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore) {
+std::vector<Collider*> Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                           const Quat& orientation, LayerMask mask,
+                                           QueryTriggerInteraction q, const SceneObject* ignore) {
   PhysicsWorld* w = PhysicsWorld::Current();
-  return w ? w->OverlapBox(center, halfExtents, orientation, mask, q, ignore) : std::vector<Collider*>{};
+  return w ? w->OverlapBox(center, halfExtents, orientation, mask, q, ignore)
+           : std::vector<Collider*>{};
 }
 
-bool Physics::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction, float maxDistance,
-                          LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore) {
+bool Physics::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction,
+                          float maxDistance, LayerMask mask, QueryTriggerInteraction q,
+                          const SceneObject* ignore) {
   PhysicsWorld* w = PhysicsWorld::Current();
   return w && w->CapsuleCast(p0, p1, radius, direction, nullptr, maxDistance, mask, q, ignore);
 }
 
-bool Physics::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction, RaycastHit& hit,
-                          float maxDistance, LayerMask mask, QueryTriggerInteraction q,
-                          const SceneObject* ignore) {
+bool Physics::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction,
+                          RaycastHit& hit, float maxDistance, LayerMask mask,
+                          QueryTriggerInteraction q, const SceneObject* ignore) {
   hit = {};
   PhysicsWorld* w = PhysicsWorld::Current();
   return w && w->CapsuleCast(p0, p1, radius, direction, &hit, maxDistance, mask, q, ignore);

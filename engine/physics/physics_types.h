@@ -42,7 +42,8 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
   return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
 constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
-  return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) & static_cast<uint32_t>(kFreezeAll));
+  return static_cast<RigidbodyConstraints>(~static_cast<uint32_t>(a) &
+                                           static_cast<uint32_t>(kFreezeAll));
 }
 
 // Whether a query reports trigger colliders. UseGlobal follows Physics::queriesHitTriggers.
@@ -50,9 +51,9 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 // One point of a contact, seen from the body that receives the record.
 struct ContactPoint {
-  Vec3 point{0};          // world position, midway between the two surfaces
-  Vec3 normal{0};         // unit, from the other shape towards this body
-  float separation = 0;   // signed distance of the surfaces; <= 0 while penetrating
+  Vec3 point{0};         // world position, midway between the two surfaces
+  Vec3 normal{0};        // unit, from the other shape towards this body
+  float separation = 0;  // signed distance of the surfaces; <= 0 while penetrating
   Ref<Collider> thisCollider;
   Ref<Collider> otherCollider;
 };
@@ -61,17 +62,19 @@ struct ContactPoint {
 // other side is captured when the record is made, so an exit whose other object has been
 // destroyed still says what it touched (its Refs then read as null).
 struct Collision {
-  Ref<Collider> collider;          // the other collider
-  Ref<Rigidbody> rigidbody;        // the other collider's body, null if it has none
-  Ref<SceneObject> gameObject;     // the other collider's object
-  Ref<Collider> thisCollider;      // this side's collider
-  int layer = 0;                   // the other object's layer when the record was made
-  bool otherDestroyed = false;     // exit only: the other side no longer exists
-  Vec3 relativeVelocity{0};        // other's velocity minus this body's velocity
+  Ref<Collider> collider;              // the other collider
+  Ref<Rigidbody> rigidbody;            // the other collider's body, null if it has none
+  Ref<SceneObject> gameObject;         // the other collider's object
+  Ref<Collider> thisCollider;          // this side's collider
+  int layer = 0;                       // the other object's layer when the record was made
+  bool otherDestroyed = false;         // exit only: the other side no longer exists
+  Vec3 relativeVelocity{0};            // other's velocity minus this body's velocity
   std::vector<ContactPoint> contacts;  // empty in an exit
 
   int contactCount() const { return static_cast<int>(contacts.size()); }
-  const ContactPoint& GetContact(int index) const { return contacts.at(static_cast<size_t>(index)); }
+  const ContactPoint& GetContact(int index) const {
+    return contacts.at(static_cast<size_t>(index));
+  }
   // The other object's transform; null once it is gone.
   Transform* transform() const;
 };

@@ -58,7 +58,8 @@ bool IsUnder(const SceneObject* o, const SceneObject* ancestor) {
 
 uint64_t ChainVersion(const SceneObject& o, const SceneObject* stop) {
   uint64_t v = 0;
-  for (const SceneObject* p = &o; p && p != stop; p = p->parent()) v += p->transform().version() + 1;
+  for (const SceneObject* p = &o; p && p != stop; p = p->parent())
+    v += p->transform().version() + 1;
   return v;
 }
 
@@ -276,11 +277,13 @@ ColliderSlot* PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int chi
 BodySlot* PhysicsWorld::Impl::BodyOf(const btCollisionObject* o) const {
   if (!o) return nullptr;
   if (o->getUserIndex() == kOwnerBody) return static_cast<BodySlot*>(o->getUserPointer());
-  if (o->getUserIndex() == kOwnerCollider) return static_cast<ColliderSlot*>(o->getUserPointer())->body;
+  if (o->getUserIndex() == kOwnerCollider)
+    return static_cast<ColliderSlot*>(o->getUserPointer())->body;
   return nullptr;
 }
 
-bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* o0, const btCollisionObject* o1) const {
+bool PhysicsWorld::Impl::ShouldPair(const btCollisionObject* o0,
+                                    const btCollisionObject* o1) const {
   struct Info {
     int group = 0;
     LayerMask mask = 0;
@@ -431,8 +434,10 @@ void PhysicsWorld::Impl::Step(float dt) {
 // ---- PhysicsWorld --------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {
-  if (g_world) Log::Warn("a second physics world replaces the first");
-  else gravity_ = Physics::gravity();  // as set while no world was installed
+  if (g_world)
+    Log::Warn("a second physics world replaces the first");
+  else
+    gravity_ = Physics::gravity();  // as set while no world was installed
   g_world = this;
 }
 
@@ -482,12 +487,16 @@ LayerMask PhysicsWorld::CollisionMask(int layer) const {
 void PhysicsWorld::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
   if (!a || !b || a == b) return;
   auto key = physics_detail::MakeKey(a->handle(), b->handle());
-  if (ignore) impl_->ignoredPairs.insert(key);
-  else impl_->ignoredPairs.erase(key);
+  if (ignore)
+    impl_->ignoredPairs.insert(key);
+  else
+    impl_->ignoredPairs.erase(key);
   for (Collider* c : {a, b}) {
     if (!c->slot_) continue;
-    if (c->slot_->object) impl_->RefreshPairs(*c->slot_);
-    else if (c->slot_->body) impl_->RefreshPairs(*c->slot_->body);
+    if (c->slot_->object)
+      impl_->RefreshPairs(*c->slot_);
+    else if (c->slot_->body)
+      impl_->RefreshPairs(*c->slot_->body);
   }
 }
 

@@ -67,16 +67,20 @@ class PhysicsWorld : public Module {
   void FixedStep(float dt) override { Simulate(dt); }
 
   // Queries; see Physics below for the meaning of each argument.
-  bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance, LayerMask mask,
-               QueryTriggerInteraction q, const SceneObject* ignore);
-  std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                                     QueryTriggerInteraction q, const SceneObject* ignore);
-  std::vector<Collider*> OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius, LayerMask mask,
-                                        QueryTriggerInteraction q, const SceneObject* ignore, bool firstOnly);
-  bool CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction, RaycastHit* hit,
-                   float maxDistance, LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore);
-  std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
-                                    LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore);
+  bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
+               LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore);
+  std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                     LayerMask mask, QueryTriggerInteraction q,
+                                     const SceneObject* ignore);
+  std::vector<Collider*> OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius,
+                                        LayerMask mask, QueryTriggerInteraction q,
+                                        const SceneObject* ignore, bool firstOnly);
+  bool CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction,
+                   RaycastHit* hit, float maxDistance, LayerMask mask, QueryTriggerInteraction q,
+                   const SceneObject* ignore);
+  std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                    const Quat& orientation, LayerMask mask,
+                                    QueryTriggerInteraction q, const SceneObject* ignore);
 
   // Counts for tests and the developer display.
   int colliderCount() const;
@@ -126,8 +130,8 @@ class Physics {
                       LayerMask mask = kDefaultRaycastLayers,
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                       const SceneObject* ignore = nullptr);
-  static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                      LayerMask mask = kDefaultRaycastLayers,
+  static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                      float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                       const SceneObject* ignore = nullptr);
   static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
@@ -135,15 +139,17 @@ class Physics {
                       QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                       const SceneObject* ignore = nullptr);
   // Every hit along the ray, nearest first.
-  static std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
-                                            float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
-                                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                                            const SceneObject* ignore = nullptr);
+  static std::vector<RaycastHit> RaycastAll(
+      const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
+      LayerMask mask = kDefaultRaycastLayers,
+      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+      const SceneObject* ignore = nullptr);
   // Is anything on the segment from `start` to `end`; the hit is the one nearest `start`.
   static bool Linecast(const Vec3& start, const Vec3& end, LayerMask mask = kDefaultRaycastLayers,
                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                        const SceneObject* ignore = nullptr);
-  static bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, LayerMask mask = kDefaultRaycastLayers,
+  static bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit,
+                       LayerMask mask = kDefaultRaycastLayers,
                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                        const SceneObject* ignore = nullptr);
 
@@ -152,28 +158,32 @@ class Physics {
                            LayerMask mask = kDefaultRaycastLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                            const SceneObject* ignore = nullptr);
-  static std::vector<Collider*> OverlapCapsule(const Vec3& point0, const Vec3& point1, float radius,
-                                               LayerMask mask = kAllLayers,
-                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                                               const SceneObject* ignore = nullptr);
-  static bool CheckSphere(const Vec3& position, float radius, LayerMask mask = kDefaultRaycastLayers,
+  static std::vector<Collider*> OverlapCapsule(
+      const Vec3& point0, const Vec3& point1, float radius, LayerMask mask = kAllLayers,
+      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+      const SceneObject* ignore = nullptr);
+  static bool CheckSphere(const Vec3& position, float radius,
+                          LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                           const SceneObject* ignore = nullptr);
-  static std::vector<Collider*> OverlapSphere(const Vec3& position, float radius, LayerMask mask = kAllLayers,
-                                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                                              const SceneObject* ignore = nullptr);
-  static std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
-                                           const Quat& orientation = Identity(), LayerMask mask = kAllLayers,
-                                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                                           const SceneObject* ignore = nullptr);
+  static std::vector<Collider*> OverlapSphere(
+      const Vec3& position, float radius, LayerMask mask = kAllLayers,
+      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+      const SceneObject* ignore = nullptr);
+  static std::vector<Collider*> OverlapBox(
+      const Vec3& center, const Vec3& halfExtents, const Quat& orientation = Identity(),
+      LayerMask mask = kAllLayers, QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+      const SceneObject* ignore = nullptr);
 
   // Sweeps the capsule along `direction` up to `maxDistance`; the first shape it meets.
-  static bool CapsuleCast(const Vec3& point0, const Vec3& point1, float radius, const Vec3& direction,
-                          float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+  static bool CapsuleCast(const Vec3& point0, const Vec3& point1, float radius,
+                          const Vec3& direction, float maxDistance = kInfinity,
+                          LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                           const SceneObject* ignore = nullptr);
-  static bool CapsuleCast(const Vec3& point0, const Vec3& point1, float radius, const Vec3& direction,
-                          RaycastHit& hit, float maxDistance = kInfinity, LayerMask mask = kDefaultRaycastLayers,
+  static bool CapsuleCast(const Vec3& point0, const Vec3& point1, float radius,
+                          const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
+                          LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                           const SceneObject* ignore = nullptr);
   static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,

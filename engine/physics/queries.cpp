@@ -27,9 +27,12 @@ float ClampDistance(float d) { return std::isfinite(d) ? std::max(d, 0.0f) : kMa
 
 bool TriggersFor(QueryTriggerInteraction q) {
   switch (q) {
-    case QueryTriggerInteraction::Ignore: return false;
-    case QueryTriggerInteraction::Collide: return true;
-    case QueryTriggerInteraction::UseGlobal: break;
+    case QueryTriggerInteraction::Ignore:
+      return false;
+    case QueryTriggerInteraction::Collide:
+      return true;
+    case QueryTriggerInteraction::UseGlobal:
+      break;
   }
   return Physics::queriesHitTriggers();
 }
@@ -82,7 +85,8 @@ struct QueryFilter {
   const BodySlot* ignoreBody = nullptr;
   std::vector<const ColliderSlot*> excluded;  // shapes a sweep starts in
 
-  QueryFilter(const PhysicsWorld::Impl& world, LayerMask m, QueryTriggerInteraction q, const SceneObject* ig)
+  QueryFilter(const PhysicsWorld::Impl& world, LayerMask m, QueryTriggerInteraction q,
+              const SceneObject* ig)
       : w(world), mask(m), triggers(TriggersFor(q)), ignore(ig) {
     // The body the ignored object moves with: all of that body's colliders are its own.
     for (const SceneObject* o = ignore; o && !ignoreBody; o = o->parent())
@@ -93,12 +97,14 @@ struct QueryFilter {
   // Coarse test on a whole Bullet object (a body may hold colliders of several layers).
   bool MayAccept(const btCollisionObject* o) const {
     switch (o->getUserIndex()) {
-      case physics_detail::kOwnerCollider: return Accept(static_cast<const ColliderSlot*>(o->getUserPointer()));
+      case physics_detail::kOwnerCollider:
+        return Accept(static_cast<const ColliderSlot*>(o->getUserPointer()));
       case physics_detail::kOwnerBody:
         for (const ColliderSlot* s : static_cast<const BodySlot*>(o->getUserPointer())->shaped)
           if (Accept(s)) return true;
         return false;
-      default: return false;
+      default:
+        return false;
     }
   }
   bool Accept(const ColliderSlot* s) const {
@@ -107,7 +113,9 @@ struct QueryFilter {
   }
 };
 
-int ChildIndexOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int ChildIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
   const QueryFilter& f;
@@ -116,7 +124,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   std::vector<RaycastHit> hits;
   btVector3 from, to;
 
-  RayCallback(const QueryFilter& filter, const btVector3& a, const btVector3& b, float len, bool everything)
+  RayCallback(const QueryFilter& filter, const btVector3& a, const btVector3& b, float len,
+              bool everything)
       : f(filter), length(len), all(everything), from(a), to(b) {
     // GJK gives exact distances to boxes and capsules; the default cast is off by ~1e-3.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
@@ -130,8 +139,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const ColliderSlot* s = f.w.ColliderOf(r.m_collisionObject, ChildIndexOf(r.m_localShapeInfo));
     if (!f.Accept(s)) return m_closestHitFraction;
     if (r.m_hitFraction * length <= kInsideDistance) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     RaycastHit hit;
     hit.distance = r.m_hitFraction * length;
     hit.point = FromBt(from.lerp(to, r.m_hitFraction));
@@ -188,12 +198,15 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     return f.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
 
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    const ColliderSlot* s = f.w.ColliderOf(r.m_hitCollisionObject, ChildIndexOf(r.m_localShapeInfo));
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    const ColliderSlot* s =
+        f.w.ColliderOf(r.m_hitCollisionObject, ChildIndexOf(r.m_localShapeInfo));
     if (!f.Accept(s)) return m_closestHitFraction;
     if (r.m_hitFraction >= m_closestHitFraction && hit) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     m_closestHitFraction = r.m_hitFraction;
     best.distance = r.m_hitFraction * length;
     best.point = FromBt(r.m_hitPointLocal);
@@ -206,8 +219,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 };
 
 // Every accepted collider the convex shape at `pose` penetrates.
-std::vector<const ColliderSlot*> Overlaps(btCollisionWorld& world, const QueryFilter& f, btCollisionShape* shape,
-                                          const btTransform& pose, bool firstOnly) {
+std::vector<const ColliderSlot*> Overlaps(btCollisionWorld& world, const QueryFilter& f,
+                                          btCollisionShape* shape, const btTransform& pose,
+                                          bool firstOnly) {
   btCollisionObject probe;
   probe.setCollisionShape(shape);
   probe.setWorldTransform(pose);
@@ -219,8 +233,9 @@ std::vector<const ColliderSlot*> Overlaps(btCollisionWorld& world, const QueryFi
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float maxDistance,
-                           LayerMask mask, QueryTriggerInteraction q, const SceneObject* ignore) {
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit,
+                           float maxDistance, LayerMask mask, QueryTriggerInteraction q,
+                           const SceneObject* ignore) {
   Vec3 dir = Normalized(direction);
   float len = ClampDistance(maxDistance);
   if (dir == Vec3(0) || len <= 0) return false;
@@ -234,8 +249,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 LayerMask mask, QueryTriggerInteraction q,
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                                 float maxDistance, LayerMask mask,
+                                                 QueryTriggerInteraction q,
                                                  const SceneObject* ignore) {
   Vec3 dir = Normalized(direction);
   float len = ClampDistance(maxDistance);
@@ -245,14 +261,15 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   RayCallback cb(f, from, to, len, true);
   impl_->world.rayTest(from, to, cb);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(),
-                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
   return std::move(cb.hits);
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius, LayerMask mask,
-                                                    QueryTriggerInteraction q, const SceneObject* ignore,
-                                                    bool firstOnly) {
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vec3& p0, const Vec3& p1, float radius,
+                                                    LayerMask mask, QueryTriggerInteraction q,
+                                                    const SceneObject* ignore, bool firstOnly) {
   if (!(radius >= 0)) return {};
   impl_->Sync();
   QueryFilter f(*impl_, mask, q, ignore);
@@ -263,8 +280,9 @@ std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vec3& p0, const Vec3& 
   return out;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
-                                                LayerMask mask, QueryTriggerInteraction q,
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                                const Quat& orientation, LayerMask mask,
+                                                QueryTriggerInteraction q,
                                                 const SceneObject* ignore) {
   Vec3 half = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
   impl_->Sync();
@@ -272,14 +290,15 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
   btBoxShape box(ToBt(half));
   box.setMargin(std::min({half.x, half.y, half.z, 0.04f}) * 0.5f);
   std::vector<Collider*> out;
-  for (const ColliderSlot* s : Overlaps(impl_->world, f, &box, ToBt(center, glm::normalize(orientation)), false))
+  for (const ColliderSlot* s :
+       Overlaps(impl_->world, f, &box, ToBt(center, glm::normalize(orientation)), false))
     out.push_back(s->collider);
   return out;
 }
 
-bool PhysicsWorld::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction, RaycastHit* hit,
-                               float maxDistance, LayerMask mask, QueryTriggerInteraction q,
-                               const SceneObject* ignore) {
+bool PhysicsWorld::CapsuleCast(const Vec3& p0, const Vec3& p1, float radius, const Vec3& direction,
+                               RaycastHit* hit, float maxDistance, LayerMask mask,
+                               QueryTriggerInteraction q, const SceneObject* ignore) {
   Vec3 dir = Normalized(direction);
   float len = ClampDistance(maxDistance);
   if (dir == Vec3(0) || len <= 0 || !(radius >= 0)) return false;

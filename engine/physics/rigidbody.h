@@ -48,7 +48,8 @@ class Rigidbody : public Component {
   void AddForce(const Vec3& force, ForceMode mode = ForceMode::Force);
   void AddRelativeForce(const Vec3& localForce, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-  void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const Vec3& force, const Vec3& worldPoint,
+                          ForceMode mode = ForceMode::Force);
   // Velocity of the body at a world point (linear plus the angular part).
   Vec3 GetPointVelocity(const Vec3& worldPoint) const;
 

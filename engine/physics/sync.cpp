@@ -38,9 +38,15 @@ btTransform ShapePose(const Collider& c) {
   Vec3 scale = t.lossyScale();
   Vec3 centre(0);
   switch (c.kind()) {
-    case Collider::Kind::Box: centre = static_cast<const BoxCollider&>(c).center(); break;
-    case Collider::Kind::Capsule: centre = static_cast<const CapsuleCollider&>(c).center(); break;
-    case Collider::Kind::Sphere: centre = static_cast<const SphereCollider&>(c).center(); break;
+    case Collider::Kind::Box:
+      centre = static_cast<const BoxCollider&>(c).center();
+      break;
+    case Collider::Kind::Capsule:
+      centre = static_cast<const CapsuleCollider&>(c).center();
+      break;
+    case Collider::Kind::Sphere:
+      centre = static_cast<const SphereCollider&>(c).center();
+      break;
   }
   Quat q = t.rotation();
   return ToBt(t.position() + q * (centre * scale), q);
@@ -51,12 +57,14 @@ btTransform ShapePose(const Collider& c) {
 Vec3 ShapeDims(const Collider& c) {
   Vec3 s = Abs(c.transform().lossyScale());
   switch (c.kind()) {
-    case Collider::Kind::Box: return Abs(static_cast<const BoxCollider&>(c).size() * s) * 0.5f;
+    case Collider::Kind::Box:
+      return Abs(static_cast<const BoxCollider&>(c).size() * s) * 0.5f;
     case Collider::Kind::Capsule: {
       auto& cc = static_cast<const CapsuleCollider&>(c);
       return {cc.worldRadius(), cc.worldHeight(), 0};
     }
-    case Collider::Kind::Sphere: return {static_cast<const SphereCollider&>(c).worldRadius(), 0, 0};
+    case Collider::Kind::Sphere:
+      return {static_cast<const SphereCollider&>(c).worldRadius(), 0, 0};
   }
   return Vec3(0);
 }
@@ -73,18 +81,23 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const Vec3& dims)
       float r = std::max(dims.x, 1e-4f);
       float cyl = std::max(dims.y - 2 * r, 0.0f);
       switch (static_cast<const CapsuleCollider&>(c).direction()) {
-        case CapsuleCollider::kAxisX: return std::make_unique<btCapsuleShapeX>(r, cyl);
-        case CapsuleCollider::kAxisZ: return std::make_unique<btCapsuleShapeZ>(r, cyl);
-        default: return std::make_unique<btCapsuleShape>(r, cyl);
+        case CapsuleCollider::kAxisX:
+          return std::make_unique<btCapsuleShapeX>(r, cyl);
+        case CapsuleCollider::kAxisZ:
+          return std::make_unique<btCapsuleShapeZ>(r, cyl);
+        default:
+          return std::make_unique<btCapsuleShape>(r, cyl);
       }
     }
-    case Collider::Kind::Sphere: return std::make_unique<btSphereShape>(std::max(dims.x, 1e-4f));
+    case Collider::Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(dims.x, 1e-4f));
   }
   return nullptr;
 }
 
 bool NearIdentity(const btTransform& t) {
-  return t.getOrigin().length2() < 1e-12f && std::fabs(std::fabs(t.getRotation().w()) - 1.0f) < 1e-7f;
+  return t.getOrigin().length2() < 1e-12f &&
+         std::fabs(std::fabs(t.getRotation().w()) - 1.0f) < 1e-7f;
 }
 
 btTransform BodyPose(const Rigidbody& rb) {
@@ -152,7 +165,8 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
       b.compound = std::make_unique<btCompoundShape>(b.shaped.size() > 4);
       for (size_t i = 0; i < b.shaped.size(); ++i) {
         b.shaped[i]->childIndex = static_cast<int>(i);
-        b.compound->addChildShape(inv * ShapePose(*b.shaped[i]->collider), b.shaped[i]->shape.get());
+        b.compound->addChildShape(inv * ShapePose(*b.shaped[i]->collider),
+                                  b.shaped[i]->shape.get());
       }
       shape = b.compound.get();
       b.usesCompound = true;
@@ -164,8 +178,9 @@ void PhysicsWorld::Impl::RebuildBody(BodySlot& b) {
   btRigidBody& body = *b.body;
   body.setCollisionShape(shape);
   b.kinematic = rb.isKinematic();
-  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags = body.getCollisionFlags() &
+              ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (b.triggerShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (b.kinematic) {
     body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -210,13 +225,16 @@ void PhysicsWorld::Impl::ApplySettings(BodySlot& b) {
     b.appliedMass = rb.mass();
     float mass = std::max(rb.mass(), 1e-7f);
     btVector3 inertia(0, 0, 0);
-    if (body.getCollisionShape() != &emptyShape) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    if (body.getCollisionShape() != &emptyShape)
+      body.getCollisionShape()->calculateLocalInertia(mass, inertia);
     body.setMassProps(mass, inertia);
     body.updateInertiaTensor();
   }
   RigidbodyConstraints c = rb.constraints();
-  body.setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
-  body.setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+  body.setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1,
+                                 c & kFreezePositionZ ? 0 : 1));
+  body.setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1,
+                                  c & kFreezeRotationZ ? 0 : 1));
 }
 
 // ---- Impl: sync ----------------------------------------------------------------------
@@ -330,8 +348,10 @@ void PhysicsWorld::Impl::Sync() {
           b.shapeDirty = true;
         } else {
           btTransform rel = BodyPose(*b.rb).inverse() * ShapePose(*s.collider);
-          if (b.usesCompound) b.compound->updateChildTransform(s.childIndex, rel);
-          else if (!NearIdentity(rel)) b.shapeDirty = true;
+          if (b.usesCompound)
+            b.compound->updateChildTransform(s.childIndex, rel);
+          else if (!NearIdentity(rel))
+            b.shapeDirty = true;
         }
       }
     }
@@ -341,7 +361,8 @@ void PhysicsWorld::Impl::Sync() {
   for (auto& bp : bodies) {
     BodySlot& b = *bp;
     bool collides = b.rb->detectCollisions();
-    if (b.shapeDirty || b.configDirty || b.kinematic != b.rb->isKinematic() || collides != b.collides) {
+    if (b.shapeDirty || b.configDirty || b.kinematic != b.rb->isKinematic() ||
+        collides != b.collides) {
       RebuildBody(b);
       continue;
     }
@@ -360,8 +381,8 @@ void PhysicsWorld::Impl::Sync() {
     // floor, it would go on touching the floor's underside by its old points. Kinematic
     // bodies are moved by code every step and keep theirs for the bodies resting on them.
     if (b.inWorld && !b.rb->isKinematic() && b.body->getBroadphaseHandle())
-      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
-                                                                             world.getDispatcher());
+      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+          b.body->getBroadphaseHandle(), world.getDispatcher());
   }
   SyncJoints();
   syncedTransforms = Transform::globalVersion();
@@ -396,7 +417,8 @@ void PhysicsWorld::Impl::SyncJoints() {
     Vec3 x = Normalized(cj.axis);
     if (x == Vec3(0)) x = Vec3(1, 0, 0);
     Vec3 y = Normalized(cj.swingAxis - x * glm::dot(cj.swingAxis, x));
-    if (y == Vec3(0)) y = Normalized(glm::cross(x, std::fabs(x.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0)));
+    if (y == Vec3(0))
+      y = Normalized(glm::cross(x, std::fabs(x.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0)));
     Vec3 z = glm::cross(x, y);
     Vec3 scale = cj.transform().lossyScale();
     btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
@@ -409,8 +431,8 @@ void PhysicsWorld::Impl::SyncJoints() {
     btTransform frameB = other.getWorldTransform().inverse() * worldFrame;
     auto c = std::make_unique<btConeTwistConstraint>(*j.a->body, other, frameA, frameB);
     float halfTwist = std::fabs(cj.highTwistLimit - cj.lowTwistLimit) * 0.5f * kDeg2Rad;
-    c->setLimit(std::max(cj.swing2Limit, 0.1f) * kDeg2Rad, std::max(cj.swing1Limit, 0.1f) * kDeg2Rad,
-                std::max(halfTwist, 0.001f));
+    c->setLimit(std::max(cj.swing2Limit, 0.1f) * kDeg2Rad,
+                std::max(cj.swing1Limit, 0.1f) * kDeg2Rad, std::max(halfTwist, 0.001f));
     world.addConstraint(c.get(), !cj.enableCollision);
     j.constraint = std::move(c);
   }

@@ -1,14 +1,14 @@
 #include "engine/platform/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/platform/save_health.h"
 
@@ -42,7 +42,8 @@ std::filesystem::path TempNameFor(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt = std::random_device{}();
   char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%x-%u", static_cast<long>(::getpid()), salt, counter++);
+  std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%x-%u", static_cast<long>(::getpid()), salt,
+                counter++);
   std::filesystem::path tmp = path;
   tmp += suffix;
   return tmp;
@@ -74,7 +75,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     SaveHealth::Report(name, false, std::strerror(err));
     return false;
   }
-  std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::filesystem::path dir =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     g_calls.fsync(dfd);
@@ -88,7 +90,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > maxBytes) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<unsigned long long>(st.st_size) > maxBytes) {
     ::close(fd);
     return std::nullopt;
   }

@@ -3,13 +3,13 @@
 // content: a temp file of its own in the same folder, fsync, rename over the target, fsync
 // the folder. Two games on one data folder never share a temp file.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace engine {
 
@@ -18,7 +18,8 @@ namespace engine {
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 // Whole content, or nothing when the file is missing, unreadable, not a regular file or
 // larger than `maxBytes` (which is never read).
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, size_t maxBytes = size_t{64} << 20);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         size_t maxBytes = size_t{64} << 20);
 
 // The system calls under WriteFileAtomically, so that tests can make them fail the way a
 // full disk or a read-only file system does (they set errno and return -1).

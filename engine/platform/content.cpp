@@ -27,15 +27,23 @@ std::string FieldPath(const std::string& base, std::string_view field) {
 
 const char* KindName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "true/false";
-    case Json::value_t::number_float: return "a number";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "true/false";
+    case Json::value_t::number_float:
+      return "a number";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -43,7 +51,9 @@ const char* KindName(const Json& j) {
 
 const std::string& ContentNode::file() const { return doc_->file; }
 
-void ContentNode::Fail(const std::string& message) const { throw ContentError(doc_->file, path_, message); }
+void ContentNode::Fail(const std::string& message) const {
+  throw ContentError(doc_->file, path_, message);
+}
 
 void ContentNode::Fail(std::string_view field, const std::string& message) const {
   throw ContentError(doc_->file, FieldPath(path_, field), message);
@@ -79,7 +89,8 @@ std::vector<ContentNode> ContentNode::Elements() const {
   if (!j.is_array()) Fail("expected an array, found " + std::string(KindName(j)));
   std::vector<ContentNode> out;
   out.reserve(j.size());
-  for (size_t i = 0; i < j.size(); ++i) out.push_back(ContentNode(doc_, &j[i], path_ + "[" + std::to_string(i) + "]"));
+  for (size_t i = 0; i < j.size(); ++i)
+    out.push_back(ContentNode(doc_, &j[i], path_ + "[" + std::to_string(i) + "]"));
   return out;
 }
 
@@ -100,8 +111,8 @@ int32_t ContentNode::AsInt() const {
   const Json& j = J(json_);
   if (!j.is_number_integer()) Fail("expected an integer, found " + std::string(KindName(j)));
   // Integers above INT64_MAX are held unsigned; read as int64 they would wrap.
-  if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t{INT32_MAX} : (j.get<int64_t>() < INT32_MIN ||
-                                                                          j.get<int64_t>() > INT32_MAX))
+  if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t{INT32_MAX}
+                             : (j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX))
     Fail("integer out of range");
   return static_cast<int32_t>(j.get<int64_t>());
 }
@@ -161,7 +172,8 @@ Color ReadColour(const ContentNode& node) {
   if (node.IsArray()) {
     std::vector<ContentNode> e = node.Elements();
     if (e.size() != 3 && e.size() != 4) node.Fail("expected [r, g, b] or [r, g, b, a]");
-    return Color{e[0].AsFloat(), e[1].AsFloat(), e[2].AsFloat(), e.size() == 4 ? e[3].AsFloat() : 1.0f};
+    return Color{e[0].AsFloat(), e[1].AsFloat(), e[2].AsFloat(),
+                 e.size() == 4 ? e[3].AsFloat() : 1.0f};
   }
   std::string s = node.AsString();
   if (s.size() != 7 && s.size() != 9) node.Fail("expected \"#rrggbb\" or \"#rrggbbaa\"");
@@ -178,11 +190,17 @@ Color ReadColour(const ContentNode& node) {
 }  // namespace
 
 Vec2 ContentNode::Vector2(std::string_view f) const { return ReadVector<2>(At(f)); }
-Vec2 ContentNode::Vector2(std::string_view f, Vec2 d) const { return Has(f) ? ReadVector<2>(At(f)) : d; }
+Vec2 ContentNode::Vector2(std::string_view f, Vec2 d) const {
+  return Has(f) ? ReadVector<2>(At(f)) : d;
+}
 Vec3 ContentNode::Vector3(std::string_view f) const { return ReadVector<3>(At(f)); }
-Vec3 ContentNode::Vector3(std::string_view f, Vec3 d) const { return Has(f) ? ReadVector<3>(At(f)) : d; }
+Vec3 ContentNode::Vector3(std::string_view f, Vec3 d) const {
+  return Has(f) ? ReadVector<3>(At(f)) : d;
+}
 Color ContentNode::Colour(std::string_view f) const { return ReadColour(At(f)); }
-Color ContentNode::Colour(std::string_view f, Color d) const { return Has(f) ? ReadColour(At(f)) : d; }
+Color ContentNode::Colour(std::string_view f, Color d) const {
+  return Has(f) ? ReadColour(At(f)) : d;
+}
 
 ContentDocument ContentDocument::Parse(std::string_view text, std::string fileName) {
   auto doc = std::make_shared<ContentNode::Doc>();

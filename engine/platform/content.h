@@ -20,7 +20,9 @@ namespace engine {
 class ContentError : public std::runtime_error {
  public:
   ContentError(std::string file, std::string path, const std::string& message)
-      : std::runtime_error(file + ": " + path + ": " + message), file_(std::move(file)), path_(std::move(path)) {}
+      : std::runtime_error(file + ": " + path + ": " + message),
+        file_(std::move(file)),
+        path_(std::move(path)) {}
   const std::string& file() const { return file_; }
   const std::string& jsonPath() const { return path_; }
 

@@ -7,7 +7,8 @@
 namespace engine {
 
 std::filesystem::path DataDir::Default() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "duskrover";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::filesystem::path(xdg) / "duskrover";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::filesystem::path(home) / ".local" / "share" / "duskrover";
   return std::filesystem::current_path() / "duskrover-data";

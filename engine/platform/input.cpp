@@ -5,7 +5,8 @@
 namespace engine {
 
 void Input::QueuePointer(PointerAction action, Vec2 position, int finger) {
-  s_.queue.push_back(Event{.type = Event::Type::Pointer, .action = action, .position = position, .finger = finger});
+  s_.queue.push_back(Event{
+      .type = Event::Type::Pointer, .action = action, .position = position, .finger = finger});
 }
 
 void Input::QueueKey(Key k, bool down) {
@@ -26,7 +27,9 @@ void Input::BeginFrame() {
     s_.pendingRelease = false;
     s_.claimedByUI = false;
   }
-  std::erase_if(s_.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(s_.touches, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+  });
   for (Touch& t : s_.touches) t.phase = TouchPhase::Stationary;
 
   // One event of each kind per frame: further ones wait for the next frame, so a down and
@@ -48,12 +51,13 @@ void Input::BeginFrame() {
       }
       continue;
     }
-    if ((e.action == PointerAction::Down && (sawDown || sawUp)) || (e.action == PointerAction::Up && sawUp) ||
-        (e.action == PointerAction::Move && sawUp)) {
+    if ((e.action == PointerAction::Down && (sawDown || sawUp)) ||
+        (e.action == PointerAction::Up && sawUp) || (e.action == PointerAction::Move && sawUp)) {
       later.push_back(e);
       continue;
     }
-    auto it = std::find_if(s_.touches.begin(), s_.touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+    auto it = std::find_if(s_.touches.begin(), s_.touches.end(),
+                           [&](const Touch& t) { return t.fingerId == e.finger; });
     bool primary = e.finger == 0;
     switch (e.action) {
       case PointerAction::Down:

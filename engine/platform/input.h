@@ -13,8 +13,41 @@
 namespace engine {
 
 enum class Key : int {
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Escape, Space, Enter, Backspace, F11, Left, Right, Up, Down,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Escape,
+  Space,
+  Enter,
+  Backspace,
+  F11,
+  Left,
+  Right,
+  Up,
+  Down,
   Count
 };
 
@@ -96,7 +129,11 @@ class Input {
   static bool pointerClaimedByUI() { return s_.claimedByUI; }
   // This frame's primary pointer as one value.
   static PointerFrame Pointer() {
-    return {.down = s_.down, .held = s_.held, .up = s_.up, .position = s_.pointer, .claimedByUI = s_.claimedByUI};
+    return {.down = s_.down,
+            .held = s_.held,
+            .up = s_.up,
+            .position = s_.pointer,
+            .claimedByUI = s_.claimedByUI};
   }
   static void SetPointerClaimedByUI(bool claimed) { s_.claimedByUI = claimed; }
 
@@ -117,7 +154,10 @@ class Screen {
  public:
   static int width() { return w_; }
   static int height() { return h_; }
-  static void SetSize(int w, int h) { w_ = w; h_ = h; }
+  static void SetSize(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
 
   // The game is landscape: a portrait drawable shows it 16:9 across its width, centred,
   // with bars above and below, rather than squeezing a layout made for landscape.

@@ -25,8 +25,10 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   Time::Reset(config_.headless);
   Input::Reset();
   Screen::SetSize(config_.screenWidth, config_.screenHeight);
-  if (config_.seeded) Random::Seed(config_.seed);
-  else Random::SeedFromClock();
+  if (config_.seeded)
+    Random::Seed(config_.seed);
+  else
+    Random::SeedFromClock();
   if (!config_.dataDir.empty()) DataDir::Override(config_.dataDir);
   SaveHealth::Reset();
   if (config_.openSettings) Prefs::Open(DataDir::File("settings.sqlite"));
@@ -62,7 +64,8 @@ void Runtime::Frame(float realDt) {
 
   fixedStepsLastFrame_ = 0;
   accumulator_ += Time::state().delta;
-  while (accumulator_ + 1e-7 >= Time::fixedDeltaTime() && fixedStepsLastFrame_ < kMaxFixedStepsPerFrame) {
+  while (accumulator_ + 1e-7 >= Time::fixedDeltaTime() &&
+         fixedStepsLastFrame_ < kMaxFixedStepsPerFrame) {
     float step = Time::fixedDeltaTime();
     accumulator_ -= step;
     Time::state().inFixedStep = true;
@@ -85,7 +88,8 @@ void Runtime::Frame(float realDt) {
   for (auto& m : modules_) m->Render();
   world_.EndOfFrame();
   for (auto& m : modules_) m->EndFrame();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   frameStats_.Record(frameCount_++, std::max(0.0, ms - waited_ * 1000.0));
 }
 

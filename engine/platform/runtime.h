@@ -25,12 +25,12 @@ namespace engine {
 class Module {
  public:
   virtual ~Module() = default;
-  virtual void BeginFrame() {}                // after input, before time
-  virtual void FixedStep(float /*dt*/) {}     // physics step slot
-  virtual void AfterUpdate() {}               // after Update, before routines
-  virtual void AfterLateUpdate() {}           // after LateUpdate (interface layout, audio)
+  virtual void BeginFrame() {}             // after input, before time
+  virtual void FixedStep(float /*dt*/) {}  // physics step slot
+  virtual void AfterUpdate() {}            // after Update, before routines
+  virtual void AfterLateUpdate() {}        // after LateUpdate (interface layout, audio)
   virtual void Render() {}
-  virtual void EndFrame() {}                  // after reaping
+  virtual void EndFrame() {}  // after reaping
 };
 
 struct RuntimeConfig {
@@ -38,10 +38,10 @@ struct RuntimeConfig {
   float frameTime = 1.0f / 60.0f;  // headless fixed frame time
   bool seeded = true;
   uint64_t seed = 1;
-  std::filesystem::path dataDir;   // empty: the default data folder
+  std::filesystem::path dataDir;  // empty: the default data folder
   int screenWidth = 1920;
   int screenHeight = 1080;
-  bool openSettings = true;        // open the settings store in the data folder
+  bool openSettings = true;  // open the settings store in the data folder
 };
 
 class Runtime {

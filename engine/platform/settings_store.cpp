@@ -1,7 +1,5 @@
 #include "engine/platform/settings_store.h"
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -10,6 +8,8 @@
 #include <stdexcept>
 #include <variant>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/save_health.h"
@@ -21,9 +21,12 @@ using Value = std::variant<int, float, std::string>;
 
 const char* KindOf(const Value& v) {
   switch (v.index()) {
-    case 0: return "int";
-    case 1: return "float";
-    default: return "string";
+    case 0:
+      return "int";
+    case 1:
+      return "float";
+    default:
+      return "string";
   }
 }
 
@@ -65,7 +68,8 @@ struct Db {
 struct Stmt {
   sqlite3_stmt* s = nullptr;
   Stmt(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) Fail(db, sqlite3_extended_errcode(db));
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+      Fail(db, sqlite3_extended_errcode(db));
   }
   ~Stmt() { sqlite3_finalize(s); }
   Stmt(const Stmt&) = delete;
@@ -91,7 +95,8 @@ std::string FileUri(const std::filesystem::path& file, const char* query) {
 // One stored row as a value, or nothing when the row is damaged (no key, an unknown kind,
 // a value of the wrong type or out of range).
 std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
-  if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_TEXT) return std::nullopt;
+  if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_TEXT)
+    return std::nullopt;
   std::string key(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
                   static_cast<size_t>(sqlite3_column_bytes(s, 0)));
   std::string kind(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
@@ -99,7 +104,8 @@ std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
   if (kind == "int") {
     if (type != SQLITE_INTEGER) return std::nullopt;
     sqlite3_int64 v = sqlite3_column_int64(s, 2);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+      return std::nullopt;
     return std::pair{std::move(key), Value(static_cast<int>(v))};
   }
   if (kind == "float") {
@@ -112,7 +118,8 @@ std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
     if (type != SQLITE_TEXT) return std::nullopt;
     const unsigned char* t = sqlite3_column_text(s, 2);
     return std::pair{std::move(key),
-                     Value(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, 2))))};
+                     Value(std::string(reinterpret_cast<const char*>(t),
+                                       static_cast<size_t>(sqlite3_column_bytes(s, 2))))};
   }
   return std::nullopt;
 }
@@ -139,7 +146,8 @@ struct SettingsStore::Impl {
   // Opens the connection; `uri` null: read-write at `file`, created if missing.
   void Connect(const std::filesystem::path& file, const std::string* uri) {
     CloseDb();
-    int flags = uri ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags = uri ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                    : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     int rc = sqlite3_open_v2(uri ? uri->c_str() : file.c_str(), &db.db, flags, nullptr);
     if (rc != SQLITE_OK) Fail(db.db, db.db ? sqlite3_extended_errcode(db.db) : rc);
     // A lock held by another process is waited for before it counts as busy.
@@ -156,14 +164,16 @@ struct SettingsStore::Impl {
     if (rc != SQLITE_ROW) Fail(db.db, sqlite3_extended_errcode(db.db));
     const unsigned char* answer = sqlite3_column_text(check.s, 0);
     if (!answer || std::string(reinterpret_cast<const char*>(answer)) != "ok")
-      throw SqlError(SQLITE_CORRUPT, std::string("quick check: ") + (answer ? reinterpret_cast<const char*>(answer) : "?"));
+      throw SqlError(SQLITE_CORRUPT, std::string("quick check: ") +
+                                         (answer ? reinterpret_cast<const char*>(answer) : "?"));
   }
 
   void PrepareWrites() {
     db.Exec(
         "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind TEXT NOT NULL "
         "CHECK(kind IN ('int','float','string')), value NOT NULL)");
-    upsert = std::make_unique<Stmt>(db.db, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)");
+    upsert = std::make_unique<Stmt>(
+        db.db, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, ?2, ?3)");
     remove = std::make_unique<Stmt>(db.db, "DELETE FROM settings WHERE key = ?1");
   }
 
@@ -179,8 +189,10 @@ struct SettingsStore::Impl {
     Stmt all(db.db, "SELECT key, kind, value FROM settings");
     int rc, skipped = 0;
     while ((rc = sqlite3_step(all.s)) == SQLITE_ROW) {
-      if (auto row = ReadRow(all.s)) cache[row->first] = std::move(row->second);
-      else ++skipped;
+      if (auto row = ReadRow(all.s))
+        cache[row->first] = std::move(row->second);
+      else
+        ++skipped;
     }
     if (rc != SQLITE_DONE) Fail(db.db, sqlite3_extended_errcode(db.db));
     return skipped;
@@ -204,7 +216,8 @@ struct SettingsStore::Impl {
       }
       skipped = OpenReadOnly(file, e);
     }
-    if (skipped > 0) Log::Warn("settings store ", file.string(), ": skipped ", skipped, " damaged row(s)");
+    if (skipped > 0)
+      Log::Warn("settings store ", file.string(), ": skipped ", skipped, " damaged row(s)");
   }
 
   int OpenReadOnly(const std::filesystem::path& file, const SqlError& why) {
@@ -221,7 +234,8 @@ struct SettingsStore::Impl {
         Connect(file, &uri);
         int skipped = ReadAll();
         mode = Mode::ReadOnly;
-        Log::Warn("settings store ", file.string(), " is not writable (", why.what(), "); reading it as it is");
+        Log::Warn("settings store ", file.string(), " is not writable (", why.what(),
+                  "); reading it as it is");
         SaveHealth::Report(name, false, why.what());
         return skipped;
       } catch (const SqlError& e) {
@@ -241,7 +255,8 @@ struct SettingsStore::Impl {
 
   void MoveAsideAndStartEmpty(const std::filesystem::path& file, const std::string& why) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch()).count();
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
     std::filesystem::path aside = file;
     aside += ".damaged-" + std::to_string(stamp);
     std::error_code ec;
@@ -250,7 +265,8 @@ struct SettingsStore::Impl {
       // Starting empty over the file would destroy what is left of it.
       cache.clear();
       mode = Mode::Unavailable;
-      Log::Error("settings store ", file.string(), " is damaged (", why, ") and cannot be moved aside (", ec.message(),
+      Log::Error("settings store ", file.string(), " is damaged (", why,
+                 ") and cannot be moved aside (", ec.message(),
                  "); playing from defaults and leaving the file as it is");
       SaveHealth::Report(name, false, why);
       return;
@@ -261,8 +277,8 @@ struct SettingsStore::Impl {
       sideAside += suffix;
       std::filesystem::rename(side, sideAside, ec);
     }
-    Log::Error("settings store ", file.string(), " is damaged (", why, "); moved to ", aside.string(),
-               " and starting empty");
+    Log::Error("settings store ", file.string(), " is damaged (", why, "); moved to ",
+               aside.string(), " and starting empty");
     try {
       Connect(file, nullptr);
       PrepareWrites();
@@ -288,8 +304,12 @@ struct SettingsStore::Impl {
     if (!value) return;
     sqlite3_bind_text(s, 2, KindOf(*value), -1, SQLITE_STATIC);
     switch (value->index()) {
-      case 0: sqlite3_bind_int64(s, 3, std::get<int>(*value)); break;
-      case 1: sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(*value))); break;
+      case 0:
+        sqlite3_bind_int64(s, 3, std::get<int>(*value));
+        break;
+      case 1:
+        sqlite3_bind_double(s, 3, static_cast<double>(std::get<float>(*value)));
+        break;
       default: {
         const std::string& str = std::get<std::string>(*value);
         sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
@@ -308,7 +328,8 @@ struct SettingsStore::Impl {
   }
 };
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
+SettingsStore::SettingsStore(std::filesystem::path file)
+    : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
   impl_->Open(file_);
 }
 
@@ -404,7 +425,9 @@ SettingsStore& Prefs::Store() {
   return *current_;
 }
 
-void Prefs::Open(std::filesystem::path file) { current_ = std::make_unique<SettingsStore>(std::move(file)); }
+void Prefs::Open(std::filesystem::path file) {
+  current_ = std::make_unique<SettingsStore>(std::move(file));
+}
 
 void Prefs::Close() { current_.reset(); }
 

@@ -79,7 +79,9 @@ class Prefs {
 
   static int GetInt(std::string_view key, int d = 0) { return Store().GetInt(key, d); }
   static float GetFloat(std::string_view key, float d = 0) { return Store().GetFloat(key, d); }
-  static std::string GetString(std::string_view key, std::string_view d = {}) { return Store().GetString(key, d); }
+  static std::string GetString(std::string_view key, std::string_view d = {}) {
+    return Store().GetString(key, d);
+  }
   static void SetInt(std::string_view key, int v) { Store().SetInt(key, v); }
   static void SetFloat(std::string_view key, float v) { Store().SetFloat(key, v); }
   static void SetString(std::string_view key, std::string_view v) { Store().SetString(key, v); }

@@ -1,8 +1,8 @@
 #include "engine/platform/vibration.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+
+#include <SDL.h>
 
 #include "engine/platform/switch_setting.h"
 
@@ -42,7 +42,8 @@ class ControllerRumble : public Vibrator {
     for (int i = 0; !pad_ && i < SDL_NumJoysticks(); ++i)
       if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
     if (!pad_) return;
-    SDL_GameControllerRumble(pad_, 0x6000, 0xC000, static_cast<Uint32>(std::min(milliseconds, kMaxMilliseconds)));
+    SDL_GameControllerRumble(pad_, 0x6000, 0xC000,
+                             static_cast<Uint32>(std::min(milliseconds, kMaxMilliseconds)));
   }
 
  private:

@@ -43,7 +43,8 @@ std::vector<Camera*> Camera::allCameras() {
   std::erase_if(live, [](const Ref<Camera>& r) { return !r; });
   for (const Ref<Camera>& r : live)
     if (Camera* c = r.Get(); c->isActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }
 
@@ -70,14 +71,18 @@ Mat4 Camera::defaultWorldToCameraMatrix() const {
   return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camToWorld);
 }
 
-Mat4 Camera::projectionMatrix() const { return customProjection_ ? projection_ : defaultProjectionMatrix(); }
+Mat4 Camera::projectionMatrix() const {
+  return customProjection_ ? projection_ : defaultProjectionMatrix();
+}
 void Camera::SetProjectionMatrix(const Mat4& m) {
   projection_ = m;
   customProjection_ = true;
 }
 void Camera::ResetProjectionMatrix() { customProjection_ = false; }
 
-Mat4 Camera::worldToCameraMatrix() const { return customView_ ? view_ : defaultWorldToCameraMatrix(); }
+Mat4 Camera::worldToCameraMatrix() const {
+  return customView_ ? view_ : defaultWorldToCameraMatrix();
+}
 void Camera::SetWorldToCameraMatrix(const Mat4& m) {
   view_ = m;
   customView_ = true;

@@ -48,7 +48,8 @@ void Canvas2D::DrawRect(Vec2 min, Vec2 max, const Color& color, const Texture* t
   DrawTriangles(v, 6, texture);
 }
 
-void Canvas2D::DrawQuad(const Vec2 c[4], const Vec2 uv[4], const Color& color, const Texture* texture) {
+void Canvas2D::DrawQuad(const Vec2 c[4], const Vec2 uv[4], const Color& color,
+                        const Texture* texture) {
   const Vertex2D v[6] = {
       {c[0], uv[0], color}, {c[1], uv[1], color}, {c[2], uv[2], color},
       {c[0], uv[0], color}, {c[2], uv[2], color}, {c[3], uv[3], color},
@@ -67,7 +68,8 @@ OverlayId Overlays::Add(int order, std::function<void(Canvas2D&)> draw) {
 
 void Overlays::Remove(OverlayId id) {
   auto& e = O().entries;
-  e.erase(std::remove_if(e.begin(), e.end(), [&](const OverlayEntry& x) { return x.id == id; }), e.end());
+  e.erase(std::remove_if(e.begin(), e.end(), [&](const OverlayEntry& x) { return x.id == id; }),
+          e.end());
 }
 
 void Overlays::Clear() { O().entries.clear(); }
@@ -78,7 +80,8 @@ void Overlays::DrawAll(Canvas2D& canvas) {
   std::vector<OverlayEntry> snapshot = O().entries;
   for (auto& e : snapshot) {
     const auto& live = O().entries;
-    if (std::any_of(live.begin(), live.end(), [&](const OverlayEntry& x) { return x.id == e.id; })) e.draw(canvas);
+    if (std::any_of(live.begin(), live.end(), [&](const OverlayEntry& x) { return x.id == e.id; }))
+      e.draw(canvas);
   }
 }
 

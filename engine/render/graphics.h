@@ -68,7 +68,8 @@ class Canvas2D {
   virtual int height() const = 0;
   // Triangles (three vertices each); a null texture draws untextured.
   virtual void DrawTriangles(const Vertex2D* vertices, size_t count, const Texture* texture) = 0;
-  virtual void DrawTriangles(const Vertex2D* vertices, size_t count, const TextureView& texture) = 0;
+  virtual void DrawTriangles(const Vertex2D* vertices, size_t count,
+                             const TextureView& texture) = 0;
   // Restricts drawing to a rectangle (intersected with the current one) until PopClip.
   virtual void PushClip(Vec2 min, Vec2 max) = 0;
   virtual void PopClip() = 0;

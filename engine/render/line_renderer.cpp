@@ -96,7 +96,10 @@ void LineRenderer::Collect(const Camera& camera, DrawList& out) {
     colors.push_back(Lerp(startColor, endColor, t));
   }
   BuildRibbon(mesh_, pts, widths, colors, camera.transform().position(), loop);
-  out.Add({.mesh = &mesh_, .model = Mat4(1), .material = drawMaterial(0), .sortingOrder = sortingOrder,
+  out.Add({.mesh = &mesh_,
+           .model = Mat4(1),
+           .material = drawMaterial(0),
+           .sortingOrder = sortingOrder,
            .twoSided = true});
 }
 
@@ -118,10 +121,12 @@ void TrailRenderer::OnEnable() { points_.clear(); }
 
 void TrailRenderer::LateUpdate() {
   double now = Time::time();
-  while (!points_.empty() && now - points_.front().born > static_cast<double>(time)) points_.pop_front();
+  while (!points_.empty() && now - points_.front().born > static_cast<double>(time))
+    points_.pop_front();
   if (!emitting) return;
   Vec3 pos = transform().position();
-  if (points_.empty() || Distance(points_.back().position, pos) >= minVertexDistance) AddPosition(pos);
+  if (points_.empty() || Distance(points_.back().position, pos) >= minVertexDistance)
+    AddPosition(pos);
 }
 
 const Material* TrailRenderer::defaultMaterial() const { return DefaultLineMaterial(); }
@@ -148,7 +153,10 @@ void TrailRenderer::Collect(const Camera& camera, DrawList& out) {
     colors.push_back(Lerp(endColor, startColor, t));
   }
   BuildRibbon(mesh_, pts, widths, colors, camera.transform().position(), false);
-  out.Add({.mesh = &mesh_, .model = Mat4(1), .material = drawMaterial(0), .sortingOrder = sortingOrder,
+  out.Add({.mesh = &mesh_,
+           .model = Mat4(1),
+           .material = drawMaterial(0),
+           .sortingOrder = sortingOrder,
            .twoSided = true});
 }
 

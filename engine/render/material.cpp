@@ -43,7 +43,8 @@ const std::string& Material::PropertyName(int id) {
   return t.names[static_cast<size_t>(id)];
 }
 
-Material::Material(std::string n, ShaderKind s, Color c) : name(std::move(n)), shader(s), color_(c) {
+Material::Material(std::string n, ShaderKind s, Color c)
+    : name(std::move(n)), shader(s), color_(c) {
   switch (shader) {
     case ShaderKind::Lit:
     case ShaderKind::Unlit:
@@ -70,7 +71,8 @@ std::shared_ptr<Material> Material::Create(std::string n, Color c, ShaderKind s)
   return std::make_shared<Material>(std::move(n), s, c);
 }
 
-std::shared_ptr<Material> Material::CreateSky(std::string n, Color top, Color horizon, Color bottom) {
+std::shared_ptr<Material> Material::CreateSky(std::string n, Color top, Color horizon,
+                                              Color bottom) {
   auto m = std::make_shared<Material>(std::move(n), ShaderKind::Sky);
   m->SetColor(kTop, top);
   m->SetColor(kHorizon, horizon);

@@ -36,7 +36,8 @@ class Material {
   static std::shared_ptr<Material> Create(std::string name, Color color = {},
                                           ShaderKind shader = ShaderKind::Lit);
   // A sky material with a vertical gradient.
-  static std::shared_ptr<Material> CreateSky(std::string name, Color top, Color horizon, Color bottom);
+  static std::shared_ptr<Material> CreateSky(std::string name, Color top, Color horizon,
+                                             Color bottom);
 
   std::string name;
   ShaderKind shader = ShaderKind::Lit;

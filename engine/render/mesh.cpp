@@ -48,13 +48,16 @@ void Cap(Mesh& m, float radius, float y, bool up, int segments) {
   m.vertices.push_back({Vec3(0, y, 0), n, {0.5f, 0.5f}});
   for (int s = 0; s <= segments; ++s) {
     float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-    m.vertices.push_back({Vec3(std::sin(a) * radius, y, std::cos(a) * radius), n,
+    m.vertices.push_back({Vec3(std::sin(a) * radius, y, std::cos(a) * radius),
+                          n,
                           {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
   }
   for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
     uint32_t a = center + 1 + s, b = a + 1;
-    if (up) m.indices.insert(m.indices.end(), {center, b, a});
-    else m.indices.insert(m.indices.end(), {center, a, b});
+    if (up)
+      m.indices.insert(m.indices.end(), {center, b, a});
+    else
+      m.indices.insert(m.indices.end(), {center, a, b});
   }
 }
 }  // namespace
@@ -85,12 +88,15 @@ std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
   auto m = std::make_shared<Mesh>();
   m->name = "Box";
   Vec3 h = size * 0.5f;
-  AddQuad(*m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, {0, 0, -1});
+  AddQuad(*m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
+          {0, 0, -1});
   AddQuad(*m, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {0, 0, 1});
-  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {-1, 0, 0});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z},
+          {-1, 0, 0});
   AddQuad(*m, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {1, 0, 0});
   AddQuad(*m, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 1, 0});
-  AddQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, {0, -1, 0});
+  AddQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z},
+          {0, -1, 0});
   return m;
 }
 
@@ -103,7 +109,8 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int segments) {
   for (int r = 0; r <= rings; ++r) {
     float phi = kPi * static_cast<float>(r) / static_cast<float>(rings);  // 0 at the bottom
     float ny = -std::cos(phi), nr = std::sin(phi);
-    profile.push_back({nr * radius, ny * radius, {nr, ny}, static_cast<float>(r) / static_cast<float>(rings)});
+    profile.push_back(
+        {nr * radius, ny * radius, {nr, ny}, static_cast<float>(r) / static_cast<float>(rings)});
   }
   Revolve(*m, profile, segments);
   return m;

@@ -46,7 +46,8 @@ class Mesh {
   static std::shared_ptr<Mesh> Box(Vec3 size = Vec3(1));
   static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int segments = 16);
   static std::shared_ptr<Mesh> Capsule(float radius = 0.5f, float height = 2.0f, int segments = 12);
-  static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 16);
+  static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2.0f,
+                                        int segments = 16);
   static std::shared_ptr<Mesh> Quad(Vec2 size = Vec2(1));
 
  private:

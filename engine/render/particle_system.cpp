@@ -22,7 +22,8 @@ void ForSelfAndChildren(ParticleSystem& self, bool withChildren, Fn fn) {
     fn(self);
     return;
   }
-  for (ParticleSystem* ps : self.gameObject().GetComponentsInChildren<ParticleSystem>(true)) fn(*ps);
+  for (ParticleSystem* ps : self.gameObject().GetComponentsInChildren<ParticleSystem>(true))
+    fn(*ps);
 }
 }  // namespace
 
@@ -141,7 +142,8 @@ void ParticleSystem::SpawnOne() {
     p.position = pos;
     p.velocity = dir * speed;
   }
-  p.startColor = main.randomColor ? Lerp(main.startColor, main.startColor2, Rand(0, 1)) : main.startColor;
+  p.startColor =
+      main.randomColor ? Lerp(main.startColor, main.startColor2, Rand(0, 1)) : main.startColor;
   p.color = p.startColor;
   p.startSize = p.size = Rand(main.startSize);
   p.rotation = Rand(main.startRotation);
@@ -153,7 +155,8 @@ void ParticleSystem::Step(float dt) {
   if (dt < 0) dt = 0;
   // Age and move what exists.
   Vec3 gravity(0, -kGravity * main.gravityModifier, 0);
-  if (main.simulationSpace == SimulationSpace::Local) gravity = transform().InverseTransformDirection(gravity);
+  if (main.simulationSpace == SimulationSpace::Local)
+    gravity = transform().InverseTransformDirection(gravity);
   size_t keep = 0;
   for (size_t i = 0; i < particles_.size(); ++i) {
     Particle p = particles_[i];
@@ -168,7 +171,9 @@ void ParticleSystem::Step(float dt) {
       Color k = Lerp(colorOverLifetime.start, colorOverLifetime.end, t);
       p.color = {p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a * k.a};
     }
-    p.size = p.startSize * (sizeOverLifetime.enabled ? LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, t) : 1.0f);
+    p.size = p.startSize * (sizeOverLifetime.enabled
+                                ? LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, t)
+                                : 1.0f);
     particles_[keep++] = p;
   }
   particles_.resize(keep);
@@ -178,11 +183,13 @@ void ParticleSystem::Step(float dt) {
   time_ += dt;
   if (emission.enabled) {
     // Bursts due in (before, time_], cycles and all.
-    if (burstCyclesDone_.size() != emission.bursts.size()) burstCyclesDone_.assign(emission.bursts.size(), 0);
+    if (burstCyclesDone_.size() != emission.bursts.size())
+      burstCyclesDone_.assign(emission.bursts.size(), 0);
     for (size_t b = 0; b < emission.bursts.size(); ++b) {
       const auto& burst = emission.bursts[b];
       while (burstCyclesDone_[b] < burst.cycles &&
-             burst.time + static_cast<float>(burstCyclesDone_[b]) * burst.interval <= time_ + 1e-6f) {
+             burst.time + static_cast<float>(burstCyclesDone_[b]) * burst.interval <=
+                 time_ + 1e-6f) {
         for (int i = 0; i < burst.count; ++i) SpawnOne();
         ++burstCyclesDone_[b];
       }
@@ -191,7 +198,8 @@ void ParticleSystem::Step(float dt) {
     float span = std::max(0.0f, emitUntil - before);
     // Counted from the start, so frame sizes never change how many are emitted.
     rateClock_ += static_cast<double>(span);
-    auto due = static_cast<int64_t>(std::floor(rateClock_ * static_cast<double>(emission.rateOverTime) + 1e-6));
+    auto due = static_cast<int64_t>(
+        std::floor(rateClock_ * static_cast<double>(emission.rateOverTime) + 1e-6));
     if (due < rateEmitted_) rateEmitted_ = due;
     for (; rateEmitted_ < due; ++rateEmitted_) SpawnOne();
   }
@@ -238,7 +246,10 @@ void ParticleSystem::Collect(const Camera& camera, DrawList& out) {
     mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   mesh_.MarkChanged();
-  out.Add({.mesh = &mesh_, .model = Mat4(1), .material = drawMaterial(0), .sortingOrder = sortingOrder,
+  out.Add({.mesh = &mesh_,
+           .model = Mat4(1),
+           .material = drawMaterial(0),
+           .sortingOrder = sortingOrder,
            .twoSided = true});
 }
 

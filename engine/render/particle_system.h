@@ -86,7 +86,8 @@ class ParticleSystem : public Renderer {
   // Starts (or resumes) emitting; restarts the duration when stopped. With children,
   // every particle system below this object does the same.
   void Play(bool withChildren = true);
-  void Stop(bool withChildren = true, ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
+  void Stop(bool withChildren = true,
+            ParticleStopBehavior behavior = ParticleStopBehavior::StopEmitting);
   void Pause(bool withChildren = true);
   void Clear(bool withChildren = true);
   // Emits `count` particles at once, playing or not.

@@ -24,7 +24,8 @@ bool Visible(const Bounds& b, const Mat4& viewProj) {
   float radius = glm::length(b.extents);
   if (radius <= 0) radius = 1e-3f;
   Mat4 m = glm::transpose(viewProj);
-  const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                          m[3] - m[1], m[3] + m[2], m[3] - m[2]};
   for (const Vec4& p : planes) {
     float len = glm::length(Vec3(p));
     if (len <= 0) continue;
@@ -37,7 +38,8 @@ bool Visible(const Bounds& b, const Mat4& viewProj) {
 
 RenderModule::RenderModule() = default;
 
-RenderModule::RenderModule(std::unique_ptr<GraphicsSurface> surface) : surface_(std::move(surface)) {
+RenderModule::RenderModule(std::unique_ptr<GraphicsSurface> surface)
+    : surface_(std::move(surface)) {
   if (surface_) device_ = std::make_unique<GraphicsDevice>(*surface_);
 }
 
@@ -50,7 +52,8 @@ RenderModule::~RenderModule() {
   RenderSettings::Reset();
 }
 
-std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int width, int height, std::string* error) {
+std::unique_ptr<RenderModule> RenderModule::CreateOffscreen(int width, int height,
+                                                            std::string* error) {
   auto surface = CreateOffscreenSurface(width, height, error);
   if (!surface) return nullptr;
   try {
@@ -109,7 +112,8 @@ void RenderModule::RenderFrame() {
     scale = dynamic_.scale();
   }
   device_->BeginScene(scale);
-  lastScale_ = static_cast<float>(device_->sceneWidth()) / static_cast<float>(std::max(area.width, 1));
+  lastScale_ =
+      static_cast<float>(device_->sceneWidth()) / static_cast<float>(std::max(area.width, 1));
 
   std::vector<Renderer*> renderers = World::Current().FindObjectsOfType<Renderer>();
   DrawList list;
@@ -131,7 +135,10 @@ void RenderModule::RenderFrame() {
     }
     for (const auto& q : Graphics::queued()) {
       if (!(cam->cullingMask & Layers::Bit(q.layer))) continue;
-      list.Add({.mesh = q.mesh.get(), .model = q.model, .material = q.material.get(), .subMesh = q.subMesh});
+      list.Add({.mesh = q.mesh.get(),
+                .model = q.model,
+                .material = q.material.get(),
+                .subMesh = q.subMesh});
     }
     cam->RaisePreRender();
     // The hooks may have changed the matrices or the culling switches.
@@ -154,7 +161,8 @@ void RenderModule::RenderFrame() {
   const auto before = std::chrono::steady_clock::now();
   surface_->Present();
   if (presentWaits_ && Runtime::HasCurrent())
-    Runtime::Current().AddWaitedSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+    Runtime::Current().AddWaitedSeconds(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
   Graphics::ClearQueue();
 }
 

@@ -52,7 +52,8 @@ class RenderModule : public Module {
 
   // An offscreen renderer of the given size; null (with the reason in `error`) when no
   // offscreen GL context can be made on this machine.
-  static std::unique_ptr<RenderModule> CreateOffscreen(int width, int height, std::string* error = nullptr);
+  static std::unique_ptr<RenderModule> CreateOffscreen(int width, int height,
+                                                       std::string* error = nullptr);
 
   void Render() override;
   // Renders one frame now (outside the frame loop; tests and tools).

@@ -25,7 +25,10 @@ class RenderSettings {
   // Fog grows linearly with the distance from the camera from start (none) to end (full).
   static float fogStartDistance() { return s().fogStart; }
   static float fogEndDistance() { return s().fogEnd; }
-  static void SetFogDistances(float start, float end) { s().fogStart = start; s().fogEnd = end; }
+  static void SetFogDistances(float start, float end) {
+    s().fogStart = start;
+    s().fogEnd = end;
+  }
 
   static Color ambientLight() { return s().ambient; }
   static void SetAmbientLight(const Color& c) { s().ambient = c; }

@@ -22,7 +22,9 @@ Bounds TransformBounds(const Bounds& local, const Mat4& m) {
 Renderer::Renderer() = default;
 Renderer::~Renderer() = default;
 
-std::shared_ptr<Material> Renderer::sharedMaterial() const { return slots_.empty() ? nullptr : slots_[0]; }
+std::shared_ptr<Material> Renderer::sharedMaterial() const {
+  return slots_.empty() ? nullptr : slots_[0];
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
   if (slots_.empty()) {
@@ -84,7 +86,8 @@ const Material* Renderer::defaultMaterial() const { return DefaultLit(); }
 
 Bounds Renderer::bounds() const { return {transform().position(), Vec3(0)}; }
 
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> sharedMat) : mesh(std::move(m)) {
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> sharedMat)
+    : mesh(std::move(m)) {
   if (sharedMat) SetSharedMaterial(std::move(sharedMat));
 }
 
@@ -100,8 +103,11 @@ void MeshRenderer::Collect(const Camera&, DrawList& out) {
   for (int i = 0; i < slots; ++i) {
     const Material* m = drawMaterial(i);
     if (!m) continue;
-    out.Add({.mesh = mesh.get(), .model = model, .material = m,
-             .subMesh = std::min(i, mesh->subMeshCount() - 1), .sortingOrder = sortingOrder});
+    out.Add({.mesh = mesh.get(),
+             .model = model,
+             .material = m,
+             .subMesh = std::min(i, mesh->subMeshCount() - 1),
+             .sortingOrder = sortingOrder});
   }
 }
 
@@ -142,8 +148,11 @@ void SpriteRenderer::Collect(const Camera&, DrawList& out) {
   };
   quad_.indices = {0, 1, 2, 0, 2, 3};
   quad_.MarkChanged();
-  out.Add({.mesh = &quad_, .model = transform().localToWorldMatrix(), .material = spriteMaterial_.get(),
-           .sortingOrder = sortingOrder, .twoSided = true});
+  out.Add({.mesh = &quad_,
+           .model = transform().localToWorldMatrix(),
+           .material = spriteMaterial_.get(),
+           .sortingOrder = sortingOrder,
+           .twoSided = true});
 }
 
 }  // namespace engine

@@ -15,7 +15,8 @@ std::atomic<uint64_t> g_nextTextureId{1};
 
 Color Image::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -40,15 +41,20 @@ Image Image::LoadPng(const std::filesystem::path& path) {
   uint8_t* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
   if (!data) {
     const char* why = stbi_failure_reason();
-    throw std::runtime_error("cannot read image " + path.string() + ": " + (why ? why : "unknown error"));
+    throw std::runtime_error("cannot read image " + path.string() + ": " +
+                             (why ? why : "unknown error"));
   }
-  Image img{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4)};
+  Image img{w, h,
+            std::vector<uint8_t>(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4)};
   stbi_image_free(data);
   return img;
 }
 
 Texture::Texture(int w, int h)
-    : image_{w, h, std::vector<uint8_t>(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4, 255)},
+    : image_{w, h,
+             std::vector<uint8_t>(
+                 static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4,
+                 255)},
       id_(g_nextTextureId++) {}
 
 Texture::Texture(Image image) : image_(std::move(image)), id_(g_nextTextureId++) {}

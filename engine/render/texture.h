@@ -59,14 +59,15 @@ class Texture {
 // A rectangle of a texture with a pivot, as placed in the world or in the interface.
 struct Sprite {
   std::shared_ptr<Texture> texture;
-  Vec4 rect{0};             // x, y, width, height in texture pixels (bottom-left origin)
-  Vec2 pivot{0.5f, 0.5f};   // normalised within rect
+  Vec4 rect{0};            // x, y, width, height in texture pixels (bottom-left origin)
+  Vec2 pivot{0.5f, 0.5f};  // normalised within rect
   float pixelsPerUnit = 100.0f;
-  Vec4 border{0};           // left, bottom, right, top in pixels (nine-slice)
+  Vec4 border{0};  // left, bottom, right, top in pixels (nine-slice)
   std::string name;
 
   // The whole texture as a sprite.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100.0f);
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture,
+                                        float pixelsPerUnit = 100.0f);
   Vec2 size() const { return {rect.z, rect.w}; }
   // Texture coordinates (u0, v0, u1, v1) of rect.
   Vec4 uv() const;

@@ -42,9 +42,9 @@ class Component : public Object {
   bool IsRoutineRunning(RoutineHandle h) const;
 
   // Lifecycle hooks.
-  virtual void OnCreate() {}   // created active, or first activated
+  virtual void OnCreate() {}  // created active, or first activated
   virtual void OnEnable() {}
-  virtual void Start() {}      // before the first Update
+  virtual void Start() {}  // before the first Update
   // A component that does not override one of these three is left out of that pass from
   // then on (the default marks it so); an override must not call Component's own.
   virtual void Update() { skipsPasses_ |= kSkipsUpdate; }

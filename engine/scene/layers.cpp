@@ -5,8 +5,8 @@
 namespace engine {
 namespace {
 constexpr std::array<std::string_view, kLayerCount> kNames = {
-    "Default", "Player",     "PlayerRagdoll", "Map", "Border", "Enemy", "EnemyRagdoll",
-    "EnemyDeadParts", "Chest", "Breakable", "UI", "Ignore Raycast"};
+    "Default",      "Player",         "PlayerRagdoll", "Map",       "Border", "Enemy",
+    "EnemyRagdoll", "EnemyDeadParts", "Chest",         "Breakable", "UI",     "Ignore Raycast"};
 }
 
 int Layers::NameToLayer(std::string_view name) {

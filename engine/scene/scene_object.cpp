@@ -109,7 +109,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     self = parent_->DetachChild(this);
   } else if (sc) {
     auto& roots = sc->roots_;
-    auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == this; });
     if (it != roots.end()) {
       self = std::move(*it);
       roots.erase(it);

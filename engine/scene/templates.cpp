@@ -44,8 +44,8 @@ SceneObject* Templates::Instantiate(std::string_view name, SceneObject* parent) 
   return Place(name, parent, nullptr, nullptr);
 }
 
-SceneObject* Templates::Instantiate(std::string_view name, const Vec3& position, const Quat& rotation,
-                                    SceneObject* parent) {
+SceneObject* Templates::Instantiate(std::string_view name, const Vec3& position,
+                                    const Quat& rotation, SceneObject* parent) {
   return Place(name, parent, &position, &rotation);
 }
 

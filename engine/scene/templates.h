@@ -33,7 +33,8 @@ struct Template {
   SceneObject* Instantiate(SceneObject* parent = nullptr) const {
     return Templates::Instantiate(name, parent);
   }
-  SceneObject* Instantiate(const Vec3& position, const Quat& rotation, SceneObject* parent = nullptr) const {
+  SceneObject* Instantiate(const Vec3& position, const Quat& rotation,
+                           SceneObject* parent = nullptr) const {
     return Templates::Instantiate(name, position, rotation, parent);
   }
 };

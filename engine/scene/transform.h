@@ -25,9 +25,18 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; Touch(); }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); Touch(); }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; Touch(); }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    Touch();
+  }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    Touch();
+  }
   Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Euler(e)); }
 
@@ -71,15 +80,18 @@ class Transform {
     Mat4 matrix{1};
     Mat4 inverse{1};
     Quat rotation{1, 0, 0, 0};
-    uint64_t stamp = 0;          // unique to each working out; children compare against it
-    uint64_t ownVersion = ~0ull; // version_ it was worked out for
+    uint64_t stamp = 0;           // unique to each working out; children compare against it
+    uint64_t ownVersion = ~0ull;  // version_ it was worked out for
     const Transform* parent = nullptr;
     uint64_t parentStamp = 0;
     bool inverseReady = false;
   };
   const WorldPose& World() const;
 
-  void Touch() { ++version_; ++globalVersion_; }
+  void Touch() {
+    ++version_;
+    ++globalVersion_;
+  }
   static inline uint64_t globalVersion_ = 0;
   static inline uint64_t worldStamps_ = 0;
 

@@ -82,7 +82,8 @@ void World::DontDestroyOnLoad(SceneObject* root) {
   while (root->parent_) root = root->parent_;
   if (root->scene_ == persistent_.get()) return;
   auto& roots = root->scene_->roots_;
-  auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == root; });
+  auto it =
+      std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == root; });
   if (it == roots.end()) return;
   std::unique_ptr<SceneObject> keep = std::move(*it);
   roots.erase(it);
@@ -199,7 +200,8 @@ void World::Awake(Component* c) {
 }
 
 void World::RefreshLive(Component* c) {
-  bool should = c->created_ && c->enabled_ && !c->IsDestroyed() && c->gameObject().activeInHierarchy();
+  bool should =
+      c->created_ && c->enabled_ && !c->IsDestroyed() && c->gameObject().activeInHierarchy();
   if (should && !c->live_) {
     SetLive(c, true);
     if (!c->started_) startPending_ = true;
@@ -224,8 +226,10 @@ void World::SetLive(Component* c, bool live) {
   SceneObject::StructureChanged();
   for (int i = 0; i < 3; ++i) {
     if (c->skipsPasses_ & kPassBits[i]) continue;
-    if (live) PassInsert(passes_[i], c);
-    else PassRemove(passes_[i], c);
+    if (live)
+      PassInsert(passes_[i], c);
+    else
+      PassRemove(passes_[i], c);
   }
 }
 
@@ -264,8 +268,10 @@ void World::OnActivationChanged(SceneObject& root, bool active) {
   for (Component* c : touched) {
     if (active) {
       if (!c->created_) {
-        if (constructionDepth_ > 0) pendingAwake_.push_back(c);
-        else Awake(c);
+        if (constructionDepth_ > 0)
+          pendingAwake_.push_back(c);
+        else
+          Awake(c);
       } else {
         RefreshLive(c);
       }
@@ -287,9 +293,10 @@ void World::RunPass(int pass, void (Component::*hook)()) {
   uint64_t seen = p.changes;
   for (;;) {
     if (p.changes != seen) {
-      at = static_cast<size_t>(std::upper_bound(p.members.begin(), p.members.end(), done,
-                                                [](uint64_t o, const Component* m) { return o < m->order_; }) -
-                               p.members.begin());
+      at = static_cast<size_t>(
+          std::upper_bound(p.members.begin(), p.members.end(), done,
+                           [](uint64_t o, const Component* m) { return o < m->order_; }) -
+          p.members.begin());
       seen = p.changes;
     }
     if (at >= p.members.size()) break;
@@ -400,7 +407,8 @@ void World::Reap() {
           owned = obj->parent_->DetachChild(obj);
         } else if (obj->scene_) {
           auto& roots = obj->scene_->roots_;
-          auto it = std::find_if(roots.begin(), roots.end(), [&](const auto& p) { return p.get() == obj; });
+          auto it = std::find_if(roots.begin(), roots.end(),
+                                 [&](const auto& p) { return p.get() == obj; });
           if (it != roots.end()) {
             owned = std::move(*it);
             roots.erase(it);
@@ -420,7 +428,8 @@ void World::Reap() {
         }
         dead.insert(c);
         auto& comps = c->owner_->components_;
-        auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
+        auto it =
+            std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
         if (it != comps.end()) {
           detachedComponents.push_back(std::move(*it));
           comps.erase(it);
@@ -432,7 +441,8 @@ void World::Reap() {
     if (!dead.empty()) {
       std::erase_if(components_, [&](Component* c) { return dead.count(c) > 0; });
       for (Pass& p : passes_)  // they left when they stopped being live; this is a safety net
-        if (std::erase_if(p.members, [&](Component* c) { return dead.count(c) > 0; }) > 0) ++p.changes;
+        if (std::erase_if(p.members, [&](Component* c) { return dead.count(c) > 0; }) > 0)
+          ++p.changes;
       std::erase_if(pendingAwake_, [&](Component* c) { return dead.count(c) > 0; });
       dead.clear();
     }

@@ -1,15 +1,16 @@
 #include "engine/testing/kill_test.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <stdexcept>
-
 namespace engine {
 
-int ForkAndKill(const std::function<void(int reportFd)>& child, int maxDelayUs, std::mt19937& rng, int none) {
+int ForkAndKill(const std::function<void(int reportFd)>& child, int maxDelayUs, std::mt19937& rng,
+                int none) {
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();

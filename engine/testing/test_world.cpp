@@ -1,9 +1,9 @@
 #include "engine/testing/test_world.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "engine/scene/templates.h"
 #if DR_HAS_ENGINE_ANIM

@@ -18,10 +18,10 @@ struct TestWorldOptions {
   uint64_t seed = 1;
   std::filesystem::path dataDir;  // empty: a fresh temporary folder
   bool physics = true;
-  bool render = false;            // offscreen renderer (screenshot tests); else a null one
-  int renderWidth = 320;          // offscreen surface size
+  bool render = false;    // offscreen renderer (screenshot tests); else a null one
+  int renderWidth = 320;  // offscreen surface size
   int renderHeight = 180;
-  bool audio = false;             // null audio device
+  bool audio = false;  // null audio device
   bool ui = true;
 };
 
@@ -41,7 +41,10 @@ class TestWorld {
   void PointerDown(Vec2 p) { Input::QueuePointer(Input::PointerAction::Down, p); }
   void PointerMove(Vec2 p) { Input::QueuePointer(Input::PointerAction::Move, p); }
   void PointerUp(Vec2 p) { Input::QueuePointer(Input::PointerAction::Up, p); }
-  void KeyDown(Key k) { Input::QueueKey(k, true); Input::QueueKey(k, false); }
+  void KeyDown(Key k) {
+    Input::QueueKey(k, true);
+    Input::QueueKey(k, false);
+  }
 
   // Every vibration the game asked for while the switch was on, in milliseconds.
   const std::vector<int>& vibrations() const { return *vibrations_; }

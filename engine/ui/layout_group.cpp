@@ -73,17 +73,22 @@ struct LayoutInputs {
 };
 
 LayoutInputs ReadLayoutInputs(const std::vector<Ref<HorizontalLayoutGroup>>& groups) {
-  LayoutInputs in{Transform::globalVersion(), RectTransform::changes(), SceneObject::structureVersion(),
-                  Screen::width(), Screen::height()};
+  LayoutInputs in{Transform::globalVersion(), RectTransform::changes(),
+                  SceneObject::structureVersion(), Screen::width(), Screen::height()};
   for (Canvas* c : Canvas::ActiveCanvases()) in.scales = in.scales * 31.0f + c->scaleFactor();
   for (const auto& g : groups) {
     if (!g) continue;
     const HorizontalLayoutGroup& h = *g;
-    const float fields[] = {h.padding.left, h.padding.right, h.padding.top, h.padding.bottom, h.spacing,
-                            static_cast<float>(h.childAlignment),
-                            static_cast<float>(h.childControlWidth + 2 * h.childControlHeight +
-                                               4 * h.childForceExpandWidth + 8 * h.childForceExpandHeight +
-                                               16 * h.reverseArrangement)};
+    const float fields[] = {
+        h.padding.left,
+        h.padding.right,
+        h.padding.top,
+        h.padding.bottom,
+        h.spacing,
+        static_cast<float>(h.childAlignment),
+        static_cast<float>(h.childControlWidth + 2 * h.childControlHeight +
+                           4 * h.childForceExpandWidth + 8 * h.childForceExpandHeight +
+                           16 * h.reverseArrangement)};
     for (float f : fields) in.groups = in.groups * 31.0f + f;
   }
   return in;

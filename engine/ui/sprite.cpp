@@ -63,7 +63,8 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
       std::string file;
       if (!(ls >> idx >> file)) fail(lineNo, "malformed page record");
       if (idx != decoding.size()) fail(lineNo, "pages must be listed in order");
-      decoding.push_back(std::async(std::launch::async, [path = dir / file] { return Image::LoadPng(path); }));
+      decoding.push_back(
+          std::async(std::launch::async, [path = dir / file] { return Image::LoadPng(path); }));
       pageFiles.push_back(file);
     } else if (kind == "sprite") {
       sprites.push_back({lineNo, line});
@@ -84,7 +85,8 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
     auto s = std::make_shared<Sprite>();
     size_t page = 0;
     int x = 0, y = 0, w = 0, h = 0;
-    if (!(ls >> s->name >> page >> x >> y >> w >> h >> s->border.x >> s->border.y >> s->border.z >> s->border.w))
+    if (!(ls >> s->name >> page >> x >> y >> w >> h >> s->border.x >> s->border.y >> s->border.z >>
+          s->border.w))
       fail(r.lineNo, "malformed sprite record");
     if (page >= pages.size()) fail(r.lineNo, "sprite '" + s->name + "' names a missing page");
     s->texture = pages[page];

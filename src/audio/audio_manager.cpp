@@ -3,8 +3,9 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/platform/switch_setting.h"
-#include "engine/scene/world.h"
 #include "engine/platform/vibration.h"
+#include "engine/scene/world.h"
+
 #include "src/game/level_context.h"
 #include "src/player/player_context.h"
 
@@ -18,7 +19,9 @@ class LevelAudioBinding final : public ILevelAudio {
   void PlayClickButtonSound() override { audio_.PlayClickButtonSound(); }
   void PlayWinSound() override { audio_.PlayWinSound(); }
   void PlayLoseSound() override { audio_.PlayLoseSound(); }
-  void SetMusicVolumeSmooth(float volume, float time) override { audio_.SetMusicVolumeSmooth(volume, time); }
+  void SetMusicVolumeSmooth(float volume, float time) override {
+    audio_.SetMusicVolumeSmooth(volume, time);
+  }
   float GetMusicInGameVolume() const override { return audio_.MusicInGameVolume; }
 
  private:
@@ -65,7 +68,8 @@ void AudioManager::Start() {
   if (AudioSource* s = musicAudioSource.Get()) s->SetMute(!MusicActive());
 }
 
-void AudioManager::PlayOn(engine::Ref<AudioSource>& source, const engine::AudioClipPtr& clip, float volume) {
+void AudioManager::PlayOn(engine::Ref<AudioSource>& source, const engine::AudioClipPtr& clip,
+                          float volume) {
   if (AudioSource* s = source.Get()) s->PlayOneShot(clip, volume);
 }
 
@@ -75,10 +79,18 @@ void AudioManager::PlayPlayerAttackSound() {
   PlayOn(slowDownAudioSource, playerAttackSounds[static_cast<size_t>(i)], attackSoundsVolume);
 }
 
-void AudioManager::PlayPlayerJumpSound() { PlayOn(otherAudioSource, playerJumpSound, playerJumpVolume); }
-void AudioManager::PlayEnemyPreAttackSound() { PlayOn(slowDownAudioSource, enemyPreAttackSound, enemyPreAttackVolume); }
-void AudioManager::PlayEnemyAttackSound() { PlayOn(slowDownAudioSource, enemyAttackSound, enemyAttackVolume); }
-void AudioManager::PlayClickButtonSound() { PlayOn(otherAudioSource, clickButtonSound, clickButtonVolume); }
+void AudioManager::PlayPlayerJumpSound() {
+  PlayOn(otherAudioSource, playerJumpSound, playerJumpVolume);
+}
+void AudioManager::PlayEnemyPreAttackSound() {
+  PlayOn(slowDownAudioSource, enemyPreAttackSound, enemyPreAttackVolume);
+}
+void AudioManager::PlayEnemyAttackSound() {
+  PlayOn(slowDownAudioSource, enemyAttackSound, enemyAttackVolume);
+}
+void AudioManager::PlayClickButtonSound() {
+  PlayOn(otherAudioSource, clickButtonSound, clickButtonVolume);
+}
 void AudioManager::PlayLoseSound() { PlayOn(otherAudioSource, loseSound, loseSoundVolume); }
 void AudioManager::PlayWinSound() { PlayOn(otherAudioSource, winSound, winSoundVolume); }
 

@@ -50,13 +50,13 @@ class AudioManager : public engine::Component {
   static void SetMusicActive(bool active);
 
   // Each plays its clip once at its volume, over whatever already plays on its source.
-  void PlayPlayerAttackSound();   // combat source; a random one of playerAttackSounds
-  void PlayPlayerJumpSound();     // other source
-  void PlayEnemyPreAttackSound(); // combat source
-  void PlayEnemyAttackSound();    // combat source
-  void PlayClickButtonSound();    // other source
-  void PlayLoseSound();           // other source
-  void PlayWinSound();            // other source
+  void PlayPlayerAttackSound();    // combat source; a random one of playerAttackSounds
+  void PlayPlayerJumpSound();      // other source
+  void PlayEnemyPreAttackSound();  // combat source
+  void PlayEnemyAttackSound();     // combat source
+  void PlayClickButtonSound();     // other source
+  void PlayLoseSound();            // other source
+  void PlayWinSound();             // other source
 
   // Mutes or unmutes both effect sources, and stores the switch.
   void SetActiveSounds(bool active);
@@ -74,7 +74,8 @@ class AudioManager : public engine::Component {
   void Start() override;
 
  private:
-  static void PlayOn(engine::Ref<engine::AudioSource>& source, const engine::AudioClipPtr& clip, float volume);
+  static void PlayOn(engine::Ref<engine::AudioSource>& source, const engine::AudioClipPtr& clip,
+                     float volume);
 
   engine::RoutineHandle musicVolumeSequence;
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+
 #include "src/audio/game_sounds.h"
 #include "src/audio/vibration.h"
 
@@ -46,5 +47,6 @@ AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValue
 }
 
 void RegisterAudioTemplate() {
-  engine::Templates::Register("AudioManager", [](engine::SceneObject& root) { BuildAudioManager(root); });
+  engine::Templates::Register("AudioManager",
+                              [](engine::SceneObject& root) { BuildAudioManager(root); });
 }

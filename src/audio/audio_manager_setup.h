@@ -4,6 +4,7 @@
 // slow-motion pitch) chosen by ear.
 
 #include "engine/scene/scene_object.h"
+
 #include "src/audio/audio_manager.h"
 
 struct AudioSceneValues {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/synth.h"
+
 #include "src/audio/game_sounds.h"
 
 using namespace engine::synth;
@@ -42,7 +43,8 @@ struct Phase {
 
 std::vector<float> Mallet(float freq, float decay) {
   Phase a, b;
-  const float k1 = std::exp(-1.0f / (decay * kMusicRate)), k2 = std::exp(-1.0f / (decay * 0.2f * kMusicRate));
+  const float k1 = std::exp(-1.0f / (decay * kMusicRate)),
+              k2 = std::exp(-1.0f / (decay * 0.2f * kMusicRate));
   float e1 = 1, e2 = 1;
   return Voice(decay * 3.5f, [&](float t) {
     float y = std::min(1.0f, t / 0.001f) * (a.Sin(freq) * e1 + 0.3f * b.Sin(4.0f * freq) * e2);
@@ -64,7 +66,8 @@ std::vector<float> Bell(float freq, float decay) {
   });
 }
 
-std::vector<float> PluckNote(float freq, float sustain, float brightness, uint32_t seed, float seconds) {
+std::vector<float> PluckNote(float freq, float sustain, float brightness, uint32_t seed,
+                             float seconds) {
   Pluck p(freq, kMusicRate, brightness, sustain, seed);
   std::vector<float> s = Voice(seconds, [&](float) { return p.Next(); });
   FadeEdges(s, 1, kMusicRate, 0, 0.05f);
@@ -81,7 +84,9 @@ std::vector<float> PadNote(float freq, float length, float detuneCents, float ph
   return Voice(length + kRelease, [&](float t) {
     float env = std::min(1.0f, t / kAttack);
     if (t > length) env *= std::max(0.0f, 1.0f - (t - length) / kRelease);
-    return lp.Low(a.Next(freq * ratio, kMusicRate) + 0.6f * b.Next(freq / ratio * 2.0f, kMusicRate)) * env;
+    return lp.Low(a.Next(freq * ratio, kMusicRate) +
+                  0.6f * b.Next(freq / ratio * 2.0f, kMusicRate)) *
+           env;
   });
 }
 
@@ -101,7 +106,8 @@ std::vector<float> Kick() {
   Noise n(5);
   return Voice(0.5f, [&](float t) {
     phase += ExpSweep(t, 130, 48, 0.08f) / kMusicRate;
-    return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.16f) + n.White() * AttackDecay(t, 0.0002f, 0.003f) * 0.2f;
+    return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.16f) +
+           n.White() * AttackDecay(t, 0.0002f, 0.003f) * 0.2f;
   });
 }
 
@@ -110,7 +116,8 @@ std::vector<float> Snare(uint32_t seed) {
   Svf band;
   band.Set(1800, 0.3f, kMusicRate);
   return Voice(0.35f, [&](float t) {
-    return band.Band(n.White()) * AttackDecay(t, 0.001f, 0.09f) * 1.6f + std::sin(kTau * 190 * t) * AttackDecay(t, 0.001f, 0.06f) * 0.3f;
+    return band.Band(n.White()) * AttackDecay(t, 0.001f, 0.09f) * 1.6f +
+           std::sin(kTau * 190 * t) * AttackDecay(t, 0.001f, 0.06f) * 0.3f;
   });
 }
 
@@ -119,7 +126,8 @@ std::vector<float> Hat(uint32_t seed, bool open) {
   Svf hp;
   hp.Set(7500, 0.2f, kMusicRate);
   const float decay = open ? 0.05f : 0.018f;
-  return Voice(decay * 6, [&](float t) { return hp.High(n.White()) * AttackDecay(t, 0.0005f, decay); });
+  return Voice(decay * 6,
+               [&](float t) { return hp.High(n.White()) * AttackDecay(t, 0.0005f, decay); });
 }
 
 std::vector<float> Taiko(float freq) {
@@ -129,13 +137,15 @@ std::vector<float> Taiko(float freq) {
   lp.Set(500, kMusicRate);
   return Voice(0.9f, [&](float t) {
     phase += ExpSweep(t, freq * 1.35f, freq, 0.06f) / kMusicRate;
-    return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.25f) + lp.Low(n.White()) * AttackDecay(t, 0.001f, 0.04f) * 0.6f;
+    return std::sin(kTau * phase) * AttackDecay(t, 0.002f, 0.25f) +
+           lp.Low(n.White()) * AttackDecay(t, 0.001f, 0.04f) * 0.6f;
   });
 }
 
 // Adds mono `note` into stereo `dst` at frame `at`, equal-power panned; with `wrap`, what
 // runs past the end comes back in at the start, as it does in a loop.
-void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at, float gain, float pan, bool wrap) {
+void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at, float gain,
+                float pan, bool wrap) {
   const float angle = (pan + 1.0f) * 0.25f * kPi;
   const float gl = std::cos(angle) * gain, gr = std::sin(angle) * gain;
   const size_t frames = dst.size() / 2;
@@ -161,7 +171,10 @@ void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at,
 struct Mix {
   std::vector<float> dry, send;
   bool loop;
-  Mix(float seconds, bool looping) : dry(Silence(seconds, kMusicRate, 2)), send(Silence(seconds, kMusicRate, 2)), loop(looping) {}
+  Mix(float seconds, bool looping)
+      : dry(Silence(seconds, kMusicRate, 2)),
+        send(Silence(seconds, kMusicRate, 2)),
+        loop(looping) {}
   void Add(const std::vector<float>& note, float at, float gain, float pan, float reverb) {
     AddWrapped(dry, note, Frame(at), gain, pan, loop);
     if (reverb > 0) AddWrapped(send, note, Frame(at), gain * reverb, pan, loop);
@@ -195,15 +208,20 @@ std::vector<float> Win() {
   constexpr float kLen = 2.0f;
   Mix mix(kLen, false);
   const float arp[] = {72, 76, 79, 84};
-  for (int i = 0; i < 4; ++i) mix.Add(Mallet(Midi(arp[i]), 0.3f), 0.085f * static_cast<float>(i), 0.5f, -0.45f + 0.3f * static_cast<float>(i), 0.5f);
-  for (float n : {84.0f, 88.0f, 91.0f}) mix.Add(Bell(Midi(n), 0.8f), 0.38f, 0.3f, (n - 88.0f) / 6.0f, 0.6f);
+  for (int i = 0; i < 4; ++i)
+    mix.Add(Mallet(Midi(arp[i]), 0.3f), 0.085f * static_cast<float>(i), 0.5f,
+            -0.45f + 0.3f * static_cast<float>(i), 0.5f);
+  for (float n : {84.0f, 88.0f, 91.0f})
+    mix.Add(Bell(Midi(n), 0.8f), 0.38f, 0.3f, (n - 88.0f) / 6.0f, 0.6f);
   for (float n : {60.0f, 64.0f, 67.0f, 72.0f}) {
     auto pad = PadNote(Midi(n), 1.0f, 7, 0.1f * n);
     mix.Add(pad, 0.38f, 0.12f, -0.4f, 0.5f);
     mix.Add(PadNote(Midi(n), 1.0f, -7, 0.05f * n), 0.38f, 0.12f, 0.4f, 0.5f);
   }
   const float sparkle[] = {96, 100, 103, 108};
-  for (int i = 0; i < 4; ++i) mix.Add(Bell(Midi(sparkle[i]), 0.25f), 0.45f + 0.05f * static_cast<float>(i), 0.08f, 0.6f - 0.4f * static_cast<float>(i), 0.8f);
+  for (int i = 0; i < 4; ++i)
+    mix.Add(Bell(Midi(sparkle[i]), 0.25f), 0.45f + 0.05f * static_cast<float>(i), 0.08f,
+            0.6f - 0.4f * static_cast<float>(i), 0.8f);
   mix.Add(Taiko(70), 0.38f, 0.35f, 0, 0.3f);
   auto s = mix.Render(0.6f, 0.35f);
   FadeEdges(s, 2, kMusicRate, 0, 0.3f);
@@ -217,13 +235,15 @@ std::vector<float> Lose() {
   mix.Add(Taiko(55), 0.0f, 0.8f, 0, 0.4f);
   const float phrase[] = {76, 74, 71, 69};
   for (int i = 0; i < 4; ++i)
-    mix.Add(PluckNote(Midi(phrase[i]), 1.2f, 0.55f, 40 + static_cast<uint32_t>(i), 1.2f), 0.05f + 0.22f * static_cast<float>(i), 0.45f,
-            0.3f - 0.2f * static_cast<float>(i), 0.5f);
+    mix.Add(PluckNote(Midi(phrase[i]), 1.2f, 0.55f, 40 + static_cast<uint32_t>(i), 1.2f),
+            0.05f + 0.22f * static_cast<float>(i), 0.45f, 0.3f - 0.2f * static_cast<float>(i),
+            0.5f);
   // The last note sags a semitone as it dies.
   Osc a(Osc::Wave::Saw), b(Osc::Wave::Saw, 0.4f);
   Svf lp;
   auto sag = Voice(1.25f, [&](float t) {
-    float f = Midi(64.0f - std::min(1.0f, t / 0.9f)) * (1.0f + 0.004f * std::sin(kTau * 5.0f * t) * std::min(1.0f, t / 0.4f));
+    float f = Midi(64.0f - std::min(1.0f, t / 0.9f)) *
+              (1.0f + 0.004f * std::sin(kTau * 5.0f * t) * std::min(1.0f, t / 0.4f));
     lp.Set(600.0f + 900.0f * std::exp(-t / 0.3f), 0.2f, kMusicRate);
     float env = std::min(1.0f, t / 0.04f) * std::exp(-t / 0.5f);
     return lp.Low(a.Next(f, kMusicRate) + b.Next(f * 1.006f, kMusicRate)) * env;
@@ -248,14 +268,14 @@ std::vector<float> Music() {
     float beat, midi;
   };
   const Note melody[] = {
-      {0, 71}, {1, 76}, {1.5f, 79}, {2.5f, 81}, {3, 83},            // Em
-      {4, 79}, {5, 76}, {6.5f, 74}, {7, 76},                        // C
-      {8, 74}, {8.5f, 76}, {9, 79}, {10, 81}, {11.5f, 83},          // D
-      {12, 83}, {14, 81}, {14.5f, 79}, {15, 78},                    // Bm
-      {16, 76}, {17, 79}, {17.5f, 83}, {18.5f, 86}, {19, 83},       // Em
-      {20, 88}, {21.5f, 86}, {22, 83}, {23, 79},                    // C
-      {24, 81}, {25, 84}, {25.5f, 83}, {26, 81}, {27, 76},          // Am
-      {28, 78}, {29.5f, 75}, {30, 71},                              // B
+      {0, 71},  {1, 76},     {1.5f, 79},  {2.5f, 81},  {3, 83},      // Em
+      {4, 79},  {5, 76},     {6.5f, 74},  {7, 76},                   // C
+      {8, 74},  {8.5f, 76},  {9, 79},     {10, 81},    {11.5f, 83},  // D
+      {12, 83}, {14, 81},    {14.5f, 79}, {15, 78},                  // Bm
+      {16, 76}, {17, 79},    {17.5f, 83}, {18.5f, 86}, {19, 83},     // Em
+      {20, 88}, {21.5f, 86}, {22, 83},    {23, 79},                  // C
+      {24, 81}, {25, 84},    {25.5f, 83}, {26, 81},    {27, 76},     // Am
+      {28, 78}, {29.5f, 75}, {30, 71},                               // B
   };
   const auto kick = Kick();
 
@@ -267,7 +287,8 @@ std::vector<float> Music() {
     for (float side : {-1.0f, 1.0f}) {
       std::vector<float> chord;
       for (int k = 0; k < 3; ++k) {
-        auto note = PadNote(Midi(chords[b][k]), bar, 6 * side, (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k));
+        auto note = PadNote(Midi(chords[b][k]), bar, 6 * side,
+                            (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k));
         chord.resize(note.size(), 0.0f);
         for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
       }
@@ -282,11 +303,13 @@ std::vector<float> Music() {
     for (int s = 0; s < 16; ++s) {
       bool offbeat = s % 4 == 2;
       float vel = s % 2 == 0 ? 1.0f : 0.55f;
-      mix.Add(Hat(seed + 10 + static_cast<uint32_t>(s), offbeat), tb + static_cast<float>(s) * kBeat / 4, 0.09f * vel, 0.35f, 0.1f);
+      mix.Add(Hat(seed + 10 + static_cast<uint32_t>(s), offbeat),
+              tb + static_cast<float>(s) * kBeat / 4, 0.09f * vel, 0.35f, 0.1f);
     }
     if (b == 7)
       for (int s = 0; s < 4; ++s)
-        mix.Add(Taiko(s % 2 ? 72.0f : 92.0f), tb + (2.0f + 0.5f * static_cast<float>(s)) * kBeat, 0.35f, -0.2f + 0.13f * static_cast<float>(s), 0.4f);
+        mix.Add(Taiko(s % 2 ? 72.0f : 92.0f), tb + (2.0f + 0.5f * static_cast<float>(s)) * kBeat,
+                0.35f, -0.2f + 0.13f * static_cast<float>(s), 0.4f);
     // Bass: a syncopated eighth-note figure on the root, the octave on the last one.
     for (int st : {0, 3, 4, 6, 7}) {
       float f = Midi(roots[b] + (st == 7 ? 12.0f : 0.0f));

@@ -61,7 +61,8 @@ struct Strike {
     for (int k = 0; k < 4; ++k) {
       phase[k] += freq * (1.0f + (kRatio[k] - 1.0f) * spread) / kSr;
       phase[k] -= std::floor(phase[k]);
-      y += kAmp[k] * std::sin(kTau * phase[k]) * std::exp(-t * (1.0f + static_cast<float>(k)) / decay);
+      y += kAmp[k] * std::sin(kTau * phase[k]) *
+           std::exp(-t * (1.0f + static_cast<float>(k)) / decay);
     }
     return y * std::min(1.0f, t / 0.0008f);
   }
@@ -146,7 +147,8 @@ std::vector<float> EnemyWarning() {
     y *= env;
     // The ready "ting" as the charge tops out.
     float tp = t - (kRise - 0.02f);
-    if (tp > 0) y += (ping1.Next(2093) + 0.5f * ping2.Next(3136)) * AttackDecay(tp, 0.002f, 0.05f) * 0.3f;
+    if (tp > 0)
+      y += (ping1.Next(2093) + 0.5f * ping2.Next(3136)) * AttackDecay(tp, 0.002f, 0.05f) * 0.3f;
     return y;
   });
   return Finish(std::move(s), 0.7f);
@@ -166,7 +168,8 @@ std::vector<float> EnemyShot() {
     body.Set(ExpSweep(t, 5000, 250, 0.16f), 0.2f, kSr);
     float blast = body.Low(w) * AttackDecay(t, 0.001f, 0.07f) * 0.9f;
     float low = thump.Next(ExpSweep(t, 170, 42, 0.09f)) * AttackDecay(t, 0.001f, 0.08f) * 0.9f;
-    float pew = zapTone.Low(zap.Next(ExpSweep(t, 1500, 200, 0.13f), kSr)) * AttackDecay(t, 0.002f, 0.045f) * 0.22f;
+    float pew = zapTone.Low(zap.Next(ExpSweep(t, 1500, 200, 0.13f), kSr)) *
+                AttackDecay(t, 0.002f, 0.045f) * 0.22f;
     return Saturate(crack + blast + low + pew, 2.0f);
   });
   // A touch of room so the shot has a place.
@@ -187,7 +190,8 @@ std::vector<float> Click() {
   auto s = Render(0.08f, [&](float t) {
     float tick = hp.High(noise.White()) * AttackDecay(t, 0.0002f, 0.0015f) * 0.5f;
     float f = ExpSweep(t, 1900, 1500, 0.03f);
-    float pip = tone.Next(f) * AttackDecay(t, 0.001f, 0.012f) * 0.6f + octave.Next(2 * f) * AttackDecay(t, 0.001f, 0.006f) * 0.2f;
+    float pip = tone.Next(f) * AttackDecay(t, 0.001f, 0.012f) * 0.6f +
+                octave.Next(2 * f) * AttackDecay(t, 0.001f, 0.006f) * 0.2f;
     float knock = body.Next(520) * AttackDecay(t, 0.0005f, 0.008f) * 0.35f;
     return tick + pip + knock;
   });
@@ -211,10 +215,12 @@ std::vector<float> GlassBreak() {
   }
   auto s = Render(0.6f, [&](float t) {
     float w = noise.White();
-    float y = hp.High(w) * AttackDecay(t, 0.0005f, 0.015f) + grit.Band(w) * AttackDecay(t, 0.002f, 0.12f) * 0.5f;
+    float y = hp.High(w) * AttackDecay(t, 0.0005f, 0.015f) +
+              grit.Band(w) * AttackDecay(t, 0.002f, 0.12f) * 0.5f;
     for (const Shard& sh : shards) {
       float ts = t - sh.at;
-      if (ts > 0 && ts < 8 * sh.decay) y += sh.amp * std::sin(kTau * sh.freq * ts) * std::exp(-ts / sh.decay);
+      if (ts > 0 && ts < 8 * sh.decay)
+        y += sh.amp * std::sin(kTau * sh.freq * ts) * std::exp(-ts / sh.decay);
     }
     return y;
   });
@@ -233,7 +239,8 @@ std::vector<float> Kill() {
     if (i % 240 == 0) gate = 0.3f + 0.7f * noise.Unit();  // a grainy, breaking texture
     float ti = t - 0.02f;
     if (ti <= 0) continue;
-    s[i] = s[i] * 0.8f + boom.Next(ExpSweep(ti, 85, 38, 0.2f)) * AttackDecay(ti, 0.003f, 0.2f) * 0.7f +
+    s[i] = s[i] * 0.8f +
+           boom.Next(ExpSweep(ti, 85, 38, 0.2f)) * AttackDecay(ti, 0.003f, 0.2f) * 0.7f +
            crunch.Band(noise.White()) * gate * AttackDecay(ti, 0.002f, 0.08f) * 0.9f;
     s[i] = Saturate(s[i], 1.3f);
   }
@@ -260,7 +267,8 @@ std::vector<float> Key() {
   Strike a{3200, 0.25f}, b{4100, 0.18f}, c{3600, 0.3f};
   auto s = Render(0.6f, [&](float t) {
     float y = a.Next(t) * 0.5f + b.Next(t - 0.07f) * 0.35f + c.Next(t - 0.16f) * 0.45f;
-    y += hp.High(noise.White()) * (AttackDecay(t, 0.0003f, 0.003f) + AttackDecay(t - 0.07f, 0.0003f, 0.003f)) * 0.3f;
+    y += hp.High(noise.White()) *
+         (AttackDecay(t, 0.0003f, 0.003f) + AttackDecay(t - 0.07f, 0.0003f, 0.003f)) * 0.3f;
     return y;
   });
   return Finish(std::move(s), 0.6f, 0.1f);
@@ -322,7 +330,8 @@ std::vector<engine::AudioClipPtr> SynthesiseEverySound() {
     if (!jobs[i].valid()) jobs[i] = std::async(std::launch::async, kRecipes[i].make);
   std::vector<engine::AudioClipPtr> clips;
   for (size_t i = 0; i < kClipCount; ++i)
-    clips.push_back(engine::MakeClip(kRecipes[i].name, GameSounds::kSampleRate, kRecipes[i].channels, jobs[i].get()));
+    clips.push_back(engine::MakeClip(kRecipes[i].name, GameSounds::kSampleRate,
+                                     kRecipes[i].channels, jobs[i].get()));
   return clips;
 }
 
@@ -344,8 +353,10 @@ bool ReadSoundU32(std::istream& in, uint32_t& v) {
 
 // The clips of a baked file, or why it cannot be used (missing, damaged, made from other
 // recipes).
-std::optional<std::vector<engine::AudioClipPtr>> LoadBaked(const std::filesystem::path& file, std::string& why) {
-  static_assert(std::endian::native == std::endian::little, "baked samples are little-endian floats");
+std::optional<std::vector<engine::AudioClipPtr>> LoadBaked(const std::filesystem::path& file,
+                                                           std::string& why) {
+  static_assert(std::endian::native == std::endian::little,
+                "baked samples are little-endian floats");
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     why = "cannot open it";
@@ -353,7 +364,8 @@ std::optional<std::vector<engine::AudioClipPtr>> LoadBaked(const std::filesystem
   }
   char magic[8];
   uint32_t count = 0;
-  if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kBakedMagic) || !ReadSoundU32(in, count) || count != kClipCount) {
+  if (!in.read(magic, 8) || !std::equal(magic, magic + 8, kBakedMagic) ||
+      !ReadSoundU32(in, count) || count != kClipCount) {
     why = "not a baked sound set of this game";
     return std::nullopt;
   }
@@ -365,13 +377,15 @@ std::optional<std::vector<engine::AudioClipPtr>> LoadBaked(const std::filesystem
       name.resize(nameLength);
       in.read(name.data(), nameLength);
     }
-    if (!in || name != r.name || !ReadSoundU32(in, rate) || !ReadSoundU32(in, channels) || !ReadSoundU32(in, samples) ||
-        rate != GameSounds::kSampleRate || channels != static_cast<uint32_t>(r.channels) || samples > (1u << 26)) {
+    if (!in || name != r.name || !ReadSoundU32(in, rate) || !ReadSoundU32(in, channels) ||
+        !ReadSoundU32(in, samples) || rate != GameSounds::kSampleRate ||
+        channels != static_cast<uint32_t>(r.channels) || samples > (1u << 26)) {
       why = "clip \"" + std::string(r.name) + "\" is missing or damaged";
       return std::nullopt;
     }
     std::vector<float> data(samples);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(samples * sizeof(float)))) {
+    if (!in.read(reinterpret_cast<char*>(data.data()),
+                 static_cast<std::streamsize>(samples * sizeof(float)))) {
       why = "clip \"" + std::string(r.name) + "\" is cut short";
       return std::nullopt;
     }
@@ -445,6 +459,8 @@ bool GameSounds::BakedFileMatches(const std::filesystem::path& file, std::string
 
 std::vector<engine::AudioClipPtr> GameSounds::All() const {
   std::vector<engine::AudioClipPtr> all = cuts;
-  for (const auto& c : {leap, enemyWarning, enemyShot, click, win, lose, music, glassBreak, kill, coin, key}) all.push_back(c);
+  for (const auto& c :
+       {leap, enemyWarning, enemyShot, click, win, lose, music, glassBreak, kill, coin, key})
+    all.push_back(c);
   return all;
 }

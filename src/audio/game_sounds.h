@@ -17,12 +17,12 @@ struct GameSounds {
 
   std::vector<engine::AudioClipPtr> cuts;  // variations of the sword cut landing a hit
   engine::AudioClipPtr leap;
-  engine::AudioClipPtr enemyWarning;       // the charge before an enemy fires
+  engine::AudioClipPtr enemyWarning;  // the charge before an enemy fires
   engine::AudioClipPtr enemyShot;
   engine::AudioClipPtr click;
   engine::AudioClipPtr win;
   engine::AudioClipPtr lose;
-  engine::AudioClipPtr music;              // stereo, loops seamlessly
+  engine::AudioClipPtr music;  // stereo, loops seamlessly
   engine::AudioClipPtr glassBreak;
   engine::AudioClipPtr kill;
   engine::AudioClipPtr coin;

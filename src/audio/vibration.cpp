@@ -12,4 +12,6 @@ void Vibration::Start() {
   StageContext::Of().EnemyDead.Add(this, &Vibration::StartVibration);
 }
 
-void Vibration::OnDestroy() { StageContext::Of().EnemyDead.Remove(this, &Vibration::StartVibration); }
+void Vibration::OnDestroy() {
+  StageContext::Of().EnemyDead.Remove(this, &Vibration::StartVibration);
+}

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+
 #include "src/presentation/stage_color_scheme.h"
 
 namespace content {
@@ -20,13 +21,15 @@ using engine::ShaderKind;
 namespace {
 
 // A material is a colour, or {"colour": ..., "unlit": true} for one that glows.
-std::shared_ptr<Material> ReadMaterial(const ContentNode& parent, const char* field, const std::string& scheme) {
+std::shared_ptr<Material> ReadMaterial(const ContentNode& parent, const char* field,
+                                       const std::string& scheme) {
   auto node = parent.Optional(field);
   if (!node) return nullptr;
   std::string name = scheme + " " + field;
   if (node->Optional("colour")) {
     const bool unlit = node->Optional("unlit") && node->Child("unlit").AsBool();
-    return Material::Create(name, node->Colour("colour"), unlit ? ShaderKind::Unlit : ShaderKind::Lit);
+    return Material::Create(name, node->Colour("colour"),
+                            unlit ? ShaderKind::Unlit : ShaderKind::Lit);
   }
   return Material::Create(name, parent.Colour(field));
 }
@@ -55,7 +58,8 @@ void RegisterDustPoof(const std::string& scheme, Color colour) {
 std::string DustPoofTemplateName(const std::string& scheme) { return "DustPoof " + scheme; }
 
 std::vector<std::string> LoadColorSchemes(const std::filesystem::path& fileIn) {
-  std::filesystem::path file = fileIn.empty() ? engine::Content::File("color_schemes.json") : fileIn;
+  std::filesystem::path file =
+      fileIn.empty() ? engine::Content::File("color_schemes.json") : fileIn;
   engine::ContentDocument doc = engine::ContentDocument::Load(file);
   std::vector<std::string> names;
   std::set<std::string> seen;
@@ -65,7 +69,8 @@ std::vector<std::string> LoadColorSchemes(const std::filesystem::path& fileIn) {
     StageColorScheme s;
     s.name = n.String("name");
     if (s.name.empty()) n.Fail("name", "a colour scheme needs a name");
-    if (!seen.insert(s.name).second) n.Fail("name", "the colour scheme \"" + s.name + "\" is given twice");
+    if (!seen.insert(s.name).second)
+      n.Fail("name", "the colour scheme \"" + s.name + "\" is given twice");
     s.WallstripesMat = Material::Create(s.name + " wallstripes", n.Colour("wallstripes"));
     s.WallsMat = Material::Create(s.name + " walls", n.Colour("walls"));
     s.FloorMat = Material::Create(s.name + " floor", n.Colour("floor"));
@@ -74,7 +79,8 @@ std::vector<std::string> LoadColorSchemes(const std::filesystem::path& fileIn) {
     s.BalksMat = Material::Create(s.name + " balks", n.Colour("balks"));
     s.BackgroundMat = Material::Create(s.name + " background", n.Colour("background"));
     const ContentNode sky = n.Child("sky");
-    s.SkyboxMat = Material::CreateSky(s.name + " sky", sky.Colour("top"), sky.Colour("horizon"), sky.Colour("bottom"));
+    s.SkyboxMat = Material::CreateSky(s.name + " sky", sky.Colour("top"), sky.Colour("horizon"),
+                                      sky.Colour("bottom"));
     s.WindowMat = ReadMaterial(n, "window", s.name);
     dust.push_back(n.Colour("dust"));
     names.push_back(s.name);

@@ -11,6 +11,7 @@
 #include "engine/platform/content.h"
 #include "engine/render/camera.h"
 #include "engine/scene/templates.h"
+
 #include "src/content/color_schemes.h"
 #include "src/content/enemy_template.h"
 #include "src/content/level_scene.h"
@@ -18,13 +19,13 @@
 #include "src/content/stage_template.h"
 #include "src/content/strings_check.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/services/services_config.h"
 #include "src/skins/skin_repository.h"
+#include "src/stage/difficulty.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
 
@@ -72,7 +73,8 @@ std::map<std::string, EnemyInfo> EnemyCatalogue(const std::filesystem::path& dir
       ContentDocument doc = ContentDocument::Load(it->path());
       const EnemyDef def = ParseEnemy(doc.Root());
       // The body is 1.8 units tall at scale 1; the icon hangs over it.
-      const float top = std::max(1.8f * def.scale, def.posAttackIcon.y * def.scale + kAttackIconHalf);
+      const float top =
+          std::max(1.8f * def.scale, def.posAttackIcon.y * def.scale + kAttackIconHalf);
       enemies[def.name] = {def.kind, top, def.weapon.name, doc.file()};
     } catch (const engine::ContentError&) {
       // Reported where the enemies are registered.
@@ -105,17 +107,19 @@ bool InsideBlock(const StageDef& def, engine::Vec2 p) {
 // Chests, elevators, the boss's places and every enemy but a flying one stand on the floor
 // or on a block: a thing hanging in the air reads as a mistake, and a walking enemy or a
 // boss placed in mid-air falls before it is seen.
-void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::map<std::string, EnemyInfo>& kinds,
-                   ContentProblems& problems) {
+void CheckStanding(const ContentDocument& doc, const StageDef& def,
+                   const std::map<std::string, EnemyInfo>& kinds, ContentProblems& problems) {
   const std::string root = doc.Root().path();
   auto stand = [&](const std::string& path, engine::Vec2 p, const char* what) {
-    if (!OnSurface(def, p)) problems.Add(doc.file(), path, std::string(what) + " does not stand on the floor or a block");
+    if (!OnSurface(def, p))
+      problems.Add(doc.file(), path, std::string(what) + " does not stand on the floor or a block");
   };
   stand(root + ".start", def.start, "the start elevator");
   stand(root + ".end", def.end, "the end elevator");
   stand(root + ".boss", def.boss, "the boss's place");
   // Unless authored, the boss talks a little short of the end elevator.
-  stand(root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), def.NarrativePlace(), "the boss's dialogue place");
+  stand(root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), def.NarrativePlace(),
+        "the boss's dialogue place");
   for (size_t i = 0; i < def.chests.size(); ++i)
     stand(root + ".chests[" + std::to_string(i) + "]", def.chests[i], "the chest");
   for (size_t i = 0; i < def.enemies.size(); ++i) {
@@ -125,8 +129,10 @@ void CheckStanding(const ContentDocument& doc, const StageDef& def, const std::m
     if (kind != kinds.end() && kind->second.kind == EnemyKind::Fly) {
       for (size_t k = 0; k < m.points.size(); ++k)
         if (InsideBlock(def, m.points[k]))
-          problems.Add(doc.file(), path + ".points[" + std::to_string(k) + "]", "the flight point lies inside a block");
-      if (m.points.empty()) problems.Add(doc.file(), path + ".points", "a flying enemy needs its flight points");
+          problems.Add(doc.file(), path + ".points[" + std::to_string(k) + "]",
+                       "the flight point lies inside a block");
+      if (m.points.empty())
+        problems.Add(doc.file(), path + ".points", "a flying enemy needs its flight points");
       continue;
     }
     stand(path + ".at", m.at, "the enemy");
@@ -169,22 +175,25 @@ void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraV
     std::string path, what;
     float feet, top;  // world heights
   };
-  // Where the ninja stands: the floor, the elevators, and every block top it fits under the ceiling.
+  // Where the ninja stands: the floor, the elevators, and every block top it fits under the
+  // ceiling.
   std::vector<Spot> ninja{{root + ".size", "the ninja on the floor", 0, camera.ninjaHeight}};
   for (size_t i = 0; i < def.blocks.size(); ++i) {
     const float top = def.blocks[i].at.y + def.blocks[i].size.y / 2;
     if (top > 0 && top + camera.ninjaHeight <= def.size.y)
-      ninja.push_back({root + ".blocks[" + std::to_string(i) + "]", "the ninja on the block", top, top + camera.ninjaHeight});
+      ninja.push_back({root + ".blocks[" + std::to_string(i) + "]", "the ninja on the block", top,
+                       top + camera.ninjaHeight});
   }
   for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
-    ninja.push_back({root + "." + field, "the ninja at the elevator", at.y, at.y + camera.ninjaHeight});
+    ninja.push_back(
+        {root + "." + field, "the ninja at the elevator", at.y, at.y + camera.ninjaHeight});
   std::vector<Spot> things = ninja;
   float bossTop = 0;
   for (const auto& [name, shape] : shapes)
     if (name.rfind("Boss", 0) == 0) bossTop = std::max(bossTop, shape.top);
   things.push_back({root + ".boss", "the boss", def.boss.y, def.boss.y + bossTop});
-  things.push_back({root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), "the talking boss", def.NarrativePlace().y,
-                    def.NarrativePlace().y + bossTop});
+  things.push_back({root + (def.narrativeBoss ? ".narrativeBoss" : ".end"), "the talking boss",
+                    def.NarrativePlace().y, def.NarrativePlace().y + bossTop});
   for (size_t i = 0; i < def.enemies.size(); ++i) {
     const EnemyMarker& m = def.enemies[i];
     auto shape = shapes.find(m.name);
@@ -192,14 +201,16 @@ void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraV
     const std::string path = root + ".enemies[" + std::to_string(i) + "]";
     things.push_back({path + ".at", "the enemy", m.at.y, m.at.y + top});
     for (size_t k = 0; k < m.points.size(); ++k)
-      things.push_back({path + ".points[" + std::to_string(k) + "]", "the enemy", m.points[k].y, m.points[k].y + top});
+      things.push_back({path + ".points[" + std::to_string(k) + "]", "the enemy", m.points[k].y,
+                        m.points[k].y + top});
   }
   for (const Spot& t : things) {
     // The worst view of this thing over every place the ninja stands and every aspect.
     float worst = 0;
     std::string why;
     for (const Spot& s : ninja) {
-      const float y = ClampLow(s.feet + camera.ninjaHeight / 2 + camera.biasY, range.x + h, range.y - h);
+      const float y =
+          ClampLow(s.feet + camera.ninjaHeight / 2 + camera.biasY, range.x + h, range.y - h);
       const float bottom = y - h, top = y + h;
       for (const Aspect& a : kAspects) {
         char buf[240];
@@ -207,7 +218,8 @@ void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraV
         if (low < worst) {
           worst = low;
           std::snprintf(buf, sizeof buf,
-                        "%s stands %.2f above the screen's bottom edge at %s while the ninja stands at y = %.2f; it "
+                        "%s stands %.2f above the screen's bottom edge at %s while the ninja "
+                        "stands at y = %.2f; it "
                         "needs %.2f (%.0f %% of the view): lower the height range's first value",
                         t.what.c_str(), t.feet - bottom, a.name, s.feet, kFeetMargin * view,
                         kFeetMargin * 100);
@@ -217,7 +229,8 @@ void CheckFraming(const ContentDocument& doc, const StageDef& def, const CameraV
         if (t.top - band > -worst) {
           worst = -(t.top - band);
           std::snprintf(buf, sizeof buf,
-                        "%s reaches up to %.2f at %s while the ninja stands at y = %.2f, into the interface's top "
+                        "%s reaches up to %.2f at %s while the ninja stands at y = %.2f, into the "
+                        "interface's top "
                         "band (from %.2f)",
                         t.what.c_str(), t.top, a.name, s.feet, band);
           why = buf;
@@ -234,13 +247,15 @@ constexpr float kMinWarning = 0.5f;
 
 std::string WarningTooShort(float charge) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "an attack charging %.2f s warns the player too late (at least %.1f s)", charge,
+  std::snprintf(buf, sizeof buf,
+                "an attack charging %.2f s warns the player too late (at least %.1f s)", charge,
                 kMinWarning);
   return buf;
 }
 
 // Stage templates by name; problems of each file are recorded.
-std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, const CameraView& camera,
+std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir,
+                                             const CameraView& camera,
                                              const std::map<std::string, EnemyInfo>& kinds,
                                              ContentProblems& problems) {
   std::map<std::string, StageInfo> stages;
@@ -255,18 +270,22 @@ std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, c
       ContentDocument doc = ContentDocument::Load(f);
       const ContentNode root = doc.Root();
       StageDef def = ParseStage(root);
-      if (stages.count(def.name)) root.Fail("name", "a second stage template named " + Quoted(def.name));
+      if (stages.count(def.name))
+        root.Fail("name", "a second stage template named " + Quoted(def.name));
       // The elevators' zones stand inside the room.
       const float w = def.size.x / 2;
       for (auto [field, at] : {std::pair{"start", def.start}, std::pair{"end", def.end}})
-        if (at.x - kElevatorHalfWidth < -w || at.x + kElevatorHalfWidth > w || at.y + kElevatorHeight > def.size.y)
-          problems.Add(doc.file(), root.path() + "." + field, "the elevator's zone reaches outside the room");
+        if (at.x - kElevatorHalfWidth < -w || at.x + kElevatorHalfWidth > w ||
+            at.y + kElevatorHeight > def.size.y)
+          problems.Add(doc.file(), root.path() + "." + field,
+                       "the elevator's zone reaches outside the room");
       // The camera's clamp needs a height range at least as tall as the view.
       const float view = 2 * camera.HalfHeight();
       const Vec2 range = def.HeightRange();
       if (range.y - range.x < view - 1e-3f) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "the camera's height range is %.2f high, less than its view of %.2f",
+        std::snprintf(buf, sizeof buf,
+                      "the camera's height range is %.2f high, less than its view of %.2f",
                       range.y - range.x, view);
         problems.Add(doc.file(), root.path() + (def.heightRange ? ".heightRange" : ".size"), buf);
       }
@@ -278,7 +297,8 @@ std::map<std::string, StageInfo> CheckStages(const std::filesystem::path& dir, c
   return stages;
 }
 
-void CheckStageRef(const ContentNode& n, const std::map<std::string, StageInfo>& stages, ContentProblems& problems) {
+void CheckStageRef(const ContentNode& n, const std::map<std::string, StageInfo>& stages,
+                   ContentProblems& problems) {
   problems.Check([&] {
     const std::string name = n.AsString();
     if (!stages.count(name)) n.Fail("unknown stage template " + Quoted(name));
@@ -307,15 +327,18 @@ void CheckRoomsDiffer(const std::vector<ContentNode>& list, ContentProblems& pro
       const std::string name = list[i].AsString();
       auto [at, fresh] = first.emplace(name, i);
       if (!fresh)
-        list[i].Fail(Quoted(name) + " is also stage " + std::to_string(at->second) + " of this level");
+        list[i].Fail(Quoted(name) + " is also stage " + std::to_string(at->second) +
+                     " of this level");
     });
 }
 
 // The picture of a level's place, shown on the level panel and the progress bar's strip.
-void CheckLocationPicture(const std::filesystem::path& dir, const ContentNode& level, ContentProblems& problems) {
+void CheckLocationPicture(const std::filesystem::path& dir, const ContentNode& level,
+                          ContentProblems& problems) {
   problems.Check([&] {
     const std::string sprite = level.String("menuBackground", "");
-    if (!HasArt(dir, sprite)) level.Fail("menuBackground", "no picture " + Quoted(sprite) + " in art/");
+    if (!HasArt(dir, sprite))
+      level.Fail("menuBackground", "no picture " + Quoted(sprite) + " in art/");
   });
 }
 
@@ -323,13 +346,16 @@ void CheckLocationPicture(const std::filesystem::path& dir, const ContentNode& l
 // more than once on the way up; bosses come with the levels instead.
 constexpr int kRoomsPerKind = 3;
 
-void CheckKindsAcrossRooms(const std::filesystem::path& dir, const std::map<std::string, StageInfo>& stages,
-                           const std::map<std::string, EnemyInfo>& enemies, ContentProblems& problems) {
+void CheckKindsAcrossRooms(const std::filesystem::path& dir,
+                           const std::map<std::string, StageInfo>& stages,
+                           const std::map<std::string, EnemyInfo>& enemies,
+                           ContentProblems& problems) {
   std::map<std::string, std::set<std::string>> enemyRooms, weaponRooms;
   for (const auto& [room, info] : stages)
     for (const EnemyMarker& m : info.def.enemies) {
       enemyRooms[m.name].insert(room);
-      if (auto e = enemies.find(m.name); e != enemies.end()) weaponRooms[e->second.weapon].insert(room);
+      if (auto e = enemies.find(m.name); e != enemies.end())
+        weaponRooms[e->second.weapon].insert(room);
     }
   auto rooms = [](size_t n) { return std::to_string(n) + (n == 1 ? " room" : " rooms"); };
   for (const auto& [name, info] : enemies) {
@@ -347,8 +373,8 @@ void CheckKindsAcrossRooms(const std::filesystem::path& dir, const std::map<std:
       const size_t n = weaponRooms[weapon].size();
       if (n < kRoomsPerKind)
         problems.Add(doc.file(), list.path() + "." + weapon,
-                     Quoted(weapon) + " is held in " + rooms(n) + "; every weapon is met in at least " +
-                         std::to_string(kRoomsPerKind));
+                     Quoted(weapon) + " is held in " + rooms(n) +
+                         "; every weapon is met in at least " + std::to_string(kRoomsPerKind));
     }
   });
 }
@@ -359,7 +385,8 @@ void CheckDialogueLanguages(const std::filesystem::path& dir, ContentProblems& p
     ContentDocument doc = ContentDocument::Load(dir / "resources" / "DialogueData.json");
     for (const ContentNode& entry : doc.Root().Array("StagesDialogueData"))
       for (const ContentNode& r : entry.Array("Replicas")) {
-        if (r.String("Text", "").empty()) problems.Add(doc.file(), r.path() + ".Text", "the line has no Chinese text");
+        if (r.String("Text", "").empty())
+          problems.Add(doc.file(), r.path() + ".Text", "the line has no Chinese text");
         if (r.String("English", "").empty())
           problems.Add(doc.file(), r.path() + ".English", "the line has no English text");
       }
@@ -367,8 +394,8 @@ void CheckDialogueLanguages(const std::filesystem::path& dir, ContentProblems& p
 }
 
 // Every boss has exactly one icon on the level progress bar, and every icon its picture.
-void CheckBossIcons(const std::filesystem::path& dir, const std::map<std::string, std::string>& bosses,
-                    ContentProblems& problems) {
+void CheckBossIcons(const std::filesystem::path& dir,
+                    const std::map<std::string, std::string>& bosses, ContentProblems& problems) {
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "level_progress.json");
     const ContentNode root = doc.Root();
@@ -382,10 +409,12 @@ void CheckBossIcons(const std::filesystem::path& dir, const std::map<std::string
         problems.Add(doc.file(), icon.path() + ".boss", "unknown boss template " + Quoted(boss));
       const std::string sprite = icon.String("sprite");
       if (!HasArt(dir, sprite))
-        problems.Add(doc.file(), icon.path() + ".sprite", "no picture " + Quoted(sprite) + " in art/");
+        problems.Add(doc.file(), icon.path() + ".sprite",
+                     "no picture " + Quoted(sprite) + " in art/");
     }
     for (const auto& [boss, where] : bosses)
-      if (!icons.count(boss) && engine::Templates::Has(boss))  // an unknown one is reported where named
+      if (!icons.count(boss) &&
+          engine::Templates::Has(boss))  // an unknown one is reported where named
         problems.Add(doc.file(), root.path() + ".bossIcons",
                      "the boss " + Quoted(boss) + " (" + where + ") has no icon");
   });
@@ -393,8 +422,8 @@ void CheckBossIcons(const std::filesystem::path& dir, const std::map<std::string
 
 // The skins catalogue: what the loader insists on, every picture the panels show, and an
 // unlock order the progress towards the next skin can count along.
-void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelStageCounts, int repeatStageCount,
-                ContentProblems& problems) {
+void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelStageCounts,
+                int repeatStageCount, ContentProblems& problems) {
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "skins.json");
     const ContentNode root = doc.Root();
@@ -411,23 +440,27 @@ void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelS
           problems.Add(doc.file(), n.path() + ".id",
                        "id " + std::to_string(id) + " is also " + Quoted(ids[id]) + "'s");
         ids.emplace(id, name);
-        std::vector<std::pair<std::string, std::string>> art{{"sprite", n.String("sprite", "skin_" + name)},
-                                                              {"lockedSprite", n.String("lockedSprite", "skin_" + name + "_locked")}};
+        std::vector<std::pair<std::string, std::string>> art{
+            {"sprite", n.String("sprite", "skin_" + name)},
+            {"lockedSprite", n.String("lockedSprite", "skin_" + name + "_locked")}};
         if (hero) art.push_back({"icon", n.String("icon", "portrait_" + name)});
         for (const auto& [field, sprite] : art)
           if (!HasArt(dir, sprite))
-            problems.Add(doc.file(), n.path() + "." + field, "no picture " + Quoted(sprite) + " in art/");
+            problems.Add(doc.file(), n.path() + "." + field,
+                         "no picture " + Quoted(sprite) + " in art/");
       }
     }
     bool defaultHero = false, defaultWeapon = false;
     for (const std::string& d : cat.defaultSkins) (isHero[d] ? defaultHero : defaultWeapon) = true;
     if (!defaultHero || !defaultWeapon)
-      problems.Add(doc.file(), root.path() + ".defaultSkins", "the defaults need a hero skin and a weapon skin to wear");
+      problems.Add(doc.file(), root.path() + ".defaultSkins",
+                   "the defaults need a hero skin and a weapon skin to wear");
     // The new-skin panel shows after the stages up to SkinStage2, so every stage number
     // that hands a skin out is one a level reaches: 1 .. SkinStage2, within the level.
     int shortest = repeatStageCount;
     for (int n : levelStageCounts) shortest = shortest > 0 ? std::min(shortest, n) : n;
-    if (cat.SkinStage1 < 1) problems.Add(doc.file(), root.path() + ".skinStage1", "a stage number starts at 1");
+    if (cat.SkinStage1 < 1)
+      problems.Add(doc.file(), root.path() + ".skinStage1", "a stage number starts at 1");
     if (shortest > 0 && cat.SkinStage2 > shortest)
       problems.Add(doc.file(), root.path() + ".skinStage2",
                    "stage " + std::to_string(cat.SkinStage2) + " is past the shortest level's " +
@@ -447,8 +480,9 @@ void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelS
                             ? levelStageCounts[static_cast<size_t>(e.Level - 1)]
                             : repeatStageCount;
       if (count > 0 && e.Stage > count)
-        problems.Add(doc.file(), path + ".stage",
-                     "level " + std::to_string(e.Level) + " has only " + std::to_string(count) + " stages");
+        problems.Add(
+            doc.file(), path + ".stage",
+            "level " + std::to_string(e.Level) + " has only " + std::to_string(count) + " stages");
       // Progress counts from the level's earlier entry to its next: they must climb.
       if (i > 0) {
         const auto& prev = cat.skinsOpenInfo[i - 1];
@@ -458,14 +492,17 @@ void CheckSkins(const std::filesystem::path& dir, const std::vector<int>& levelS
       if (!listed.insert(e.skin).second)
         problems.Add(doc.file(), path + ".skin", Quoted(e.skin) + " is in the unlock order twice");
       if (defaults.count(e.skin))
-        problems.Add(doc.file(), path + ".skin", Quoted(e.skin) + " is a default skin, owned from the start");
+        problems.Add(doc.file(), path + ".skin",
+                     Quoted(e.skin) + " is a default skin, owned from the start");
     }
   });
 }
 
 }  // namespace
 
-float CameraView::HalfHeight() const { return std::tan(fieldOfView * 0.5f * engine::kDeg2Rad) * std::fabs(distance); }
+float CameraView::HalfHeight() const {
+  return std::tan(fieldOfView * 0.5f * engine::kDeg2Rad) * std::fabs(distance);
+}
 
 CameraView CameraView::Game() {
   const engine::Camera camera;
@@ -477,31 +514,41 @@ CameraView CameraView::Game() {
           .ninjaHeight = player.bodyHeight};
 }
 
-std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera) {
+std::vector<std::string> ValidateContent(const std::filesystem::path& dir,
+                                         const CameraView& camera) {
   ContentProblems problems;
   // Rooms name enemies, and enemies name weapons: the catalogues come first.
   problems.Check([&] {
     namespace W = Game::Enemy::Weapon;
-    W::RegisterWeaponTemplates(W::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
+    W::RegisterWeaponTemplates(
+        W::ParseWeaponCatalogue(ContentDocument::Load(dir / "weapons.json").Root()));
   });
   std::vector<std::string> enemyNames;
   problems.Check([&] { enemyNames = RegisterEnemyTemplates(dir / "enemies"); });
   const std::map<std::string, EnemyInfo> enemies = EnemyCatalogue(dir / "enemies");
-  const std::map<std::string, StageInfo> stages = CheckStages(dir / "stages", camera, enemies, problems);
+  const std::map<std::string, StageInfo> stages =
+      CheckStages(dir / "stages", camera, enemies, problems);
   CheckKindsAcrossRooms(dir, stages, enemies, problems);
   // The scenes' own reader asks the template registry for the rooms they name; rooms
   // that failed to load were reported above and are not stood in for.
   for (const auto& [name, info] : stages)
-    if (!engine::Templates::Has(name)) engine::Templates::Register(name, [](engine::SceneObject&) {});
+    if (!engine::Templates::Has(name))
+      engine::Templates::Register(name, [](engine::SceneObject&) {});
   problems.Check([&] { ParseExitArrow(ContentDocument::Load(dir / "exit_arrow.json").Root()); });
   // The files the game reads while it builds a scene, through the game's own readers.
-  problems.Check([&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
-  problems.Check([&] { Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root()); });
+  problems.Check(
+      [&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
+  problems.Check([&] {
+    Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root());
+  });
   {
     const std::string file = (dir / "services.json").string();
     const Services::ConfigResult services = Services::LoadServicesConfig(file);
     if (!services.config)
-      problems.Add(file, "$", services.error.rfind(file + ": ", 0) == 0 ? services.error.substr(file.size() + 2) : services.error);
+      problems.Add(file, "$",
+                   services.error.rfind(file + ": ", 0) == 0
+                       ? services.error.substr(file.size() + 2)
+                       : services.error);
   }
   problems.Check([&] {
     if (LoadColorSchemes(dir / "color_schemes.json").empty())
@@ -513,8 +560,10 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
     const float view = 2 * camera.HalfHeight();
     if (drawn < kNinjaShare * view) {
       char buf[160];
-      std::snprintf(buf, sizeof buf, "the ninja is drawn %.2f high, %.1f %% of the camera's %.2f-unit view (at least %.0f %%)",
-                    drawn, 100 * drawn / view, view, kNinjaShare * 100);
+      std::snprintf(
+          buf, sizeof buf,
+          "the ninja is drawn %.2f high, %.1f %% of the camera's %.2f-unit view (at least %.0f %%)",
+          drawn, 100 * drawn / view, view, kNinjaShare * 100);
       problems.Add((dir / "player.json").string(), "$", buf);
     }
   }
@@ -528,7 +577,10 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
   float previousBossCharge = 0;  // the last level's boss charge, 0 before the first
 
   std::optional<Narrative::DialogueData> dialogue;
-  problems.Check([&] { dialogue = Narrative::ParseDialogueData(ContentDocument::Load(dir / "resources" / "DialogueData.json").Root()); });
+  problems.Check([&] {
+    dialogue = Narrative::ParseDialogueData(
+        ContentDocument::Load(dir / "resources" / "DialogueData.json").Root());
+  });
   CheckTexts(dir, problems);
   problems.Check([&] {
     ContentDocument doc = ContentDocument::Load(dir / "difficulty.json");
@@ -557,7 +609,8 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
       const ContentNode& entry = paths[i];
       problems.Check([&] {
         const std::string path = entry.AsString();
-        if (path.size() < 7 || path.substr(path.size() - 6) != ".scene") entry.Fail("a scene file ends in \".scene\"");
+        if (path.size() < 7 || path.substr(path.size() - 6) != ".scene")
+          entry.Fail("a scene file ends in \".scene\"");
         const std::string name = SceneNameFromPath(path);
         ContentDocument scene = ContentDocument::Load(dir / path);
         if (i == 0) return;  // the start-up scene
@@ -565,7 +618,8 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         ParseLevelScene(root, name);  // every field the game reads, as the game reads it
         if (SceneLoad::IsRepeatScene(name)) {
           const std::vector<ContentNode> sets = root.Array("levelStages");
-          if (sets.size() < 2) root.Fail("levelStages", "the repeat scene needs at least two stage sets");
+          if (sets.size() < 2)
+            root.Fail("levelStages", "the repeat scene needs at least two stage sets");
           std::set<std::string> drawn;
           for (const ContentNode& set : sets) {
             const std::vector<ContentNode> list = set.Array("stages");
@@ -579,12 +633,14 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           // The endless level is where every room is met again.
           for (const auto& [room, info] : stages)
             if (!drawn.count(room))
-              problems.Add(scene.file(), root.path() + ".levelStages", "no stage set draws " + Quoted(room));
+              problems.Add(scene.file(), root.path() + ".levelStages",
+                           "no stage set draws " + Quoted(room));
           for (const ContentNode& set : sets) {
             const int n = static_cast<int>(set.Array("stages").size());
             repeatStageCount = repeatStageCount > 0 ? std::min(repeatStageCount, n) : n;
           }
-          if (root.Array("bosses").size() < 2) root.Fail("bosses", "the repeat scene needs at least two bosses");
+          if (root.Array("bosses").size() < 2)
+            root.Fail("bosses", "the repeat scene needs at least two bosses");
           for (const ContentNode& b : root.Array("bosses")) {
             CheckBossRef(b, problems);
             problems.Check([&] { bosses[b.AsString()] = name; });
@@ -592,10 +648,12 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           return;
         }
         std::optional<Level> level = SceneLoad::ParseLevel(name);
-        if (!level) entry.Fail("a level scene is named \"LVL$comment$N\" or holds \"REP\", not " + Quoted(name));
+        if (!level)
+          entry.Fail("a level scene is named \"LVL$comment$N\" or holds \"REP\", not " +
+                     Quoted(name));
         if (level->NumerLevel != expectedLevel)
-          entry.Fail("level " + std::to_string(level->NumerLevel) + " where level " + std::to_string(expectedLevel) +
-                     " comes next in build order");
+          entry.Fail("level " + std::to_string(level->NumerLevel) + " where level " +
+                     std::to_string(expectedLevel) + " comes next in build order");
         ++expectedLevel;
         const std::vector<ContentNode> list = root.Child("stages").Elements();
         if (list.empty()) root.Fail("stages", "a level needs at least one stage");
@@ -604,13 +662,16 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
         CheckLocationPicture(dir, root, problems);
         levelStageCounts.push_back(static_cast<int>(list.size()));
         if (auto speed = root.Optional("BossAttackSpeed"); speed && speed->AsFloat() > 0) {
-          if (speed->AsFloat() < kMinWarning) problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
+          if (speed->AsFloat() < kMinWarning)
+            problems.Add(scene.file(), speed->path(), WarningTooShort(speed->AsFloat()));
           // Each boss is at least as quick as the one below it: a slower boss higher up the
           // building reads as the climb getting easier.
           if (previousBossCharge > 0 && speed->AsFloat() > previousBossCharge) {
             char buf[160];
-            std::snprintf(buf, sizeof buf, "level %d's boss charges %.2f s, longer than the %.2f s of the level before",
-                          level->NumerLevel, speed->AsFloat(), previousBossCharge);
+            std::snprintf(
+                buf, sizeof buf,
+                "level %d's boss charges %.2f s, longer than the %.2f s of the level before",
+                level->NumerLevel, speed->AsFloat(), previousBossCharge);
             problems.Add(scene.file(), speed->path(), buf);
           }
           previousBossCharge = speed->AsFloat();
@@ -623,8 +684,9 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
             fighters += static_cast<int>(room->second.def.enemies.size());
         if (fighters < previousFighters)
           problems.Add(scene.file(), root.path() + ".stages",
-                       "level " + std::to_string(level->NumerLevel) + "'s fights place " + std::to_string(fighters) +
-                           " enemies, fewer than the " + std::to_string(previousFighters) + " of the level before");
+                       "level " + std::to_string(level->NumerLevel) + "'s fights place " +
+                           std::to_string(fighters) + " enemies, fewer than the " +
+                           std::to_string(previousFighters) + " of the level before");
         previousFighters = fighters;
         if (auto boss = root.Optional("boss")) {
           CheckBossRef(*boss, problems);
@@ -635,9 +697,9 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const
           for (int stage : {0, last})
             if (!dialogue->Find(level->NumerLevel, stage))
               problems.Add(scene.file(), "$.stages[" + std::to_string(stage) + "]",
-                           "level " + std::to_string(level->NumerLevel) + " has no dialogue for its " +
-                               (stage == 0 ? "first" : "last") + " stage (stage " + std::to_string(stage + 1) +
-                               " in DialogueData)");
+                           "level " + std::to_string(level->NumerLevel) +
+                               " has no dialogue for its " + (stage == 0 ? "first" : "last") +
+                               " stage (stage " + std::to_string(stage + 1) + " in DialogueData)");
         }
       });
     }

@@ -20,6 +20,7 @@ struct CameraView {
   static CameraView Game();
 };
 
-std::vector<std::string> ValidateContent(const std::filesystem::path& dir, const CameraView& camera = CameraView::Game());
+std::vector<std::string> ValidateContent(const std::filesystem::path& dir,
+                                         const CameraView& camera = CameraView::Game());
 
 }  // namespace content

@@ -5,6 +5,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
@@ -25,13 +26,16 @@ namespace {
 
 class RunStores final : public IRunStores {
  public:
-  std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(engine::Prefs::Store()); }
+  std::shared_ptr<PlayerProfile> CreatePlayerProfile() override {
+    return std::make_shared<PlayerProfile>(engine::Prefs::Store());
+  }
   int KeysCount() const override {
     GameHandler* gh = GameHandler::Singleton().Get();
     return gh && gh->PlayerProfile ? static_cast<int>(gh->PlayerProfile->KeysCount()) : 0;
   }
   void DestroyChestItems() override {
-    for (auto* item : engine::FindObjectsOfType<Game::Chests::ChestItem>()) engine::Destroy(&item->gameObject());
+    for (auto* item : engine::FindObjectsOfType<Game::Chests::ChestItem>())
+      engine::Destroy(&item->gameObject());
   }
   std::shared_ptr<Skins::ISkinService> CreateSkinService() override {
     Skins::SkinRepository* repo = Skins::SkinRepository::Instance.Get();
@@ -52,8 +56,8 @@ class LevelServices final : public ILevelServices {
  public:
   void Event_LevelFinish(const LevelFinishReport& r) override {
     if (AnalyticsManager* a = AnalyticsManager::Instance.Get())
-      a->Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies, r.health, r.time,
-                           r.loseCountHp, r.pickHp);
+      a->Event_LevelFinish(r.result, r.numLevel, r.numStage, r.location, r.config, r.aliveEnemies,
+                           r.health, r.time, r.loseCountHp, r.pickHp);
   }
   void ShowVideo(std::function<void(bool)> done) override {
     QZ::Sdk::showVideo([done](QZ::AdState state) { done(state == QZ::AdState::SUCC); });
@@ -63,10 +67,12 @@ class LevelServices final : public ILevelServices {
 class StageDialogues final : public IStageDialogues {
  public:
   int StageDialogueCount() const override {
-    return static_cast<int>(Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData.size());
+    return static_cast<int>(
+        Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData.size());
   }
   int FindStageDialogue(int level, int stage) const override {
-    const auto& entries = Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData;
+    const auto& entries =
+        Narrative::DialogueDataController::GetInstance().Data().StagesDialogueData;
     for (size_t i = 0; i < entries.size(); ++i)
       if (entries[i].Level == level && entries[i].Stage == stage) return static_cast<int>(i);
     return -1;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/content.h"
+#include "engine/platform/settings_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -14,11 +14,13 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+
 #include "src/audio/audio_manager.h"
-#include "src/content/level_bindings.h"
 #include "src/audio/audio_manager_setup.h"
-#include "src/content/enemy_template.h"
 #include "src/content/color_schemes.h"
+#include "src/content/enemy_template.h"
+#include "src/content/level_bindings.h"
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/chest_items.h"
@@ -28,32 +30,31 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/stage/difficulty.h"
-#include "src/game/level_context.h"
 #include "src/game/boss_arrival.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
+#include "src/narrative/dialogue_data.h"
+#include "src/narrative/dialogue_scene.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/stage_color_scheme.h"
-#include "engine/ui/canvas.h"
-#include "src/narrative/dialogue_data.h"
-#include "src/narrative/dialogue_scene.h"
 #include "src/services/advertising.h"
 #include "src/services/gdpr.h"
 #include "src/services/service_objects.h"
 #include "src/skins/skin_repository.h"
+#include "src/stage/difficulty.h"
+#include "src/ui/chest_room_builder.h"
+#include "src/ui/hero_preview.h"
 #include "src/ui/language.h"
 #include "src/ui/level_interface.h"
-#include "src/ui/hero_preview.h"
-#include "src/ui/skin_panels.h"
-#include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
 #include "src/ui/menu_ui.h"
+#include "src/ui/skin_panels.h"
 
 namespace content {
 
@@ -61,7 +62,6 @@ using engine::ContentNode;
 using engine::SceneObject;
 
 namespace {
-
 
 // The long-lived stores and services, made once and kept across scenes.
 void EnsureRunObjects() {
@@ -73,25 +73,29 @@ void EnsureRunObjects() {
     if (AudioManager* audio = AudioManager::Instance.Get()) audio->PlayClickButtonSound();
   });
   // Interstitials are allowed or not by where in the game the player is.
-  Advertising::MediationAdsComponent::SetLevelSource([]() -> std::optional<Advertising::LevelPosition> {
-    GameHandler* game = GameHandler::Singleton().Get();
-    BaseLevel* level = game ? game->Level() : nullptr;
-    if (!level) return std::nullopt;
-    return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
-  });
+  Advertising::MediationAdsComponent::SetLevelSource(
+      []() -> std::optional<Advertising::LevelPosition> {
+        GameHandler* game = GameHandler::Singleton().Get();
+        BaseLevel* level = game ? game->Level() : nullptr;
+        if (!level) return std::nullopt;
+        return Advertising::LevelPosition{level->GetNumLevel(), level->CurrStageNumber};
+      });
   if (!Game::Chests::ChestsRepository::Instance) {
     engine::Construction c;
-    engine::CreateObject("ChestsRepository")->AddComponent<Game::Chests::ChestsRepository>(engine::Prefs::Store());
+    engine::CreateObject("ChestsRepository")
+        ->AddComponent<Game::Chests::ChestsRepository>(engine::Prefs::Store());
   }
   if (!Skins::SkinRepository::Instance) {
     engine::Construction c;
-    auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
+    auto* repo = engine::CreateObject("SkinRepository")
+                     ->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
     repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
     Skins::RegisterBladeTemplates(*repo);
   }
   if (!DifficultyRepository::Instance()) {
     engine::Construction c;
-    auto* diff = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
+    auto* diff = engine::CreateObject("DifficultyRepository")
+                     ->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs = LoadShippedDifficultyConfigs();
   }
 }
@@ -139,8 +143,10 @@ std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
 
 void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
-  chestRoomSettings = std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
-  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(Game::UI::LoadShippedLevelProgressSettings());
+  chestRoomSettings =
+      std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  auto progress = std::make_shared<Game::UI::LevelProgressSettings>(
+      Game::UI::LoadShippedLevelProgressSettings());
   for (const auto& def : levels)
     progress->levels.push_back({.LevelMenuBackground = def->menuBackground,
                                 .LevelMenuColor = def->menuColor,
@@ -190,12 +196,14 @@ void ReadRepeatLevel(const ContentNode& root, LevelSceneDef& d) {
     p.fogColor = n.Colour("fogColor", p.fogColor);
     d.levelStages.push_back(std::move(p));
   }
-  if (d.levelStages.size() < 2) root.Fail("levelStages", "the repeat level needs at least two stage sets");
+  if (d.levelStages.size() < 2)
+    root.Fail("levelStages", "the repeat level needs at least two stage sets");
   const std::vector<ContentNode> bosses = root.Child("bosses").Elements();
   for (const ContentNode& b : bosses) d.bosses.push_back(b.AsString());
   if (d.bosses.size() < 2) root.Fail("bosses", "the repeat level needs at least two bosses");
   for (size_t i = 0; i < bosses.size(); ++i)
-    if (!engine::Templates::Has(d.bosses[i])) bosses[i].Fail("unknown boss template \"" + d.bosses[i] + "\"");
+    if (!engine::Templates::Has(d.bosses[i]))
+      bosses[i].Fail("unknown boss template \"" + d.bosses[i] + "\"");
   d.stages = d.levelStages[0].stages;
 }
 }  // namespace
@@ -208,10 +216,12 @@ LevelSceneDef ParseLevelScene(const ContentNode& root, std::string sceneName) {
   else
     d.stages = ReadStages(root);
   d.boss = root.String("boss", "");
-  if (!d.boss.empty() && !engine::Templates::Has(d.boss)) root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
+  if (!d.boss.empty() && !engine::Templates::Has(d.boss))
+    root.Fail("boss", "unknown boss template \"" + d.boss + "\"");
   // The repeat scene's stage sets carry their own schemes; the first one opens it.
   const bool repeat = SceneLoad::IsRepeatScene(d.name);
-  d.colorScheme = repeat ? root.String("colorScheme", d.levelStages[0].colorScheme) : root.String("colorScheme");
+  d.colorScheme = repeat ? root.String("colorScheme", d.levelStages[0].colorScheme)
+                         : root.String("colorScheme");
   if (!StageColorSchemes::Find(d.colorScheme))
     root.Fail("colorScheme", "unknown colour scheme \"" + d.colorScheme + "\"");
   d.menuBackground = root.String("menuBackground", "");
@@ -267,8 +277,9 @@ void BuildLevelScene(const LevelSceneDef& def) {
   {
     engine::Construction c;
     gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
-    level = def.levelStages.empty() ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
-                                    : BuildRepeatLevel(def);
+    level = def.levelStages.empty()
+                ? engine::CreateObject("LevelControll")->AddComponent<LevelControll>()
+                : BuildRepeatLevel(def);
     for (const std::string& s : def.stages) level->stages.push_back({s});
     level->bossTemplate = {def.boss};
     level->StageColorScheme = def.colorScheme;
@@ -285,7 +296,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
     auto* follow = engine::CreateObject("CameraControll")->AddComponent<CameraControll>();
     follow->GameCamera = camera;
 
-    auto* chests = engine::CreateObject("StageChestController")->AddComponent<Game::Chests::StageChestController>();
+    auto* chests = engine::CreateObject("StageChestController")
+                       ->AddComponent<Game::Chests::StageChestController>();
     chests->KeyChestItemTemplate = {"KeyChestItem"};
     chests->HeartChestItemTemplate = {"HeartChestItem"};
     chests->HeartsSettings = def.hearts;
@@ -300,7 +312,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
   BuildLevelPresentation(def, *player);
   {
     engine::Construction k;
-    auto* registry = engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
+    auto* registry =
+        engine::CreateObject("EnemyControll")->AddComponent<Game::Enemy::EnemyControll>();
     registry->target = player;
   }
   BuildWarningArrows(player);
@@ -323,7 +336,8 @@ void LoadGameContent(engine::World& world) {
   // Read now so that a fault in it stops the game at start-up, naming the file and field.
   Narrative::DialogueDataController::GetInstance();
   RegisterStageTemplates();
-  engine::ContentDocument build = engine::ContentDocument::Load(engine::Content::File("build.json"));
+  engine::ContentDocument build =
+      engine::ContentDocument::Load(engine::Content::File("build.json"));
   struct Entry {
     std::string name;
     std::shared_ptr<LevelSceneDef> level;  // null: the start-up scene
@@ -333,7 +347,8 @@ void LoadGameContent(engine::World& world) {
   if (paths.empty()) build.Root().Fail("scenes", "the build list is empty");
   for (size_t i = 0; i < paths.size(); ++i) {
     std::string path = paths[i].AsString();
-    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene") paths[i].Fail("a scene file ends in \".scene\"");
+    if (path.size() < 7 || path.substr(path.size() - 6) != ".scene")
+      paths[i].Fail("a scene file ends in \".scene\"");
     std::string name = SceneNameFromPath(path);
     if (i == 0) {
       entries.push_back({name, nullptr});
@@ -348,8 +363,10 @@ void LoadGameContent(engine::World& world) {
   // The level looks by level number: entry k is level k + 1's.
   std::vector<std::pair<int, std::shared_ptr<LevelSceneDef>>> numbered;
   for (const Entry& e : entries)
-    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt) numbered.emplace_back(parsed->NumerLevel, e.level);
-  std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (auto parsed = e.level ? SceneLoad::ParseLevel(e.name) : std::nullopt)
+      numbered.emplace_back(parsed->NumerLevel, e.level);
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::shared_ptr<LevelSceneDef>> levels;
   for (auto& [number, def] : numbered) levels.push_back(def);
   LoadChestRoomAndProgressBar(levels);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+
 #include "src/economy/hearts.h"
 
 namespace engine {

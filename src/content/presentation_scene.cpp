@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
+
 #include "src/content/color_schemes.h"
 #include "src/content/level_scene.h"
 #include "src/player/player.h"
@@ -72,7 +73,8 @@ std::optional<ExitArrowDef> loadedArrow;
 }  // namespace
 
 ExitArrowDef LoadShippedExitArrow() {
-  return ParseExitArrow(engine::ContentDocument::Load(engine::Content::File("exit_arrow.json")).Root());
+  return ParseExitArrow(
+      engine::ContentDocument::Load(engine::Content::File("exit_arrow.json")).Root());
 }
 
 void LoadExitArrow() { loadedArrow = LoadShippedExitArrow(); }

@@ -1,7 +1,8 @@
 #pragma once
 // Stage templates from content/stages/*.json: a room of level geometry (floor, ceiling,
 // walls and platforms on "Map"), the two elevators, the boss's place, wooden chests,
-// window glass, doors and the enemies with their patrol and flight points. Each file registers one template under its "name".
+// window glass, doors and the enemies with their patrol and flight points. Each file registers one
+// template under its "name".
 
 #include <filesystem>
 #include <optional>
@@ -17,7 +18,7 @@ class ContentNode;
 namespace content {
 
 struct BlockDef {
-  engine::Vec2 at{0};    // centre
+  engine::Vec2 at{0};  // centre
   engine::Vec2 size{1};
 };
 
@@ -30,7 +31,7 @@ struct EnemyMarker {
 };
 
 struct StageDef {
-  std::string name;          // "Location N" or "Location_p_N"
+  std::string name;           // "Location N" or "Location_p_N"
   engine::Vec2 size{24, 12};  // inner width (centred on x = 0) and height (floor at y = 0)
   float depth = 6;
   // The camera's height range (the stage's hegihtStage): the camera never shows below the
@@ -44,7 +45,9 @@ struct StageDef {
   engine::Vec2 boss{6, 0};
   // Where the boss meets the ninja before riding off: short of the end elevator by default.
   std::optional<engine::Vec2> narrativeBoss;
-  engine::Vec2 NarrativePlace() const { return narrativeBoss.value_or(end - engine::Vec2(3.2f, 0)); }
+  engine::Vec2 NarrativePlace() const {
+    return narrativeBoss.value_or(end - engine::Vec2(3.2f, 0));
+  }
   std::vector<engine::Vec2> chests;
   std::vector<BlockDef> glass;
   std::vector<BlockDef> doors;

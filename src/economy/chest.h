@@ -7,6 +7,7 @@
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+
 #include "src/economy/chest_items.h"
 #include "src/stage/stage.h"
 

@@ -15,7 +15,8 @@ std::string ToJson(const WoodChestsLevelsData& data) {
     Json chests = Json::array();
     for (const WoodChestData& c : level.ChestsData)
       chests.push_back(Json{{"Name", c.Name}, {"IsOpened", c.IsOpened}, {"WithKey", c.WithKey}});
-    levels.push_back(Json{{"LevelNum", level.LevelNum}, {"StageNum", level.StageNum}, {"ChestsData", chests}});
+    levels.push_back(
+        Json{{"LevelNum", level.LevelNum}, {"StageNum", level.StageNum}, {"ChestsData", chests}});
   }
   Json root;
   root["ChestsLevelsData"] = levels;
@@ -42,7 +43,8 @@ WoodChestsLevelsData FromJson(std::string_view text, bool* damaged) {
       if (!chests.is_array()) throw st::BadValue("ChestsData is not a list");
       for (const st::Json& c : chests) {
         try {
-          l.ChestsData.push_back({st::String(st::Field(c, "Name")), st::Bool(st::Field(c, "IsOpened")),
+          l.ChestsData.push_back({st::String(st::Field(c, "Name")),
+                                  st::Bool(st::Field(c, "IsOpened")),
                                   st::Bool(st::Field(c, "WithKey"))});
         } catch (const std::exception&) {
           ++skipped;
@@ -54,8 +56,8 @@ WoodChestsLevelsData FromJson(std::string_view text, bool* damaged) {
     }
   }
   if (skipped > 0)
-    engine::Log::Warn(std::string("settings \"") + ChestsRepository::WoodChestsDataKey + "\": skipped " +
-                      std::to_string(skipped) + " unreadable chest record(s)");
+    engine::Log::Warn(std::string("settings \"") + ChestsRepository::WoodChestsDataKey +
+                      "\": skipped " + std::to_string(skipped) + " unreadable chest record(s)");
   if (damaged) *damaged = skipped > 0;
   return out;
 }

@@ -50,7 +50,8 @@ class ChestsRepository : public engine::Component {
   static constexpr const char* WoodChestsDataKey = "chestsdata";
 
   void AddOrUpdateChestData(int levelNum, int stageNum, const WoodChestData& data);
-  std::optional<WoodChestData> GetChestData(int levelNum, int stageNum, std::string_view woodChestName) const;
+  std::optional<WoodChestData> GetChestData(int levelNum, int stageNum,
+                                            std::string_view woodChestName) const;
   WoodChestsLevelsData LoadChestsData() const;
   void SaveChestsData() const;
 

@@ -7,6 +7,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/player/player.h"
 
 void Pickup::OnCreate() {

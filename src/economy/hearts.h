@@ -14,7 +14,7 @@ class ParticleSystem;
 }  // namespace engine
 
 struct HeartsOnStageParams {
-  int32_t Stage = 0;        // the level controller's current stage number
+  int32_t Stage = 0;         // the level controller's current stage number
   int32_t HeartsAmount = 0;  // most hearts chests may drop on that stage
   float Chance = 0;          // probability of a drop, 0..1
 };

@@ -5,7 +5,6 @@
 
 #include "engine/platform/settings_store.h"
 
-
 int32_t PlayerProfile::KeysCount() const {
   int32_t v = store_.GetInt(KeysCountKey, 0);
   return (v < 0 || v > MaxKeys) ? 0 : v;
@@ -20,9 +19,7 @@ void PlayerProfile::KeysCount(int32_t value) {
   if (!OnKeysCountChanged.Empty()) OnKeysCountChanged(value, prev);
 }
 
-int32_t PlayerProfile::SoftCoins() const {
-  return std::max(0, store_.GetInt(SoftCoinsKey, 0));
-}
+int32_t PlayerProfile::SoftCoins() const { return std::max(0, store_.GetInt(SoftCoinsKey, 0)); }
 
 void PlayerProfile::SoftCoins(int32_t value) {
   int32_t prev = SoftCoins();

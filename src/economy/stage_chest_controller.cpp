@@ -3,21 +3,24 @@
 #include "engine/core/random.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
+
 #include "src/economy/chest_items.h"
 #include "src/economy/key.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/wood_chest.h"
+#include "src/player/player.h"
 #include "src/stage/event_game.h"
 #include "src/stage/stage.h"
 #include "src/stage/stage_context.h"
-#include "src/player/player.h"
 
 namespace Game::Chests {
 
 using engine::Prefs;
 using engine::Ref;
 
-int StageChestController::DroppedHeartsAmount() const { return Prefs::GetInt(DroppedHeartsAmountKey, 0); }
+int StageChestController::DroppedHeartsAmount() const {
+  return Prefs::GetInt(DroppedHeartsAmountKey, 0);
+}
 
 void StageChestController::DroppedHeartsAmount(int value) {
   Prefs::SetInt(DroppedHeartsAmountKey, value);
@@ -26,9 +29,10 @@ void StageChestController::DroppedHeartsAmount(int value) {
 
 void StageChestController::OnCreate() {
   Instance = this;
-  stageInited_ = EventManager::OnStageInited.Add([self = Ref<StageChestController>(this)](Stage* stage) {
-    if (StageChestController* c = self.Get()) c->OnStageInited(stage);
-  });
+  stageInited_ =
+      EventManager::OnStageInited.Add([self = Ref<StageChestController>(this)](Stage* stage) {
+        if (StageChestController* c = self.Get()) c->OnStageInited(stage);
+      });
   SubscribeLevel();
 }
 
@@ -46,7 +50,8 @@ void StageChestController::SubscribeLevel() {
 
 void StageChestController::OnDestroy() {
   EventManager::OnStageInited.Remove(stageInited_);
-  if (auto* level = dynamic_cast<LevelView*>(levelSubscribed_.Get())) level->LevelComplete.Remove(levelComplete_);
+  if (auto* level = dynamic_cast<LevelView*>(levelSubscribed_.Get()))
+    level->LevelComplete.Remove(levelComplete_);
   if (Instance.Get() == this) Instance = {};
 }
 
@@ -72,9 +77,11 @@ engine::Routine StageChestController::PlaceKey(Ref<Stage> stageRef) {
   // found.
   std::vector<Chest*> empty;
   for (const auto& c : stage->Chests)
-    if (auto* chest = dynamic_cast<Chest*>(c.Get()); chest && !chest->HasItem() && !chest->IsOpened) empty.push_back(chest);
+    if (auto* chest = dynamic_cast<Chest*>(c.Get()); chest && !chest->HasItem() && !chest->IsOpened)
+      empty.push_back(chest);
   if (empty.empty()) co_return;
-  Chest* chosen = empty[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(empty.size())))];
+  Chest* chosen =
+      empty[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(empty.size())))];
   chosen->Put(KeyChestItemTemplate);
 }
 
@@ -85,10 +92,12 @@ void StageChestController::OnBreak(Game::IBreakable* breakable) {
   ::Player* player = context.ThePlayer();
   LevelView* level = context.Level();
 
-  if (!chest->HasItem() && player && level && DroppedHeartsAmount() < HeartsSettings.HeartsAmountOnLevel &&
+  if (!chest->HasItem() && player && level &&
+      DroppedHeartsAmount() < HeartsSettings.HeartsAmountOnLevel &&
       player->Health() < player->MaxHealth) {
     const HeartsOnStageParams* params = HeartsSettings.ForStage(level->CurrStageNumber);
-    if (params && droppedHeartsAmountOnStage_ < params->HeartsAmount && engine::Random::Value() <= params->Chance)
+    if (params && droppedHeartsAmountOnStage_ < params->HeartsAmount &&
+        engine::Random::Value() <= params->Chance)
       chest->Put(HeartChestItemTemplate);
   }
 

@@ -1,6 +1,7 @@
 #include "src/economy/wood_chest.h"
 
 #include "engine/scene/scene_object.h"
+
 #include "src/economy/chests_repository.h"
 #include "src/stage/stage_context.h"
 
@@ -19,8 +20,9 @@ ChestItem* WoodChest::Open() {
   if (ChestsRepository* repo = ChestsRepository::Instance.Get()) {
     LevelView* level = StageContext::Of().Level();
     if (level)
-      repo->AddOrUpdateChestData(level->GetNumLevel(), level->CurrStageNumber,
-                                 {gameObject().name(), true, dynamic_cast<KeyChestItem*>(result) != nullptr});
+      repo->AddOrUpdateChestData(
+          level->GetNumLevel(), level->CurrStageNumber,
+          {gameObject().name(), true, dynamic_cast<KeyChestItem*>(result) != nullptr});
   }
   return result;
 }

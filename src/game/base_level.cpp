@@ -8,16 +8,17 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
-#include "src/stage/difficulty.h"
+
+#include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
-#include "src/enemies/enemy/enemy_displays.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/presentation/mirror_flip_camera.h"
 #include "src/presentation/stage_color_scheme.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 
 using namespace engine;
 
@@ -26,7 +27,8 @@ std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> out;
   if (s.empty()) return out;
   size_t from = 0;
-  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
+  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1)
+    out.push_back(s.substr(from, at - from));
   out.push_back(s.substr(from));
   return out;
 }
@@ -103,8 +105,10 @@ void BaseLevel::LoadStage(int num) {
   StageColorSchemes::ApplyTo(*stage, StageColorScheme);
 
   int entry = ChooseStageDialogue();
-  if (entry >= 0) h.dialogues->StartBossArrival(*this, entry);
-  else StartRoutine(StartAttackProcess());
+  if (entry >= 0)
+    h.dialogues->StartBossArrival(*this, entry);
+  else
+    StartRoutine(StartAttackProcess());
 
   if (num == static_cast<int>(all.size()) - 1) {
     Vec3 at = stage->BossPlace ? stage->BossPlace->transform().position() : Vec3(0);
@@ -136,7 +140,8 @@ Routine BaseLevel::StartAttackProcess() {
   StageContext::Of().enemies->StartAttackAll();
 }
 
-Ref<SceneObject> BaseLevel::SpawnBoss(const Template& boss, const Vec3& pos, std::optional<Quat> rot) {
+Ref<SceneObject> BaseLevel::SpawnBoss(const Template& boss, const Vec3& pos,
+                                      std::optional<Quat> rot) {
   SceneObject* copy = boss.Instantiate();
   if (!copy) {
     Log::Error("level ", GetNumLevel(), ": boss template '", boss.name, "' cannot be placed");
@@ -212,7 +217,9 @@ void BaseLevel::UpdatePrevLevelBosses() {
   Prefs::Save();
 }
 
-std::vector<std::string> BaseLevel::GetPrevLevelBosses() { return Split(Prefs::GetString(PrevLevelBossesKey)); }
+std::vector<std::string> BaseLevel::GetPrevLevelBosses() {
+  return Split(Prefs::GetString(PrevLevelBossesKey));
+}
 
 std::vector<StageIconParams> BaseLevel::GetStageIconParams() const {
   int n = static_cast<int>(GetStages().size());

@@ -15,6 +15,7 @@
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
+
 #include "src/game/level_context.h"
 #include "src/stage/stage_context.h"
 
@@ -81,7 +82,6 @@ class BaseLevel : public engine::Component, public LevelView {
   // of dialogue sets reuse the sets of the first levels in turn.
   int ChooseStageDialogue() const;
   bool BossArrivalTakesOver() const override;
-
 
   // The level's ninja, or the game handler's.
   ::Player* ThePlayer() const;

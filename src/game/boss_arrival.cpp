@@ -3,6 +3,8 @@
 // elevator comes back and carries the ninja up, which ends the stage without a fight; on
 // later stages the talking boss dissolves and the fight begins.
 
+#include "src/game/boss_arrival.h"
+
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -12,22 +14,19 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
-#include "src/game/boss_arrival.h"
-
+#include "src/enemies/enemy/arriving_boss.h"
 #include "src/game/base_level.h"
 #include "src/game/level_context.h"
-#include "src/enemies/enemy/arriving_boss.h"
-#include "src/stage/stage.h"
-#include "src/stage/stage_context.h"
-#include "src/player/drag_to_aim.h"
-#include "src/player/player.h"
-#include "src/player/player_state_controller.h"
-#include "src/presentation/camera_controll.h"
-
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_ui.h"
+#include "src/player/drag_to_aim.h"
+#include "src/player/player.h"
 #include "src/player/player_context.h"
+#include "src/player/player_state_controller.h"
+#include "src/presentation/camera_controll.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -83,7 +82,7 @@ Routine BossArrival::BossFade(float time, Ref<SceneObject> boss) {
   if (SceneObject* b = boss.Get())
     if (auto* arriving = b->GetComponent<Game::Enemy::IArrivingBoss>())
       for (Material* m : arriving->GetMaterials())
-      if (m && m->HasProperty(Fade())) faded.push_back(m);
+        if (m && m->HasProperty(Fade())) faded.push_back(m);
   for (float t = time; t > 0; t -= Time::deltaTime()) {
     // The materials belong to the boss's renderers: touch them only while it lives.
     if (!boss) co_return;
@@ -94,7 +93,8 @@ Routine BossArrival::BossFade(float time, Ref<SceneObject> boss) {
   if (!b) co_return;
   if (SceneObject* effect = FindDescendant(*b, "FadeEffect")) {
     // The dissolve's particles outlive the boss: they stay with the stage.
-    if (Stage* stage = level_ ? level_->CurrentStage.Get() : nullptr) effect->SetParent(&stage->gameObject());
+    if (Stage* stage = level_ ? level_->CurrentStage.Get() : nullptr)
+      effect->SetParent(&stage->gameObject());
     if (auto* ps = effect->GetComponent<ParticleSystem>()) ps->Play();
   }
 }
@@ -306,4 +306,3 @@ Routine BossArrival::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> d
   Time::SetTimeScale(1);
   Time::SetFixedDeltaTime(0.02f);
 }
-

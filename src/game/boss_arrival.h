@@ -24,7 +24,7 @@ class Dialogue;
 class BossArrival : public engine::Component {
  public:
   // Scene data.
-  float bossFadeTime = 1;  // seconds the talking boss takes to dissolve
+  float bossFadeTime = 1;                  // seconds the talking boss takes to dissolve
   engine::Ref<engine::ui::Canvas> canvas;  // the bubbles' canvas
   engine::Template playerReplicaUiTemplate;
   engine::Template bossReplicaUiTemplate;

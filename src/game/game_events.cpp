@@ -2,10 +2,11 @@
 
 #include "engine/core/time.h"
 #include "engine/platform/runtime.h"
-#include "src/game/base_level.h"
+
 #include "src/enemies/enemy/enemy_displays.h"
-#include "src/game/level_context.h"
+#include "src/game/base_level.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 
@@ -26,7 +27,8 @@ void NormalTime() {
 
 void RefreshIconsAndHideBossBar() {
   LevelContext& h = LevelContext::Of();
-  if (BaseLevel* level = CurrentLevel()) h.levelInfo->SetParamsLevelIcon(level->GetStageIconParams());
+  if (BaseLevel* level = CurrentLevel())
+    h.levelInfo->SetParamsLevelIcon(level->GetStageIconParams());
   if (Game::UI::BossUI* bar = Game::UI::BossUI::Instance()) bar->SetActive(false);
 }
 

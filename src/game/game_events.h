@@ -5,6 +5,7 @@
 
 #include "engine/core/signal.h"
 #include "engine/core/stopwatch.h"
+
 #include "src/stage/event_game.h"
 #include "src/stage/pause.h"
 

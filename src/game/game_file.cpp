@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/data_dir.h"
+
 #include "src/game/base_level.h"
 
 using namespace engine;
@@ -20,7 +21,8 @@ void PutU32(std::string& out, uint32_t v) {
 
 uint32_t GetU32(std::string_view in, size_t at) {
   uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  for (int i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
   return v;
 }
 }  // namespace

@@ -9,14 +9,15 @@
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/game/base_level.h"
-#include "src/stage/difficulty.h"
-#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
+#include "src/game/level_context.h"
 #include "src/game/scene_load.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 
 using namespace engine;
 
@@ -34,7 +35,8 @@ void GameHandler::GameEventHandler::Update() {
 }
 
 void GameHandler::GameEventHandler::RemoveEvent(EventGame* e) {
-  auto it = std::find_if(eventGames.begin(), eventGames.end(), [e](const auto& p) { return p.get() == e; });
+  auto it = std::find_if(eventGames.begin(), eventGames.end(),
+                         [e](const auto& p) { return p.get() == e; });
   if (it != eventGames.end()) eventGames.erase(it);
 }
 
@@ -119,8 +121,9 @@ int GameHandler::ParseLocation(const std::string& templateName) {
     for (size_t at; (at = s.find(what)) != std::string::npos;) s.erase(at, what.size());
     return s;
   };
-  std::string rest = templateName.find("Location ") != std::string::npos ? removeAll(templateName, "Location ")
-                                                                          : removeAll(templateName, "Location_p_");
+  std::string rest = templateName.find("Location ") != std::string::npos
+                         ? removeAll(templateName, "Location ")
+                         : removeAll(templateName, "Location_p_");
   auto parsed = ParseInteger(rest);
   return parsed ? *parsed : -1;
 }
@@ -140,14 +143,16 @@ void GameHandler::SendStageResult(const std::string& result) {
   if (Stage* played = level->CurrentStage.Get()) {
     name = played->gameObject().name();
     constexpr std::string_view kClone = "(Clone)";
-    if (name.size() >= kClone.size() && name.compare(name.size() - kClone.size(), kClone.size(), kClone) == 0)
+    if (name.size() >= kClone.size() &&
+        name.compare(name.size() - kClone.size(), kClone.size(), kClone) == 0)
       name.resize(name.size() - kClone.size());
   } else if (r.numStage >= 1 && r.numStage <= static_cast<int>(stages.size())) {
     name = stages[static_cast<size_t>(r.numStage - 1)].name;
   }
   if (!name.empty()) {
     r.location = ParseLocation(name);
-    if (r.location < 0) Log::Error("stage template '", name, "' is not named \"Location N\" or \"Location_p_N\"");
+    if (r.location < 0)
+      Log::Error("stage template '", name, "' is not named \"Location N\" or \"Location_p_N\"");
   }
   DifficultyRepository* d = DifficultyRepository::Instance().Get();
   r.config = (d ? d->CurrentDifficultyConfig() : 0) + 1;
@@ -176,7 +181,8 @@ void GameHandler::OnFailedLevelBlackout(FailedLevel* failed) {
   // The listeners keep the failure event of this death. The panel's controls may keep
   // the listeners of earlier deaths too (after a continue); those stay silent, so one
   // press answers one death: one report, one step down in difficulty.
-  std::shared_ptr<FailedLevel> keep = std::static_pointer_cast<FailedLevel>(failed->shared_from_this());
+  std::shared_ptr<FailedLevel> keep =
+      std::static_pointer_cast<FailedLevel>(failed->shared_from_this());
   Ref<GameHandler> self(this);
   h.skipPanel->AddClosePanelListener([self, keep] {
     GameHandler* gh = self.Get();

@@ -13,6 +13,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+
 #include "src/game/base_level.h"
 #include "src/player/player_context.h"
 #include "src/stage/event_game.h"

@@ -155,7 +155,10 @@ class IRunStores {
   virtual void DestroyChestItems() {}
   virtual std::shared_ptr<Skins::ISkinService> CreateSkinService() { return nullptr; }
   virtual int SkinStage2() const { return 0; }
-  virtual bool HasSkinForOpen(int level, int stage) const { (void)level, (void)stage; return false; }
+  virtual bool HasSkinForOpen(int level, int stage) const {
+    (void)level, (void)stage;
+    return false;
+  }
 };
 
 // The dialogue data of the boss arrivals.
@@ -164,7 +167,10 @@ class IStageDialogues {
   virtual ~IStageDialogues() = default;
   virtual int StageDialogueCount() const { return 0; }
   // Index of the first stage-dialogue entry for (level, stage), or -1.
-  virtual int FindStageDialogue(int level, int stage) const { (void)level, (void)stage; return -1; }
+  virtual int FindStageDialogue(int level, int stage) const {
+    (void)level, (void)stage;
+    return -1;
+  }
   // Runs the boss arrival of entry `entry` on the level.
   virtual void StartBossArrival(BaseLevel& level, int entry) { (void)level, (void)entry; }
 };

@@ -1,10 +1,10 @@
 #include "src/game/level_controll.h"
 
-#include "src/game/level_context.h"
 #include "src/game/game_file.h"
+#include "src/game/level_context.h"
 #include "src/game/scene_load.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/stage/stage.h"
 
 int LevelControll::GetNumLevel() const {
   std::optional<Level> current = SceneLoad::GetCurrentLevel();
@@ -33,6 +33,7 @@ void LevelControll::StartGame() {
 }
 
 void LevelControll::CallLoadStage() {
-  if (Stage* s = CurrentStage.Get()) s->StageComplete.Add(static_cast<BaseLevel*>(this), &BaseLevel::StageFinish);
+  if (Stage* s = CurrentStage.Get())
+    s->StageComplete.Add(static_cast<BaseLevel*>(this), &BaseLevel::StageFinish);
   if (::Player* p = ThePlayer()) p->Respawn();
 }

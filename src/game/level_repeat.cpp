@@ -5,10 +5,10 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/render_settings.h"
 
-#include "src/game/level_context.h"
 #include "src/game/game_file.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
+#include "src/stage/stage.h"
 
 using namespace engine;
 

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
+
 #include "src/game/base_level.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
@@ -182,5 +183,6 @@ void ChangeDifficulty::Start() {
 void ChangeDifficulty::Change() {
   std::optional<int> n = ParseInteger(difficultyInputField);
   if (!n) return;
-  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) d->SetCurrentDifficultyConfig(*n - 1);
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get())
+    d->SetCurrentDifficultyConfig(*n - 1);
 }

@@ -38,7 +38,9 @@ class SceneLoad {
   static std::optional<Level> ParseLevel(std::string_view sceneName);
   // A numbered level with this number, or none.
   static std::optional<Level> FindLevel(int number);
-  static bool IsRepeatScene(std::string_view sceneName) { return sceneName.find("REP") != std::string_view::npos; }
+  static bool IsRepeatScene(std::string_view sceneName) {
+    return sceneName.find("REP") != std::string_view::npos;
+  }
 };
 
 // The start-up scene's object: sends the player to the saved level's scene.

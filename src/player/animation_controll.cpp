@@ -226,5 +226,6 @@ void Orientation::UpdateTarget(const engine::Vec3& target) {
   // Set only on a turn: every change of a transform makes the next physics query sync the
   // world again, and enemies turn every frame.
   const engine::Quat facing = Euler(0, yaw, 0);
-  if (std::fabs(glm::dot(e->transform().rotation(), facing)) < 1 - 1e-6f) e->transform().SetRotation(facing);
+  if (std::fabs(glm::dot(e->transform().rotation(), facing)) < 1 - 1e-6f)
+    e->transform().SetRotation(facing);
 }

@@ -5,11 +5,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/scene_object.h"
 
+#include "src/player/player.h"
+#include "src/player/player_context.h"
 #include "src/stage/breakable.h"
 #include "src/stage/stage.h"
 #include "src/stage/stage_context.h"
-#include "src/player/player.h"
-#include "src/player/player_context.h"
 
 using engine::Layers;
 using engine::Physics;
@@ -79,14 +79,15 @@ bool AttackEnemy::AttackEnemies(const Vec3& top, const Vec3& bottom, float r, co
   if (!Physics::CheckCapsule(top, bottom, r, Layers::Bit(engine::kLayerEnemy))) return true;
   const Vec3 pos = player->transform().position();
   engine::Component* enemy =
-      Nearest(StageContext::Of().enemies->Enemies(), pos, [](engine::Component& c) { return AsEnemyTarget(&c) != nullptr; });
+      Nearest(StageContext::Of().enemies->Enemies(), pos,
+              [](engine::Component& c) { return AsEnemyTarget(&c) != nullptr; });
   IEnemyTarget* target = AsEnemyTarget(enemy);
   if (!target) return true;
   if (Shielded(from, target->ColliderBounds().center)) return false;
   Hit(false);
   const Vec3 enemyPos = enemy->transform().position();
-  target->AddRagdollForce(
-      engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) * kHitImpulse);
+  target->AddRagdollForce(engine::Normalized(enemyPos + Vec3(0, kHitAimHeight, 0) - pos) *
+                          kHitImpulse);
   target->TakeDamage(1);
   return true;
 }

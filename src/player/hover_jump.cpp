@@ -72,8 +72,8 @@ void HoverJump::ShowWhatTheSurfaceTakes(Player& player, const Vec3& v, std::opti
     line->HideCut();
     return;
   }
-  std::vector<Vec3> path = Trajectory::CreateTrajectory(kPathPoints, kPathTimeStep, glm::length(asked),
-                                                        engine::Normalized(asked));
+  std::vector<Vec3> path = Trajectory::CreateTrajectory(
+      kPathPoints, kPathTimeStep, glm::length(asked), engine::Normalized(asked));
   const Vec3 origin = player.transform().position() + Vec3(0, -kPathDrop, 0);
   for (Vec3& p : path) p += origin;
   line->ShowCut(path, *contact, normal);
@@ -100,7 +100,9 @@ engine::Component* HoverJump::GetEnemyInTrajectory() const {
   return obj ? EnemyOf(*obj) : nullptr;
 }
 
-bool HoverJump::CheckDisable(const engine::PointerFrame& pointer) const { return active && !pointer.held; }
+bool HoverJump::CheckDisable(const engine::PointerFrame& pointer) const {
+  return active && !pointer.held;
+}
 
 void HoverJump::Disable() {
   active = false;

@@ -57,8 +57,8 @@ class HoverJump {
  private:
   // Draws, beside the preview, the part of the aim `v` that the touched surface drops, or
   // hides it when nothing is dropped.
-  void ShowWhatTheSurfaceTakes(Player& player, const engine::Vec3& v, std::optional<engine::Vec3> contact,
-                               const engine::Vec3& normal);
+  void ShowWhatTheSurfaceTakes(Player& player, const engine::Vec3& v,
+                               std::optional<engine::Vec3> contact, const engine::Vec3& normal);
 
   bool active = false;
   engine::Vec3 force{0};

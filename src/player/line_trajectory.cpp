@@ -103,7 +103,8 @@ void LineTrajectory::PlaceDots(const std::vector<Vec3>& drawn, size_t count) {
   }
 }
 
-void LineTrajectory::ShowCut(const std::vector<Vec3>& askedPath, const Vec3& surfacePoint, const Vec3& normal) {
+void LineTrajectory::ShowCut(const std::vector<Vec3>& askedPath, const Vec3& surfacePoint,
+                             const Vec3& normal) {
   if (askedPath.empty()) return;
   // The asked path up to where it passes the surface's plane.
   std::vector<Vec3> drawn{askedPath.front()};
@@ -137,7 +138,8 @@ void LineTrajectory::ShowCut(const std::vector<Vec3>& askedPath, const Vec3& sur
     const float along = kCutBarLength * screen, across = kLineWidth * 2.0f * screen;
     // Lying along the surface: level on a floor or ceiling, upright on a wall.
     const bool level = std::abs(normal.y) >= std::abs(normal.x);
-    bar->transform().SetLocalScale(level ? Vec3(along, across, across) : Vec3(across, along, across));
+    bar->transform().SetLocalScale(level ? Vec3(along, across, across)
+                                         : Vec3(across, along, across));
     bar->SetActive(true);
   }
 }

@@ -9,8 +9,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
-#include "src/stage/pause.h"
-#include "src/stage/stage_context.h"
 #include "src/player/animation_controll.h"
 #include "src/player/animation_material.h"
 #include "src/player/contact_physics.h"
@@ -25,6 +23,8 @@
 #include "src/player/weapon_vfx.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_service.h"
+#include "src/stage/pause.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 

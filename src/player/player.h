@@ -20,12 +20,12 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
-#include "src/stage/stage.h"
 
 #include "src/player/attack_enemy.h"
 #include "src/player/hover_jump.h"
 #include "src/player/player_physics.h"
 #include "src/player/player_state_controller.h"
+#include "src/stage/stage.h"
 
 namespace Skins {
 class CharacterSkin;

@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/signal.h"
 #include "engine/physics/physics_types.h"
+
 #include "src/stage/bound.h"
 
 namespace engine {
@@ -66,7 +67,9 @@ class IFollowCamera {
  public:
   virtual ~IFollowCamera() = default;
   virtual void SetPosition(const engine::Vec3& pos) { (void)pos; }
-  virtual engine::Vec3 TransformFromCameraToWorld(const engine::Vec2& direct) const { return {direct, 0}; }
+  virtual engine::Vec3 TransformFromCameraToWorld(const engine::Vec2& direct) const {
+    return {direct, 0};
+  }
   virtual const engine::Camera* ViewCamera() const { return nullptr; }
 };
 
@@ -86,6 +89,6 @@ class PlayerContext {
 
   Bound<IPlayerSounds> sounds;
   Bound<ISkinSource> skins;
-  Bound<IFollowCamera> camera;      // the camera controller binds itself as it wakes
-  Bound<ISlowMotion> slowMotion;    // the slow-motion controller binds itself as it wakes
+  Bound<IFollowCamera> camera;    // the camera controller binds itself as it wakes
+  Bound<ISlowMotion> slowMotion;  // the slow-motion controller binds itself as it wakes
 };

@@ -213,7 +213,8 @@ void BuildAimPieces() {
   for (int i = 0; i < 6; ++i) {
     SceneObject* dot = CreateObject("Dot", lineRoot);
     dot->AddComponent<MeshRenderer>(
-        Mesh::Sphere(0.5f), Material::Create("AimDot", Color::FromHex(0xffffff, 0.95f), ShaderKind::Unlit));
+        Mesh::Sphere(0.5f),
+        Material::Create("AimDot", Color::FromHex(0xffffff, 0.95f), ShaderKind::Unlit));
     dot->SetActive(false);
     lt->dots.push_back(dot);
   }
@@ -221,10 +222,12 @@ void BuildAimPieces() {
   SceneObject* cutObj = CreateObject("CutLine", lineRoot);
   auto* cut = cutObj->AddComponent<LineRenderer>();
   cut->SetColor(Color::FromHex(0xff5a4a, 0.75f));
-  cut->SetSharedMaterial(Material::Create("AimCut", Color::FromHex(0xff5a4a, 0.75f), ShaderKind::Unlit));
+  cut->SetSharedMaterial(
+      Material::Create("AimCut", Color::FromHex(0xff5a4a, 0.75f), ShaderKind::Unlit));
   SceneObject* bar = CreateObject("CutMarker", lineRoot);
-  bar->AddComponent<MeshRenderer>(Mesh::Box({1, 1, 1}),
-                                  Material::Create("AimCutBar", Color::FromHex(0xff5a4a), ShaderKind::Unlit));
+  bar->AddComponent<MeshRenderer>(
+      Mesh::Box({1, 1, 1}),
+      Material::Create("AimCutBar", Color::FromHex(0xff5a4a), ShaderKind::Unlit));
   lt->cutLine = cut;
   lt->cutMarker = bar;
   cutObj->SetActive(false);

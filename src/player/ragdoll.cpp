@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "src/stage/stage_context.h"
 #include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using engine::Vec3;
 

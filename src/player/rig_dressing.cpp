@@ -17,7 +17,8 @@ std::vector<MeshRenderer*> DressRig(Rig& rig, const RigOutline& outline) {
   std::array<std::shared_ptr<Material>, kLookColorCount> materials;
   for (int i = 0; i < kLookColorCount; ++i) {
     auto& m = materials[static_cast<size_t>(i)];
-    m = Material::Create(look->name + " " + std::to_string(i), look->colors[static_cast<size_t>(i)]);
+    m = Material::Create(look->name + " " + std::to_string(i),
+                         look->colors[static_cast<size_t>(i)]);
     if (outline.width > 0) {
       m->SetFloat("_Outline", outline.width);
       m->SetColor("_OutlineColor", outline.colour);

@@ -4,8 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 
-#include "src/stage/pause.h"
 #include "src/player/player_context.h"
+#include "src/stage/pause.h"
 
 using engine::Routine;
 using engine::Time;

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+
 #include "src/player/player_context.h"
 
 class TimeControll : public engine::Component, public ISlowMotion {

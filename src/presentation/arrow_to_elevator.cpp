@@ -6,9 +6,10 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
-#include "src/stage/stage_context.h"
+
 #include "src/player/player.h"
 #include "src/presentation/end_elevator.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -43,7 +44,8 @@ void ArrowToElevator::SetSize(float x, float y) {
 void ArrowToElevator::SetPositionAndDirect(const Vec3& direct) {
   SceneObject* a = arrow.Get();
   if (!a || (direct.x == 0 && direct.y == 0)) return;
-  a->transform().SetLocalRotation(AngleAxis(std::atan2(direct.y, direct.x) * kRad2Deg, Vec3(0, 0, 1)));
+  a->transform().SetLocalRotation(
+      AngleAxis(std::atan2(direct.y, direct.x) * kRad2Deg, Vec3(0, 0, 1)));
 }
 
 namespace {
@@ -65,7 +67,8 @@ float StageArrowToElevator::DistanceToPlatform() const {
 void StageArrowToElevator::CallLoadStage() {
   if (ArrowToElevator* a = ArrowToElevator::Singleton.Get()) a->Hide();
   if (!IsFirstStage()) gamePlay = true;
-  if (EndElevator* end = endElevator.Get()) end->PlayerExitFromStage.Add(this, &StageArrowToElevator::StopGame);
+  if (EndElevator* end = endElevator.Get())
+    end->PlayerExitFromStage.Add(this, &StageArrowToElevator::StopGame);
   startDist = DistanceToPlatform();
 }
 

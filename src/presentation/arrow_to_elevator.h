@@ -10,6 +10,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
+
 #include "src/stage/stage.h"
 
 class EndElevator;
@@ -18,7 +19,7 @@ class ArrowToElevator : public engine::Component {
  public:
   static inline engine::Ref<ArrowToElevator> Singleton;
 
-  engine::Ref<engine::SceneObject> arrow;        // turned towards the exit
+  engine::Ref<engine::SceneObject> arrow;      // turned towards the exit
   engine::Ref<engine::ui::Image> arrowSprite;  // sized and faded
   // The arrow image's authored size, taken at creation (z = 0).
   engine::Vec3 StartSize{0};

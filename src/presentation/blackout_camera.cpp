@@ -5,9 +5,7 @@
 #include "src/stage/stage_context.h"
 
 namespace {
-LevelView* CurrentLevel() {
-  return StageContext::Of().Level();
-}
+LevelView* CurrentLevel() { return StageContext::Of().Level(); }
 }  // namespace
 
 void BlackoutCamera::SetFill(float f) {

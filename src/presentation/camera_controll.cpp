@@ -5,9 +5,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
-#include "src/stage/stage_context.h"
-#include "src/stage/stage.h"
 #include "src/presentation/blackout_camera.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using engine::Vec2;
 using engine::Vec3;

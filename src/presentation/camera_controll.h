@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/render/camera.h"
 #include "engine/scene/component.h"
+
 #include "src/player/player_context.h"
 
 class BlackoutCamera;

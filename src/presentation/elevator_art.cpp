@@ -4,6 +4,7 @@
 
 #include "engine/core/time.h"
 #include "engine/scene/transform.h"
+
 #include "src/stage/stage.h"
 
 using namespace engine;

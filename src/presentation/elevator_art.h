@@ -16,7 +16,7 @@ class Stage;
 
 class ElevatorDoorsMotion : public engine::Component {
  public:
-  static constexpr float kSpeed = 3.5f;         // units per second of the sliding leaves
+  static constexpr float kSpeed = 3.5f;       // units per second of the sliding leaves
   static constexpr float kAtLanding = 0.15f;  // the cabin counts as there within this distance
 
   engine::Ref<engine::SceneObject> cabin;

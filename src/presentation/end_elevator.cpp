@@ -7,6 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
+
 #include "src/player/animation_controll.h"
 #include "src/player/player.h"
 #include "src/player/time_controll.h"
@@ -80,7 +81,8 @@ Routine EndElevator::PlayerRide() {
   p->StateController().PlayerRun();
 
   // Run in. Facing direction -1 is facing +x, where the platform waits.
-  const float endX = elevatorEnd ? elevatorEnd->transform().position().x : p->transform().position().x;
+  const float endX =
+      elevatorEnd ? elevatorEnd->transform().position().x : p->transform().position().x;
   while ((p = StagePlayer()) && p->transform().position().x < endX) {
     Vec3 pos = p->transform().position();
     pos.x += kRunSpeed * Time::deltaTime();
@@ -98,7 +100,8 @@ Routine EndElevator::PlayerRide() {
   // Lift.
   for (float t = timeUp; t > 0; t -= Time::deltaTime()) {
     SceneObject* platform = elevator.Get();
-    if (platform) platform->transform().SetLocalPosition(Lerp(startLocalPos, endLocalPos, 1 - t / timeUp));
+    if (platform)
+      platform->transform().SetLocalPosition(Lerp(startLocalPos, endLocalPos, 1 - t / timeUp));
     if ((p = StagePlayer()) && platform)
       p->StateController().SetPosition(platform->transform().TransformPoint(playerPosOnElevator));
     co_await NextFrame{};

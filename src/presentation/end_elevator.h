@@ -1,8 +1,8 @@
 #pragma once
 // The elevator every stage is left by. It waits at the exit; once the stage can be left
 // (its boss, if it has one, is dead) a ninja in the player's hands that touches a floor or
-// a wall inside its entry zone is taken: dropped to the floor, run onto the platform and lifted away, which
-// carries it within reach of the stage's end point and so completes the stage. The boss
+// a wall inside its entry zone is taken: dropped to the floor, run onto the platform and lifted
+// away, which carries it within reach of the stage's end point and so completes the stage. The boss
 // arrival sequence also moves the platform, to carry the boss away.
 
 #include "engine/core/math.h"
@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/stage/stage.h"
 
 class Player;

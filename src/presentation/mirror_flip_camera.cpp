@@ -4,7 +4,6 @@
 
 #include "engine/scene/scene_object.h"
 
-
 void MirrorFlipCamera::OnCreate() {
   camera = GetComponent<engine::Camera>();
   Current = this;

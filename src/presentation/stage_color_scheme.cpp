@@ -7,6 +7,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/stage/stage.h"
 
 using namespace engine;
@@ -85,5 +86,6 @@ void StageColorSchemes::ApplyTo(Stage& stage, const std::string& name) {
     return;
   }
   static std::set<std::string> reported;
-  if (reported.insert(name).second) Log::Warn("colour scheme \"", name, "\" is not known; the stage keeps its colours");
+  if (reported.insert(name).second)
+    Log::Warn("colour scheme \"", name, "\" is not known; the stage keeps its colours");
 }

@@ -1,18 +1,17 @@
 #include "src/presentation/start_elevator.h"
 
 #include "engine/scene/transform.h"
-#include "src/stage/pause.h"
-#include "src/stage/stage_context.h"
+
 #include "src/player/drag_to_aim.h"
 #include "src/player/player.h"
 #include "src/player/time_controll.h"
+#include "src/stage/pause.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
 namespace {
-LevelView* TheLevel() {
-  return StageContext::Of().Level();
-}
+LevelView* TheLevel() { return StageContext::Of().Level(); }
 // The stage being played, or -1 outside a level (then the ride behaves as on a middle stage).
 int CurrentStageNumber() {
   LevelView* level = TheLevel();
@@ -33,7 +32,8 @@ bool BossArrivalTakesOver() {
 
 Vec3 StartElevator::PlatformPoint() const {
   SceneObject* platform = elevator.Get();
-  return platform ? platform->transform().TransformPoint(posPlayerOnElevator) : transform().position();
+  return platform ? platform->transform().TransformPoint(posPlayerOnElevator)
+                  : transform().position();
 }
 
 void StartElevator::PutPlayerOnPlatform() const {
@@ -42,7 +42,8 @@ void StartElevator::PutPlayerOnPlatform() const {
 
 void StartElevator::CallLoadStage() {
   if (::Player* p = StagePlayer()) p->StateController().BeginControll();
-  if (SceneObject* platform = elevator.Get()) platform->transform().SetLocalPosition(startElevatorPosLocal);
+  if (SceneObject* platform = elevator.Get())
+    platform->transform().SetLocalPosition(startElevatorPosLocal);
   PutPlayerOnPlatform();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/signal.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/stage/stage.h"
 
 class Player;

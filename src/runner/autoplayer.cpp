@@ -4,14 +4,15 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
+#include "engine/platform/settings_store.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/economy/hearts.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/wood_chest.h"
@@ -20,10 +21,8 @@
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
-#include "src/stage/difficulty.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
 #include "src/player/contact_physics.h"
 #include "src/player/hover_jump.h"
 #include "src/player/player.h"
@@ -31,6 +30,8 @@
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/end_elevator.h"
 #include "src/runner/controls.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 
 namespace Runner {
 
@@ -129,10 +130,12 @@ Game::Enemy::Enemy* AsEnemy(engine::Component* c) { return dynamic_cast<Game::En
 std::vector<Game::Enemy::Enemy*> LiveEnemies(BaseLevel* level) {
   std::vector<Game::Enemy::Enemy*> out;
   for (const auto& r : StageContext::Of().enemies->Enemies())
-    if (auto* e = AsEnemy(r.Get()); e && !e->IsDead && e->gameObject().activeInHierarchy()) out.push_back(e);
+    if (auto* e = AsEnemy(r.Get()); e && !e->IsDead && e->gameObject().activeInHierarchy())
+      out.push_back(e);
   if (engine::SceneObject* boss = level ? level->Boss.Get() : nullptr)
     if (auto* e = boss->GetComponent<Game::Enemy::Enemy>();
-        e && !e->IsDead && boss->activeInHierarchy() && std::find(out.begin(), out.end(), e) == out.end())
+        e && !e->IsDead && boss->activeInHierarchy() &&
+        std::find(out.begin(), out.end(), e) == out.end())
       out.push_back(e);
   return out;
 }
@@ -168,7 +171,8 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
   const std::vector<VisibleControl> controls = VisibleControls();
   bool alikeShown = false;
   for (const VisibleControl& c : controls)
-    for (const PanelAnswer& a : kAnswers) alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
+    for (const PanelAnswer& a : kAnswers)
+      alikeShown = alikeShown || (a.prefix && c.name->starts_with(a.control));
   if (!alikeShown) tappedAlike_.clear();
   if (controls.empty()) return false;
   const int keys = PlayerProfile{engine::Prefs::Store()}.KeysCount();
@@ -180,7 +184,9 @@ bool Autoplayer::AnswerPanels(int64_t frame) {
     for (const VisibleControl& c : controls) {
       if (!(a.prefix ? c.name->starts_with(a.control) : *c.name == a.control)) continue;
       // One of several alike (the chest room's chests): each is tapped once per visit.
-      if (a.prefix && std::find(tappedAlike_.begin(), tappedAlike_.end(), *c.name) != tappedAlike_.end()) continue;
+      if (a.prefix &&
+          std::find(tappedAlike_.begin(), tappedAlike_.end(), *c.name) != tappedAlike_.end())
+        continue;
       if (a.prefix) tappedAlike_.push_back(*c.name);
       Tap(c.centre, frame);
       return true;
@@ -276,7 +282,8 @@ void Autoplayer::ReadRoom(Player& p) {
       t.shotIn = std::max(0.0f, at.CurrentAfterAttackDelay) + at.speedAttack + 0.5f;
     } else {
       t.shotIn = std::max(0.0f, at.StartAttackDelay - at.CurrentStartAttackDelay) +
-                 std::max(0.0f, at.speedAttack - at.CurrentAttackDelay) + std::max(0.0f, at.CurrentBeforeAttackDelay);
+                 std::max(0.0f, at.speedAttack - at.CurrentAttackDelay) +
+                 std::max(0.0f, at.CurrentBeforeAttackDelay);
     }
     room_.threats.push_back(t);
   }
@@ -297,8 +304,8 @@ void Autoplayer::ReadRoom(Player& p) {
   }
 }
 
-Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64_t assistedOn, bool assisted,
-                                                const Goal& goal) const {
+Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64_t assistedOn,
+                                                bool assisted, const Goal& goal) const {
   const Vec3 g = engine::Physics::gravity();
   Player* player = nullptr;
   if (GameHandler* gh = GameHandler::Singleton().Get()) player = gh->Player.Get();
@@ -319,7 +326,8 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
       for (int k = 0; goal.id == kPointId && k < kFine; ++k) {
         const Vec3 n = pos + vel * dt + g * (0.5f * dt * dt);
         if (!grid_.BodyFree(Flat(n))) break;
-        if (goal.id == kPointId && arrival < 0 && SegmentDistance(pos, n, goal.at) < goal.reach) arrival = t + dt;
+        if (goal.id == kPointId && arrival < 0 && SegmentDistance(pos, n, goal.at) < goal.reach)
+          arrival = t + dt;
         pos = n;
         vel += g * dt;
         t += dt;
@@ -333,7 +341,9 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
     t = kFlightStep * static_cast<float>(s);
     for (const Target& e : room_.enemies) {
       if (std::find(cut.begin(), cut.end(), e.id) != cut.end()) continue;
-      if (CutDistance(pos, e.centre, e.extents) > kCutRadius || !grid_.LineClear(Flat(pos), Flat(e.centre))) continue;
+      if (CutDistance(pos, e.centre, e.extents) > kCutRadius ||
+          !grid_.LineClear(Flat(pos), Flat(e.centre)))
+        continue;
       cut.push_back(e.id);
       ++kills;
       if (assisted && e.id == assistedOn) {
@@ -352,8 +362,10 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
       if (c.id == goal.id && arrival < 0) arrival = t;
     }
     for (const Target& h : room_.hearts)
-      if (h.id == goal.id && arrival < 0 && CutDistance(pos, h.centre, h.extents) < 0.5f) arrival = t;
-    if (goal.id == kPointId && arrival < 0 && SegmentDistance(prev, pos, goal.at) < goal.reach) arrival = t;
+      if (h.id == goal.id && arrival < 0 && CutDistance(pos, h.centre, h.extents) < 0.5f)
+        arrival = t;
+    if (goal.id == kPointId && arrival < 0 && SegmentDistance(prev, pos, goal.at) < goal.reach)
+      arrival = t;
     if (goal.id == kExitId && arrival < 0 && pos.x > goal.zoneX.x && pos.x < goal.zoneX.y &&
         std::abs(pos.y - goal.zoneY) < goal.zoneHalf)
       arrival = t;
@@ -365,12 +377,14 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
       const Vec3 sp = sh.at + sh.velocity * t;
       if (glm::length(Flat(sp - pos)) > kShellHitRadius) continue;
       shellMet[i] = true;
-      const bool headOn = glm::dot(engine::Normalized(sh.velocity), engine::Normalized(vel)) < -0.5f;
+      const bool headOn =
+          glm::dot(engine::Normalized(sh.velocity), engine::Normalized(vel)) < -0.5f;
       if (!assisted && !headOn) danger += 10;
     }
     // A ray whose aim is held fires along its barrel when its wind-up ends.
     for (const Threat& th : room_.threats) {
-      if (!th.ray || !th.aimHeld || std::find(cut.begin(), cut.end(), th.enemy) != cut.end()) continue;
+      if (!th.ray || !th.aimHeld || std::find(cut.begin(), cut.end(), th.enemy) != cut.end())
+        continue;
       if (t < th.shotIn - 0.06f || t > th.shotIn + 0.06f) continue;
       const Vec3 off = pos - th.muzzle;
       const float along = glm::dot(off, th.barrel);
@@ -399,9 +413,11 @@ Autoplayer::FlightScore Autoplayer::ScoreFlight(Vec3 from, Vec3 velocity, uint64
   }
   // Towards a point, the flight after arriving counts too: a leap that comes to rest
   // soon after is the better one.
-  const float flight = out.reaches ? arrival + (goal.id == kPointId ? 0.5f * (tEnd - arrival) : 0.0f) : tEnd;
+  const float flight =
+      out.reaches ? arrival + (goal.id == kPointId ? 0.5f * (tEnd - arrival) : 0.0f) : tEnd;
   out.score = progress + 2.0f * flight + 3.0f * danger - 8.0f * static_cast<float>(kills) -
-              1.5f * static_cast<float>(cuts) - (out.reaches ? 4.0f : 0.0f) + (stopped && tEnd < 0.1f ? 6.0f : 0.0f);
+              1.5f * static_cast<float>(cuts) - (out.reaches ? 4.0f : 0.0f) +
+              (stopped && tEnd < 0.1f ? 6.0f : 0.0f);
   return out;
 }
 
@@ -417,7 +433,8 @@ std::optional<LeapPlan> Autoplayer::PlanLeap(Player& p, Vec3 from, Vec3 target, 
   return Plan(p, from, goal, false, true);
 }
 
-std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal, bool airborne, bool fine) {
+std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal, bool airborne,
+                                         bool fine) {
   const HoverJump& aim = p.Aim();
   const CameraControll* cam = CameraControll::Singleton.Get();
   const bool grounded = p.PlayerPhysics().CheckGroundContact();
@@ -435,7 +452,8 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal,
                                       engine::Layers::Bit(engine::kLayerMap) |
                                       engine::Layers::Bit(engine::kLayerBorder);
   // When a goal resists, the fan is turned by a random part of a step.
-  const float offset = goalLeaps_ > 3 ? std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_) : 0.0f;
+  const float offset =
+      goalLeaps_ > 3 ? std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_) : 0.0f;
 
   std::optional<LeapPlan> best;
   if (airborne) {
@@ -443,18 +461,20 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal,
     const engine::Component* target = p.JumpEnemyTarget();
     LeapPlan coast;
     coast.coast = true;
-    coast.score = ScoreFlight(from, p.PlayerPhysics().GetVelocity(), target ? IdOf(target) : 0, p.JumpingInEnemy,
-                              goal)
+    coast.score = ScoreFlight(from, p.PlayerPhysics().GetVelocity(), target ? IdOf(target) : 0,
+                              p.JumpingInEnemy, goal)
                       .score -
                   1.5f;
     best = coast;
   }
   // A single planned leap at a point may look at a finer fan than play does.
   const int angles = fine ? 3 * kAngles : kAngles;
-  const std::vector<float> lengths = fine ? std::vector<float>{1, 30, 60, 90, 120, 150, 185, 220}
-                                          : std::vector<float>(std::begin(kDragLengths), std::end(kDragLengths));
+  const std::vector<float> lengths =
+      fine ? std::vector<float>{1, 30, 60, 90, 120, 150, 185, 220}
+           : std::vector<float>(std::begin(kDragLengths), std::end(kDragLengths));
   for (int i = 0; i < angles; ++i) {
-    const float angle = (static_cast<float>(i) + offset) * (2.0f * engine::kPi / static_cast<float>(angles));
+    const float angle =
+        (static_cast<float>(i) + offset) * (2.0f * engine::kPi / static_cast<float>(angles));
     const Vec2 dir{std::cos(angle), std::sin(angle)};
     for (float length : lengths) {
       const Vec2 drag = dir * length;  // press point minus pointer
@@ -464,11 +484,13 @@ std::optional<LeapPlan> Autoplayer::Plan(Player& p, Vec3 from, const Goal& goal,
       const Vec3 force = aim.ForceFromWorldDrag(v, touched);
       if (glm::length(force) < 1e-3f) continue;
       // The aim's own test of the direction against the floor the ninja stands on.
-      if (grounded && standing && glm::dot(engine::Normalized(force), engine::Up()) < -1.0f) continue;
+      if (grounded && standing && glm::dot(engine::Normalized(force), engine::Up()) < -1.0f)
+        continue;
       bool triedHere = false;
       for (const FailedLeap& f : failed_)
-        triedHere = triedHere || (glm::length(f.from - from) < 0.3f &&
-                                  glm::dot(engine::Normalized(f.velocity), engine::Normalized(force)) > 0.95f);
+        triedHere = triedHere ||
+                    (glm::length(f.from - from) < 0.3f &&
+                     glm::dot(engine::Normalized(f.velocity), engine::Normalized(force)) > 0.95f);
       if (triedHere) continue;
 
       // The preview's chord, as the aim tests it at the release: an enemy on it makes the
@@ -525,7 +547,8 @@ void Autoplayer::Queue(int64_t frame) {
   }
   GameHandler* gh = GameHandler::Singleton().Get();
   Player* p = gh ? gh->Player.Get() : nullptr;
-  const bool playing = p && !p->IsDead() && !Pause::IsPause() && !p->StateController().PlayerControll() &&
+  const bool playing = p && !p->IsDead() && !Pause::IsPause() &&
+                       !p->StateController().PlayerControll() &&
                        p->gameObject().activeInHierarchy();
   // Panels are looked for every few frames, and only while the ninja is not in play (a
   // panel pauses the game or takes the ninja out of the player's hands).
@@ -572,7 +595,8 @@ void Autoplayer::Queue(int64_t frame) {
                         IdOf(boss->GetComponent<Game::Enemy::Enemy>()) == goal.id;
     if (!isBoss) givenUp_.push_back(goal.id);
   } else if (goalLeaps_ > kLeapsPerChest &&
-             std::any_of(room_.chests.begin(), room_.chests.end(), [&](const Target& c) { return c.id == goal.id; })) {
+             std::any_of(room_.chests.begin(), room_.chests.end(),
+                         [&](const Target& c) { return c.id == goal.id; })) {
     givenUp_.push_back(goal.id);
   }
   plan_ = *plan;

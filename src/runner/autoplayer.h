@@ -19,6 +19,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
+
 #include "src/runner/room_grid.h"
 
 class Player;
@@ -52,7 +53,8 @@ class Autoplayer {
 
   // The leap the autoplayer would make from `from` towards the point `target`, arriving
   // within `reach` of it; none when no drag gives a flight.
-  std::optional<LeapPlan> PlanLeap(Player& player, engine::Vec3 from, engine::Vec3 target, float reach);
+  std::optional<LeapPlan> PlanLeap(Player& player, engine::Vec3 from, engine::Vec3 target,
+                                   float reach);
 
   int leaps() const { return leaps_; }
   int taps() const { return taps_; }
@@ -102,9 +104,10 @@ class Autoplayer {
   void EnterStage(Stage& stage, float z);
   bool ChooseGoal(Player& player, Goal& goal);
   void ReadRoom(Player& player);
-  std::optional<LeapPlan> Plan(Player& player, engine::Vec3 from, const Goal& goal, bool airborne, bool fine = false);
-  FlightScore ScoreFlight(engine::Vec3 from, engine::Vec3 velocity, uint64_t assistedOn, bool assisted,
-                          const Goal& goal) const;
+  std::optional<LeapPlan> Plan(Player& player, engine::Vec3 from, const Goal& goal, bool airborne,
+                               bool fine = false);
+  FlightScore ScoreFlight(engine::Vec3 from, engine::Vec3 velocity, uint64_t assistedOn,
+                          bool assisted, const Goal& goal) const;
 
   AutoplayOptions options_;
   std::mt19937_64 rng_;

@@ -23,7 +23,8 @@ void Collect(engine::SceneObject& o, std::vector<engine::SceneObject*>& out) {
 std::optional<engine::Vec2> Centre(engine::SceneObject* o) {
   if (!o) return std::nullopt;
   const engine::Vec2 c = o->GetComponent<engine::ui::RectTransform>()->screenRect().center();
-  if (c.x < 0 || c.y < 0 || c.x > engine::Screen::width() || c.y > engine::Screen::height()) return std::nullopt;
+  if (c.x < 0 || c.y < 0 || c.x > engine::Screen::width() || c.y > engine::Screen::height())
+    return std::nullopt;
   return c;
 }
 

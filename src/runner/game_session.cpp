@@ -28,6 +28,7 @@
 #endif
 #if DR_HAS_ENGINE_UI
 #include "engine/ui/event_system.h"
+
 #include "src/services/service_widgets.h"
 #endif
 #include "src/audio/game_sounds.h"
@@ -67,7 +68,8 @@ class TracingPresenter : public Services::IStandInPresenter {
 };
 
 int64_t MonotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -106,7 +108,8 @@ bool CanWriteFile(const std::filesystem::path& file, std::string& why) {
 
 }  // namespace
 
-GameSession::GameSession(const RunOptions& o, const std::function<void(engine::World&)>& fallbackScenes)
+GameSession::GameSession(const RunOptions& o,
+                         const std::function<void(engine::World&)>& fallbackScenes)
     : options_(o), observer_(trace_) {
   // The sounds load on a worker thread while the rest of start-up goes on.
   GameSounds::Prefetch();
@@ -124,8 +127,8 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
     }
   }
   if (o.autoplay)
-    autoplayer_ = std::make_unique<Autoplayer>(AutoplayOptions{.seed = o.seed.value_or(1),
-                                                               .adsSucceed = o.simulateAds == "succeed"});
+    autoplayer_ = std::make_unique<Autoplayer>(
+        AutoplayOptions{.seed = o.seed.value_or(1), .adsSucceed = o.simulateAds == "succeed"});
 
   engine::RuntimeConfig cfg;
   cfg.headless = !windowed;  // screenshots and headless runs use the fixed frame time
@@ -145,7 +148,8 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   engine::InstallAnimation(rt);
 #endif
 #if DR_HAS_ENGINE_AUDIO
-  engine::AudioSystem::Install(rt, {.output = windowed ? engine::AudioOutput::Device : engine::AudioOutput::Null});
+  engine::AudioSystem::Install(
+      rt, {.output = windowed ? engine::AudioOutput::Device : engine::AudioOutput::Null});
 #endif
 #if DR_HAS_ENGINE_UI
   rt.AddModule<engine::ui::UiModule>();
@@ -160,7 +164,8 @@ GameSession::GameSession(const RunOptions& o, const std::function<void(engine::W
   if (auto mode = Services::ParseAdSimulationMode(o.simulateAds)) services.simulateAds = *mode;
   services.analyticsTrace = [this](std::string_view line) { observer_.Analytics(line); };
 #if DR_HAS_ENGINE_UI
-  services.presenter = std::make_shared<TracingPresenter>(observer_, std::make_shared<Services::StandInAdvertOverlay>());
+  services.presenter = std::make_shared<TracingPresenter>(
+      observer_, std::make_shared<Services::StandInAdvertOverlay>());
 #else
   services.presenter = std::make_shared<TracingPresenter>(observer_, nullptr);
 #endif
@@ -253,10 +258,12 @@ int GameSession::Finish(int code) {
   if (options_.untilLevel && !goalReached_) goalReached_ = GoalReached();
   if (code == kExitDone && options_.untilLevel && !goalReached_) code = kExitGoalMissed;
   observer_.BeginFrame(frame_);
-  const double seconds = secondsRun_ >= 0 ? secondsRun_ : static_cast<double>(frame_) * runtime_->config().frameTime;
+  const double seconds =
+      secondsRun_ >= 0 ? secondsRun_ : static_cast<double>(frame_) * runtime_->config().frameTime;
   observer_.Summary(frame_, seconds, code, runtime_->frameStats().Summarise());
   if (!trace_.Close()) {
-    engine::Log::Error("--trace: cannot write \"", options_.traceFile, "\" (disk full?); the trace is incomplete");
+    engine::Log::Error("--trace: cannot write \"", options_.traceFile,
+                       "\" (disk full?); the trace is incomplete");
     code = 1;
   }
   std::printf("ran %lld frames (%.1f s %s), exit %d\n", static_cast<long long>(frame_), seconds,
@@ -266,8 +273,10 @@ int GameSession::Finish(int code) {
 
 int GameSession::RunHeadless() {
   int64_t limit = std::numeric_limits<int64_t>::max();
-  if (options_.maxFrames) limit = *options_.maxFrames;
-  else if (!options_.untilLevel && !offscreen_) limit = kDefaultHeadlessFrames;
+  if (options_.maxFrames)
+    limit = *options_.maxFrames;
+  else if (!options_.untilLevel && !offscreen_)
+    limit = kDefaultHeadlessFrames;
   if (offscreen_) limit = std::min<int64_t>(limit, options_.frames);
   lastCompleted_ = observer_.stagesCompleted();
   while (frame_ < limit && !runtime_->quitRequested()) {
@@ -280,7 +289,8 @@ int GameSession::RunHeadless() {
     // The path was checked before the first frame; a failure now is the disk's.
     engine::Image shot = offscreen_->CaptureLastFrame();
     if (frame_ < options_.frames) {
-      engine::Log::Error("--screenshot: the run ended at frame ", frame_, ", before frame ", options_.frames);
+      engine::Log::Error("--screenshot: the run ended at frame ", frame_, ", before frame ",
+                         options_.frames);
       code = kExitRunFailed;
     } else if (!shot.WritePng(options_.screenshot)) {
       engine::Log::Error("--screenshot: cannot write \"", options_.screenshot, "\"");
@@ -300,7 +310,9 @@ int GameSession::RunWindowed() {
       .height = options_.height.value_or(720),
       .vsync = options_.vsync,
       .fullscreen = options_.fullscreen,
-      .maxFrames = options_.maxFrames ? static_cast<int>(std::min<int64_t>(*options_.maxFrames, INT32_MAX)) : -1};
+      .maxFrames = options_.maxFrames
+                       ? static_cast<int>(std::min<int64_t>(*options_.maxFrames, INT32_MAX))
+                       : -1};
   std::optional<int64_t> firstContentNs, playNs;
   desktop.onWindowReady = [&](engine::RenderModule& renderer) {
     engine::World& world = runtime_->world();

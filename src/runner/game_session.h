@@ -34,7 +34,8 @@ class GameSession {
  public:
   // Builds everything and loads the first scene; throws SessionError. `fallbackScenes`
   // fills a build list the content left empty (the showcase).
-  explicit GameSession(const RunOptions& options, const std::function<void(engine::World&)>& fallbackScenes = {});
+  explicit GameSession(const RunOptions& options,
+                       const std::function<void(engine::World&)>& fallbackScenes = {});
   ~GameSession();
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;

@@ -12,17 +12,18 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+
 #include "src/economy/chest.h"
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/game/base_level.h"
-#include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 
 namespace Runner {
 
@@ -62,8 +63,8 @@ bool Drawn(const SceneObject& o, const engine::ui::Rect& screen) {
     engine::ui::Canvas* canvas = g->canvas();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     const engine::ui::Rect r = g->rectTransform().screenRect();
-    if (r.width > 0 && r.height > 0 && r.x < screen.x + screen.width && r.y < screen.y + screen.height &&
-        r.x + r.width > screen.x && r.y + r.height > screen.y)
+    if (r.width > 0 && r.height > 0 && r.x < screen.x + screen.width &&
+        r.y < screen.y + screen.height && r.x + r.width > screen.x && r.y + r.height > screen.y)
       return true;
   }
   for (const auto& ch : o.children())
@@ -100,12 +101,15 @@ GameState ReadGameState() {
     s.coins = profile.SoftCoins();
     s.keys = profile.KeysCount();
   }
-  if (DifficultyRepository* d = DifficultyRepository::Instance().Get()) s.difficulty = d->CurrentDifficultyConfig();
-  else if (engine::Prefs::IsOpen()) s.difficulty = engine::Prefs::GetInt(DifficultyRepository::CurrentDifficultyConfigKey, 0);
+  if (DifficultyRepository* d = DifficultyRepository::Instance().Get())
+    s.difficulty = d->CurrentDifficultyConfig();
+  else if (engine::Prefs::IsOpen())
+    s.difficulty = engine::Prefs::GetInt(DifficultyRepository::CurrentDifficultyConfigKey, 0);
   return s;
 }
 
-GameObserver::GameObserver(Trace& trace) : trace_(trace), self_(std::make_shared<GameObserver*>(this)) {}
+GameObserver::GameObserver(Trace& trace)
+    : trace_(trace), self_(std::make_shared<GameObserver*>(this)) {}
 
 GameObserver::~GameObserver() { *self_ = nullptr; }
 
@@ -148,7 +152,10 @@ void GameObserver::WatchLevel(BaseLevel* level) {
     if (!s || !*s) return;
     GameObserver& o = **s;
     ++o.stagesCompleted_;
-    o.trace_.Event("stage_complete").Int("level", o.stageLevel_).Int("stage", o.stageIndex_).Bool("skip", skip);
+    o.trace_.Event("stage_complete")
+        .Int("level", o.stageLevel_)
+        .Int("stage", o.stageIndex_)
+        .Bool("skip", skip);
   });
   level->LevelComplete.Add([self](bool skip) {
     auto s = self.lock();
@@ -156,7 +163,10 @@ void GameObserver::WatchLevel(BaseLevel* level) {
     GameObserver& o = **s;
     ++o.stagesCompleted_;
     ++o.levelsCompleted_;
-    o.trace_.Event("stage_complete").Int("level", o.stageLevel_).Int("stage", o.stageIndex_).Bool("skip", skip);
+    o.trace_.Event("stage_complete")
+        .Int("level", o.stageLevel_)
+        .Int("stage", o.stageIndex_)
+        .Bool("skip", skip);
     o.trace_.Event("level_complete").Int("level", o.stageLevel_).Bool("skip", skip);
   });
 }
@@ -168,7 +178,10 @@ void GameObserver::WatchStage(BaseLevel* level) {
   if (!stage) return;
   stageLevel_ = level->GetNumLevel();
   stageIndex_ = level->CurrStageNumber;
-  trace_.Event("stage_loaded").Int("level", stageLevel_).Int("stage", stageIndex_).String("template", TemplateName(*level));
+  trace_.Event("stage_loaded")
+      .Int("level", stageLevel_)
+      .Int("stage", stageIndex_)
+      .String("template", TemplateName(*level));
 }
 
 void GameObserver::WatchPlayer(GameHandler* gh) {
@@ -236,14 +249,19 @@ void GameObserver::WatchEnemies() {
 
 void GameObserver::WatchNewComponents(bool everything) {
   engine::World& w = engine::World::Current();
-  const std::vector<engine::Component*> fresh = w.ComponentsMadeAfter(everything ? 0 : componentsSeen_);
+  const std::vector<engine::Component*> fresh =
+      w.ComponentsMadeAfter(everything ? 0 : componentsSeen_);
   componentsSeen_ = w.componentsMade();
   for (engine::Component* c : fresh) {
-    if (auto* chest = dynamic_cast<Game::Chests::Chest*>(c); chest && chests_.insert(HandleKey(chest)).second) {
+    if (auto* chest = dynamic_cast<Game::Chests::Chest*>(c);
+        chest && chests_.insert(HandleKey(chest)).second) {
       std::weak_ptr<GameObserver*> self = self_;
       chest->OnOpened.Add([self](Game::Chests::Chest* ch, Game::Chests::ChestItem* item) {
         auto s = self.lock();
-        if (s && *s) (*s)->trace_.Event("chest_opened").String("name", ch->gameObject().name()).String("item", ItemName(item));
+        if (s && *s)
+          (*s)->trace_.Event("chest_opened")
+              .String("name", ch->gameObject().name())
+              .String("item", ItemName(item));
       });
     }
     SceneObject& o = c->gameObject();
@@ -280,7 +298,8 @@ void GameObserver::Ad(std::string_view kind, std::string_view state) {
   trace_.Event("ad").String("kind", kind).String("state", state);
 }
 
-void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode, const engine::FrameTimeSummary& times) {
+void GameObserver::Summary(int64_t frames, double secondsSimulated, int exitCode,
+                           const engine::FrameTimeSummary& times) {
   const GameState s = ReadGameState();
   trace_.Event("summary")
       .Int("frames", frames)

@@ -1,8 +1,8 @@
 #pragma once
 // Watches a running game and writes what happens to the trace: scenes and stages loaded,
 // stages and levels completed, hits, enemies' shots, deaths, chests, keys, coins, panels
-// shown and hidden, analytics events as sent and the stand-in adverts. It subscribes to the game's own
-// notifications where they exist and compares the rest frame by frame.
+// shown and hidden, analytics events as sent and the stand-in adverts. It subscribes to the game's
+// own notifications where they exist and compares the rest frame by frame.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+
 #include "src/runner/trace.h"
 
 namespace engine {
@@ -55,7 +56,8 @@ class GameObserver {
   // The stand-in advert of `kind` is shown or hidden.
   void Ad(std::string_view kind, std::string_view state);
   // The last line: what the run reached, then how long its frames took.
-  void Summary(int64_t frames, double secondsSimulated, int exitCode, const engine::FrameTimeSummary& times);
+  void Summary(int64_t frames, double secondsSimulated, int exitCode,
+               const engine::FrameTimeSummary& times);
 
   // Counted events (for tests and the soak run).
   int stagesCompleted() const { return stagesCompleted_; }

@@ -19,9 +19,11 @@ void RoomGrid::Build(Vec2 lo, Vec2 hi, const std::vector<GridBox>& walls) {
     const Vec2 bl = b.centre - b.extents - grow, bh = b.centre + b.extents + grow;
     // Cells whose centre lies strictly inside the grown box.
     const int x0 = std::max(0, static_cast<int>(std::ceil((bl.x - origin_.x) / kCell - 0.5f)));
-    const int x1 = std::min(width_ - 1, static_cast<int>(std::floor((bh.x - origin_.x) / kCell - 0.5f)));
+    const int x1 =
+        std::min(width_ - 1, static_cast<int>(std::floor((bh.x - origin_.x) / kCell - 0.5f)));
     const int y0 = std::max(0, static_cast<int>(std::ceil((bl.y - origin_.y) / kCell - 0.5f)));
-    const int y1 = std::min(height_ - 1, static_cast<int>(std::floor((bh.y - origin_.y) / kCell - 0.5f)));
+    const int y1 =
+        std::min(height_ - 1, static_cast<int>(std::floor((bh.y - origin_.y) / kCell - 0.5f)));
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y * width_ + x)] = value;
   };
@@ -101,7 +103,8 @@ float RoomGrid::At(const std::vector<float>& field, Vec2 p) const {
     for (int dx = -2; dx <= 2; ++dx) {
       const int nx = cx + dx, ny = cy + dy;
       if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-      best = std::min(best, field[static_cast<size_t>(ny * width_ + nx)] + kCell * static_cast<float>(std::abs(dx) + std::abs(dy)));
+      best = std::min(best, field[static_cast<size_t>(ny * width_ + nx)] +
+                                kCell * static_cast<float>(std::abs(dx) + std::abs(dy)));
     }
   return best;
 }

@@ -47,8 +47,8 @@ class RoomGrid {
   int Cell(engine::Vec2 p) const;
   engine::Vec2 origin_{0};
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> body_;   // 1: the body fits
-  std::vector<uint8_t> solid_;  // 1: inside a wall
+  std::vector<uint8_t> body_;                                   // 1: the body fits
+  std::vector<uint8_t> solid_;                                  // 1: inside a wall
   mutable std::unordered_map<int, std::vector<float>> fields_;  // by the target's cell
   static constexpr size_t kMaxFields = 64;
 };

@@ -35,7 +35,8 @@ enum class ParseResult { Run, Help, Error };
 
 // Reads a command line. On Error, `message` says which option is wrong and why; on Help it
 // holds the usage text.
-ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out, std::string& message);
+ParseResult ParseRunOptions(int argc, const char* const* argv, RunOptions& out,
+                            std::string& message);
 
 // Exit codes of the program (the README and --help list the same).
 inline constexpr int kExitDone = 0;

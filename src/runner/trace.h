@@ -51,7 +51,9 @@ class Trace {
   // disk): the account is incomplete.
   bool Close();
   // Every line written, also when there is no file (tests read them here).
-  void SetListener(std::function<void(const std::string&)> listener) { listener_ = std::move(listener); }
+  void SetListener(std::function<void(const std::string&)> listener) {
+    listener_ = std::move(listener);
+  }
 
  private:
   void Write(std::string line);

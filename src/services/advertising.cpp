@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/services/analytics_manager.h"
 #include "src/services/gdpr.h"
 #include "src/services/platform_links.h"
@@ -48,7 +49,9 @@ const std::string& MediationAdsComponent::BannerAdUnitId() {
   return Services::ServicesConfig::Current().bannerAdUnitId;
 }
 
-void MediationAdsComponent::SetLevelSource(LevelSource source) { levelSource() = std::move(source); }
+void MediationAdsComponent::SetLevelSource(LevelSource source) {
+  levelSource() = std::move(source);
+}
 
 bool MediationAdsComponent::HaveConnection() { return Services::Reachability::IsReachable(); }
 
@@ -80,7 +83,8 @@ void MediationAdsComponent::Unsubscribe() {
   s.OnBannerLoaded.Remove(this, &MediationAdsComponent::OnBannerLoadedEvent);
   s.OnInterstitialLoaded.Remove(this, &MediationAdsComponent::OnInterstitialLoadedEvent);
   s.OnInterstitialLoadFailed.Remove(this, &MediationAdsComponent::OnInterstitialLoadFailedEvent);
-  s.OnInterstitialDisplayFailed.Remove(this, &MediationAdsComponent::OnInterstitialDisplayFailedEvent);
+  s.OnInterstitialDisplayFailed.Remove(this,
+                                       &MediationAdsComponent::OnInterstitialDisplayFailedEvent);
   s.OnInterstitialDisplayed.Remove(this, &MediationAdsComponent::OnInterstitialDisplayedEvent);
   s.OnInterstitialClicked.Remove(this, &MediationAdsComponent::OnInterstitialClickedEvent);
   s.OnInterstitialHidden.Remove(this, &MediationAdsComponent::OnInterstitialHiddenEvent);
@@ -96,7 +100,8 @@ void MediationAdsComponent::Unsubscribe() {
 
 void MediationAdsComponent::OnSdkInitializedEvent(const Services::AdSdkConfiguration& config) {
   if (config.consentDialogState == Services::ConsentDialogState::Applies) {
-    if (GDPR* gdpr = engine::FindObjectOfType<GDPR>(); gdpr && !gdpr->IsGDPRAccepted()) gdpr->SetActiveWindow(true);
+    if (GDPR* gdpr = engine::FindObjectOfType<GDPR>(); gdpr && !gdpr->IsGDPRAccepted())
+      gdpr->SetActiveWindow(true);
   }
   InitializeInterstitialAds();
   InitializeRewardedAds();
@@ -113,7 +118,8 @@ void MediationAdsComponent::InitializeBannerAds() {
 
 void MediationAdsComponent::OnBannerLoadedEvent(const std::string&) {
   ShowBanner();
-  if (auto* a = analytics()) a->Event_VideoAdsWatch("banner", std::nullopt, "watched", std::nullopt);
+  if (auto* a = analytics())
+    a->Event_VideoAdsWatch("banner", std::nullopt, "watched", std::nullopt);
 }
 
 void MediationAdsComponent::ShowBanner() {
@@ -141,7 +147,9 @@ void MediationAdsComponent::LoadInterstitial() {
   if (sdk_) sdk_->LoadInterstitial(InterstitialAdUnitId());
 }
 
-void MediationAdsComponent::OnInterstitialLoadedEvent(const std::string&) { interstitialRetryAttempt_ = 0; }
+void MediationAdsComponent::OnInterstitialLoadedEvent(const std::string&) {
+  interstitialRetryAttempt_ = 0;
+}
 
 void MediationAdsComponent::OnInterstitialLoadFailedEvent(const std::string&, int) {
   RestoreTimeScale();
@@ -154,13 +162,18 @@ void MediationAdsComponent::OnInterstitialDisplayFailedEvent(const std::string&,
   LoadInterstitial();
 }
 
-void MediationAdsComponent::OnInterstitialDisplayedEvent(const std::string&) { interstitialResult = "watched"; }
-void MediationAdsComponent::OnInterstitialClickedEvent(const std::string&) { interstitialResult = "clicked"; }
+void MediationAdsComponent::OnInterstitialDisplayedEvent(const std::string&) {
+  interstitialResult = "watched";
+}
+void MediationAdsComponent::OnInterstitialClickedEvent(const std::string&) {
+  interstitialResult = "clicked";
+}
 
 void MediationAdsComponent::OnInterstitialHiddenEvent(const std::string&) {
   RestoreTimeScale();
   LoadInterstitial();
-  if (auto* a = analytics()) a->Event_VideoAdsWatch("interstitial", placement, interstitialResult, HaveConnection());
+  if (auto* a = analytics())
+    a->Event_VideoAdsWatch("interstitial", placement, interstitialResult, HaveConnection());
 }
 
 bool MediationAdsComponent::IsInterstitialAdReady() {
@@ -170,7 +183,8 @@ bool MediationAdsComponent::IsInterstitialAdReady() {
 bool MediationAdsComponent::IsInterstitialAdReady(const std::string& where) {
   bool ready = IsInterstitialAdReady();
   if (auto* a = analytics())
-    a->Event_VideoAdsAvailable("interstitial", where, ready ? "success" : "not_available", HaveConnection());
+    a->Event_VideoAdsAvailable("interstitial", where, ready ? "success" : "not_available",
+                               HaveConnection());
   return ready;
 }
 
@@ -184,7 +198,8 @@ void MediationAdsComponent::ShowInterstitialAd() {
 void MediationAdsComponent::ShowInterstitialAd(const std::string& where) {
   if (!InterstitialAvailable() || !IsInterstitialAdReady()) return;
   placement = where;
-  if (auto* a = analytics()) a->Event_VideoAdsStarted("interstitial", where, "start", HaveConnection());
+  if (auto* a = analytics())
+    a->Event_VideoAdsStarted("interstitial", where, "start", HaveConnection());
   ShowInterstitialAd();
 }
 
@@ -207,7 +222,9 @@ void MediationAdsComponent::LoadRewardedAd() {
   if (sdk_) sdk_->LoadRewardedAd(RewardedAdUnitId());
 }
 
-void MediationAdsComponent::OnRewardedAdLoadedEvent(const std::string&) { rewardedRetryAttempt_ = 0; }
+void MediationAdsComponent::OnRewardedAdLoadedEvent(const std::string&) {
+  rewardedRetryAttempt_ = 0;
+}
 
 void MediationAdsComponent::OnRewardedAdLoadFailedEvent(const std::string&, int) {
   RestoreTimeScale();
@@ -224,10 +241,15 @@ void MediationAdsComponent::OnRewardedAdDisplayFailedEvent(const std::string&, i
   LoadRewardedAd();
 }
 
-void MediationAdsComponent::OnRewardedAdDisplayedEvent(const std::string&) { rewardedResult = "watched"; }
-void MediationAdsComponent::OnRewardedAdClickedEvent(const std::string&) { rewardedResult = "clicked"; }
+void MediationAdsComponent::OnRewardedAdDisplayedEvent(const std::string&) {
+  rewardedResult = "watched";
+}
+void MediationAdsComponent::OnRewardedAdClickedEvent(const std::string&) {
+  rewardedResult = "clicked";
+}
 
-void MediationAdsComponent::OnRewardedAdReceivedRewardEvent(const std::string&, const Services::AdReward&) {
+void MediationAdsComponent::OnRewardedAdReceivedRewardEvent(const std::string&,
+                                                            const Services::AdReward&) {
   RestoreTimeScale();
   needReward_ = true;
   rewardedResult = "watched";
@@ -237,15 +259,19 @@ void MediationAdsComponent::OnRewardedAdHiddenEvent(const std::string&) {
   RestoreTimeScale();
   StartRewardOrDismiss();
   LoadRewardedAd();
-  if (auto* a = analytics()) a->Event_VideoAdsWatch("rewarded", placement, rewardedResult, HaveConnection());
+  if (auto* a = analytics())
+    a->Event_VideoAdsWatch("rewarded", placement, rewardedResult, HaveConnection());
 }
 
-bool MediationAdsComponent::IsRewardedAdReady() { return sdk_ && sdk_->IsRewardedAdReady(RewardedAdUnitId()); }
+bool MediationAdsComponent::IsRewardedAdReady() {
+  return sdk_ && sdk_->IsRewardedAdReady(RewardedAdUnitId());
+}
 
 bool MediationAdsComponent::IsRewardedAdReady(const std::string& where) {
   bool ready = IsRewardedAdReady();
   if (auto* a = analytics())
-    a->Event_VideoAdsAvailable("rewarded", where, ready ? "success" : "not_available", HaveConnection());
+    a->Event_VideoAdsAvailable("rewarded", where, ready ? "success" : "not_available",
+                               HaveConnection());
   return ready;
 }
 
@@ -260,7 +286,8 @@ void MediationAdsComponent::ShowRewardedAd(Action reward, Action dismiss) {
   sdk_->ShowRewardedAd(RewardedAdUnitId());
 }
 
-void MediationAdsComponent::ShowRewardedAd(const std::string& where, Action reward, Action dismiss) {
+void MediationAdsComponent::ShowRewardedAd(const std::string& where, Action reward,
+                                           Action dismiss) {
   if (!IsRewardedAdReady()) return;
   placement = where;
   if (auto* a = analytics()) a->Event_VideoAdsStarted("rewarded", where, "start", HaveConnection());
@@ -271,8 +298,10 @@ void MediationAdsComponent::ShowRewardedAd(const std::string& where, Action rewa
 
 engine::Routine MediationAdsComponent::ReloadAfter(float seconds, bool rewarded) {
   co_await engine::Seconds{seconds};
-  if (rewarded) LoadRewardedAd();
-  else LoadInterstitial();
+  if (rewarded)
+    LoadRewardedAd();
+  else
+    LoadInterstitial();
 }
 
 void MediationAdsComponent::StartRewardOrDismiss() { StartRoutine(RewardOrDismiss()); }

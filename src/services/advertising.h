@@ -13,6 +13,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+
 #include "src/services/sdk/ad_mediation_sdk.h"
 
 namespace Advertising {
@@ -31,7 +32,8 @@ class IAdvertising {
   virtual bool IsInterstitialAdReady() = 0;
   virtual bool IsInterstitialAdReady(const std::string& placement) = 0;
   virtual void ShowRewardedAd(Action rewardAction, Action dismissAction) = 0;
-  virtual void ShowRewardedAd(const std::string& placement, Action rewardAction, Action dismissAction) = 0;
+  virtual void ShowRewardedAd(const std::string& placement, Action rewardAction,
+                              Action dismissAction) = 0;
   virtual bool IsRewardedAdReady() = 0;
   virtual bool IsRewardedAdReady(const std::string& placement) = 0;
   virtual void ShowBanner() = 0;
@@ -83,7 +85,8 @@ class MediationAdsComponent : public engine::Component, public IAdvertising {
   bool IsInterstitialAdReady() override;
   bool IsInterstitialAdReady(const std::string& placement) override;
   void ShowRewardedAd(Action rewardAction, Action dismissAction) override;
-  void ShowRewardedAd(const std::string& placement, Action rewardAction, Action dismissAction) override;
+  void ShowRewardedAd(const std::string& placement, Action rewardAction,
+                      Action dismissAction) override;
   bool IsRewardedAdReady() override;
   bool IsRewardedAdReady(const std::string& placement) override;
   void ShowBanner() override;

@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/services/sdk/sdks.h"
 
 void AnalyticsManager::OnCreate() {
@@ -24,8 +25,10 @@ std::string AnalyticsManager::LevelText(int level, int stage) {
 int AnalyticsManager::RoundToInt(float seconds) {
   if (!std::isfinite(seconds)) return 0;
   double r = std::nearbyint(static_cast<double>(seconds));  // the default mode: halves to even
-  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  if (r >= static_cast<double>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
   return static_cast<int>(r);
 }
 
@@ -35,9 +38,9 @@ void AnalyticsManager::Send(const std::string& name, const Services::AnalyticsPa
   sdk.SendBuffer();
 }
 
-void AnalyticsManager::Event_LevelFinish(const std::string& result, int numLevel, int numStage, int location,
-                                         int config, int aliveEnemies, int health, float time, int loseCountHp,
-                                         int pickHp) {
+void AnalyticsManager::Event_LevelFinish(const std::string& result, int numLevel, int numStage,
+                                         int location, int config, int aliveEnemies, int health,
+                                         float time, int loseCountHp, int pickHp) {
   Services::AnalyticsParams params;
   params.Set("level", LevelText(numLevel, numStage));
   params.Set("location", location);
@@ -59,7 +62,8 @@ void AnalyticsManager::Event_BPSkin(int level, int stage, int idSkin, int idWeap
   Send("BP_Skin", params);
 }
 
-void AnalyticsManager::Event_VideoAdsAvailable(const std::string& ad_type, const std::string& placement,
+void AnalyticsManager::Event_VideoAdsAvailable(const std::string& ad_type,
+                                               const std::string& placement,
                                                const std::string& result, bool connection) {
   eventParams.Set("ad_type", ad_type);
   eventParams.Set("placement", placement);
@@ -69,7 +73,8 @@ void AnalyticsManager::Event_VideoAdsAvailable(const std::string& ad_type, const
   eventParams.Clear();
 }
 
-void AnalyticsManager::Event_VideoAdsStarted(const std::string& ad_type, const std::string& placement,
+void AnalyticsManager::Event_VideoAdsStarted(const std::string& ad_type,
+                                             const std::string& placement,
                                              const std::string& result, bool connection) {
   eventParams.Set("ad_type", ad_type);
   eventParams.Set("placement", placement);
@@ -81,7 +86,8 @@ void AnalyticsManager::Event_VideoAdsStarted(const std::string& ad_type, const s
 
 void AnalyticsManager::Event_VideoAdsWatch(const std::optional<std::string>& ad_type,
                                            const std::optional<std::string>& placement,
-                                           const std::optional<std::string>& result, std::optional<bool> connection) {
+                                           const std::optional<std::string>& result,
+                                           std::optional<bool> connection) {
   if (ad_type) eventParams.Set("ad_type", *ad_type);
   if (placement) eventParams.Set("placement", *placement);
   if (result) eventParams.Set("result", *result);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/scene/component.h"
+
 #include "src/services/sdk/analytics_sdk.h"
 
 class AnalyticsManager : public engine::Component {
@@ -18,16 +19,19 @@ class AnalyticsManager : public engine::Component {
   void OnCreate() override;
   void OnDestroy() override;
 
-  void Event_LevelFinish(const std::string& result, int numLevel, int numStage, int location, int config,
-                         int aliveEnemies, int health, float time, int loseCountHp, int pickHp);
+  void Event_LevelFinish(const std::string& result, int numLevel, int numStage, int location,
+                         int config, int aliveEnemies, int health, float time, int loseCountHp,
+                         int pickHp);
   void Event_BPSkin(int level, int stage, int idSkin, int idWeapon);
-  void Event_VideoAdsAvailable(const std::string& ad_type, const std::string& placement, const std::string& result,
-                               bool connection);
-  void Event_VideoAdsStarted(const std::string& ad_type, const std::string& placement, const std::string& result,
-                             bool connection);
+  void Event_VideoAdsAvailable(const std::string& ad_type, const std::string& placement,
+                               const std::string& result, bool connection);
+  void Event_VideoAdsStarted(const std::string& ad_type, const std::string& placement,
+                             const std::string& result, bool connection);
   // A parameter without a value is left out of the event.
-  void Event_VideoAdsWatch(const std::optional<std::string>& ad_type, const std::optional<std::string>& placement,
-                           const std::optional<std::string>& result, std::optional<bool> connection);
+  void Event_VideoAdsWatch(const std::optional<std::string>& ad_type,
+                           const std::optional<std::string>& placement,
+                           const std::optional<std::string>& result,
+                           std::optional<bool> connection);
 
   // "3.5" for level 3, stage 5.
   static std::string LevelText(int level, int stage);

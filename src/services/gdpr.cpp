@@ -1,6 +1,7 @@
 #include "src/services/gdpr.h"
 
 #include "engine/platform/settings_store.h"
+
 #include "src/services/platform_links.h"
 #include "src/services/sdk/sdks.h"
 #include "src/services/services_config.h"
@@ -37,4 +38,6 @@ void GDPR::AcceptGDPR() {
 
 void GDPR::SetClickSound(std::function<void()> play) { clickSound() = std::move(play); }
 
-void GDPR::OpenPrivacyPolicyLink() { Services::UrlOpener::Open(Services::ServicesConfig::Current().privacyPolicyUrl); }
+void GDPR::OpenPrivacyPolicyLink() {
+  Services::UrlOpener::Open(Services::ServicesConfig::Current().privacyPolicyUrl);
+}

@@ -1,14 +1,15 @@
 #include "src/services/platform_links.h"
 
+#include <thread>
+#include <utility>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
-#include <utility>
-
 #include "engine/core/log.h"
+
 #include "src/services/services_config.h"
 
 extern char** environ;

@@ -6,6 +6,7 @@
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+
 #include "src/services/sdk/main_thread_queue.h"
 #include "src/services/sdk/sdks.h"
 
@@ -15,7 +16,9 @@ using Services::BridgeArgs;
 
 Services::IPublisherBridge& bridge() { return Services::Sdks::Publisher(); }
 
-void Call(const char* method, BridgeArgs args = {}) { bridge().CallStatic(Sdk::CLASS_NAME, method, args); }
+void Call(const char* method, BridgeArgs args = {}) {
+  bridge().CallStatic(Sdk::CLASS_NAME, method, args);
+}
 
 // A fresh callback object for one ad request, passed as the call's last argument.
 std::shared_ptr<NativeCallback> Proxy(AdStateCallback callback) {
@@ -31,11 +34,16 @@ void Fail(const AdStateCallback& callback) {
 
 std::string_view ToString(AdState state) {
   switch (state) {
-    case AdState::ERROR: return "ERROR";
-    case AdState::SUCC: return "SUCC";
-    case AdState::SHOW: return "SHOW";
-    case AdState::CLOSE: return "CLOSE";
-    case AdState::CLICK: return "CLICK";
+    case AdState::ERROR:
+      return "ERROR";
+    case AdState::SUCC:
+      return "SUCC";
+    case AdState::SHOW:
+      return "SHOW";
+    case AdState::CLOSE:
+      return "CLOSE";
+    case AdState::CLICK:
+      return "CLICK";
   }
   return "?";
 }
@@ -60,12 +68,15 @@ std::optional<int32_t> ParseInt32(std::string_view s) {
     if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
   }
   if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
   return static_cast<int32_t>(value);
 }
 
 AdStateCallback::AdStateCallback(engine::Object* requester, Fn fn)
-    : fn_(std::move(fn)), requester_(requester ? requester->handle() : engine::Handle{}), bound_(true) {}
+    : fn_(std::move(fn)),
+      requester_(requester ? requester->handle() : engine::Handle{}),
+      bound_(true) {}
 
 void AdStateCallback::operator()(AdState state) const {
   if (!fn_) return;
@@ -109,13 +120,17 @@ void NativeCallback::onResult(int adState) {
 bool Sdk::IsAndroid() { return bridge().IsAndroid(); }
 
 void Sdk::showVideo(AdStateCallback callback) {
-  if (IsAndroid()) Call("showVideo", {Proxy(std::move(callback))});
-  else Fail(callback);
+  if (IsAndroid())
+    Call("showVideo", {Proxy(std::move(callback))});
+  else
+    Fail(callback);
 }
 
 void Sdk::showInterVideo(AdStateCallback callback) {
-  if (getChannel() != 0 && IsAndroid()) Call("showInterVideo", {Proxy(std::move(callback))});
-  else Fail(callback);
+  if (getChannel() != 0 && IsAndroid())
+    Call("showInterVideo", {Proxy(std::move(callback))});
+  else
+    Fail(callback);
 }
 
 void Sdk::showInter(AdStateCallback callback) {
@@ -129,8 +144,10 @@ void Sdk::showInter(AdStateCallback callback) {
 }
 
 void Sdk::hideInter() {
-  if (IsAndroid()) Call("hideInter");
-  else engine::Log::Info("QZ_GAME 隐藏插屏");
+  if (IsAndroid())
+    Call("hideInter");
+  else
+    engine::Log::Info("QZ_GAME 隐藏插屏");
 }
 
 void Sdk::showBanner(AdStateCallback callback) {
@@ -143,8 +160,10 @@ void Sdk::showBanner(AdStateCallback callback) {
 }
 
 void Sdk::hideBanner() {
-  if (IsAndroid()) Call("hideBanner");
-  else engine::Log::Info("QZ_GAME 隐藏Banner");
+  if (IsAndroid())
+    Call("hideBanner");
+  else
+    engine::Log::Info("QZ_GAME 隐藏Banner");
 }
 
 void Sdk::showInner(int left, int top, int width, int height, AdStateCallback callback) {
@@ -158,8 +177,10 @@ void Sdk::showInner(int left, int top, int width, int height, AdStateCallback ca
 }
 
 void Sdk::hideInner() {
-  if (IsAndroid()) Call("hideTempInner");
-  else engine::Log::Info("QZ_GAME 隐藏大图");
+  if (IsAndroid())
+    Call("hideTempInner");
+  else
+    engine::Log::Info("QZ_GAME 隐藏大图");
 }
 
 void Sdk::showPrivacy() {

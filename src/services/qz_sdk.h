@@ -21,6 +21,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+
 #include "src/services/sdk/publisher_bridge.h"
 
 namespace engine {
@@ -67,7 +68,8 @@ class AdStateCallback {
 
 // The game's object behind the SDK's callback interface; one per ad request, always made
 // with std::make_shared (the native side holds it while the request is open).
-class NativeCallback : public Services::NativeResultSink, public std::enable_shared_from_this<NativeCallback> {
+class NativeCallback : public Services::NativeResultSink,
+                       public std::enable_shared_from_this<NativeCallback> {
  public:
   static constexpr const char* INTERFACE_NAME = "com.qz.Interface.NativeCallback";
 
@@ -139,7 +141,8 @@ std::optional<T> Sdk::Convert(const std::string& answer) {
     if (ec != std::errc() || ptr != end || answer.empty()) return std::nullopt;
     return value;
   } else {
-    static_assert(std::is_same_v<T, std::string>, "remote data is read as a string, bool or number");
+    static_assert(std::is_same_v<T, std::string>,
+                  "remote data is read as a string, bool or number");
   }
 }
 

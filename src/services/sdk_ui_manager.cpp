@@ -2,6 +2,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+
 #include "src/services/platform_links.h"
 #include "src/services/qz_sdk.h"
 #include "src/services/sdk/sdks.h"
@@ -24,7 +25,8 @@ void SdkUIManager::Start() {
     more->SetActive(storeB);
     ButtonOf(*more).onClick.Add(this, &SdkUIManager::showMoreGame);
   }
-  if (engine::SceneObject* privacy = privacyBtn.Get()) ButtonOf(*privacy).onClick.Add(this, &SdkUIManager::showPrivacy);
+  if (engine::SceneObject* privacy = privacyBtn.Get())
+    ButtonOf(*privacy).onClick.Add(this, &SdkUIManager::showPrivacy);
 }
 
 // The publisher's SDK shows its privacy page on Android only; elsewhere the control opens

@@ -1,6 +1,7 @@
 #include "src/services/service_objects.h"
 
 #include "engine/scene/world.h"
+
 #include "src/services/advertising.h"
 #include "src/services/analytics_manager.h"
 #include "src/services/gdpr.h"
@@ -12,7 +13,8 @@ namespace Services {
 ServiceObjects SpawnServiceObjects() {
   ServiceObjects out;
   out.analytics = AnalyticsManager::Instance.Get();
-  if (!out.analytics) out.analytics = engine::CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
+  if (!out.analytics)
+    out.analytics = engine::CreateObject("AnalyticsManager")->AddComponent<AnalyticsManager>();
 
   out.gdpr = engine::FindObjectOfType<GDPR>();
   if (!out.gdpr) {
@@ -23,7 +25,9 @@ ServiceObjects SpawnServiceObjects() {
   }
 
   out.ads = Advertising::MediationAdsComponent::Instance.Get();
-  if (!out.ads) out.ads = engine::CreateObject("MediationAds")->AddComponent<Advertising::MediationAdsComponent>();
+  if (!out.ads)
+    out.ads =
+        engine::CreateObject("MediationAds")->AddComponent<Advertising::MediationAdsComponent>();
 
   out.social = engine::FindObjectOfType<SocialSdkInit>();
   if (!out.social) {

@@ -10,6 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
+
 #include "src/services/gdpr.h"
 
 namespace Services {
@@ -45,8 +46,8 @@ Text* AddLabel(SceneObject* parent, const char* name, std::string text, int size
   return t;
 }
 
-Button* AddButton(SceneObject* parent, const char* name, std::string text, Vec2 anchor, Vec2 position, Vec2 size,
-                  Color colour) {
+Button* AddButton(SceneObject* parent, const char* name, std::string text, Vec2 anchor,
+                  Vec2 position, Vec2 size, Color colour) {
   SceneObject* o = CreateWidget(name, parent);
   Place(o, anchor, position, size);
   o->AddComponent<ui::Image>()->SetColor(colour);
@@ -81,7 +82,8 @@ void StandInAdvertOverlay::Show(std::string_view kind, std::function<void()> onC
   if (!root_) Build();
   onClose_ = std::move(onClose);
   if (auto* text = label_ ? label_->GetComponent<ui::Text>() : nullptr)
-    text->SetText(Strings::Format("advert.stand_in", {Strings::Get("advert.kind." + std::string(kind))}));
+    text->SetText(
+        Strings::Format("advert.stand_in", {Strings::Get("advert.kind." + std::string(kind))}));
   root_->SetActive(true);
 }
 
@@ -126,11 +128,11 @@ ConsentWindow BuildConsentWindow(GDPR& gdpr) {
       label->AddComponent<LocalizedText>()->key = key;
     }
   };
-  w.accept = AddButton(panel, "AcceptButton", Strings::Get("consent.accept"), {0.5f, 0}, {220, 110}, {380, 130},
-                       Color::FromHex(0x7be08a));
+  w.accept = AddButton(panel, "AcceptButton", Strings::Get("consent.accept"), {0.5f, 0}, {220, 110},
+                       {380, 130}, Color::FromHex(0x7be08a));
   styled(w.accept, "consent.accept", Color::FromHex(0x7be08a));
-  w.privacy = AddButton(panel, "PrivacyLink", Strings::Get("consent.privacy"), {0.5f, 0}, {-220, 110}, {380, 130},
-                        Color::FromHex(0xffc36b));
+  w.privacy = AddButton(panel, "PrivacyLink", Strings::Get("consent.privacy"), {0.5f, 0},
+                        {-220, 110}, {380, 130}, Color::FromHex(0xffc36b));
   styled(w.privacy, "consent.privacy", Color::FromHex(0xffc36b));
   Ref<GDPR> owner(&gdpr);
   w.accept->onClick.Add([owner] {

@@ -9,6 +9,7 @@
 
 #include "engine/core/object.h"
 #include "engine/scene/scene_object.h"
+
 #include "src/services/sdk/ad_simulation.h"
 
 class GDPR;

@@ -34,9 +34,12 @@ void ServicesConfig::SetCurrent(ServicesConfig config) { current() = std::move(c
 
 bool IsWebAddress(const std::string& url) {
   std::string_view rest;
-  if (url.starts_with("https://")) rest = std::string_view(url).substr(8);
-  else if (url.starts_with("http://")) rest = std::string_view(url).substr(7);
-  else return false;
+  if (url.starts_with("https://"))
+    rest = std::string_view(url).substr(8);
+  else if (url.starts_with("http://"))
+    rest = std::string_view(url).substr(7);
+  else
+    return false;
   if (rest.empty() || rest.front() == '/') return false;
   for (unsigned char c : url)
     if (c <= ' ' || c == 0x7f) return false;
@@ -52,9 +55,11 @@ std::string ValidateServicesConfig(const ServicesConfig& c, const std::string& w
       {"bannerAdUnitId", &c.bannerAdUnitId}};
   for (const auto& [name, value] : units)
     if (!IsAdUnitId(*value))
-      return where + ": " + name + ": must be 16 lowercase hexadecimal digits, not \"" + *value + "\"";
+      return where + ": " + name + ": must be 16 lowercase hexadecimal digits, not \"" + *value +
+             "\"";
   if (!IsWebAddress(c.privacyPolicyUrl))
-    return where + ": privacyPolicyUrl: must be an http or https address, not \"" + c.privacyPolicyUrl + "\"";
+    return where + ": privacyPolicyUrl: must be an http or https address, not \"" +
+           c.privacyPolicyUrl + "\"";
   return {};
 }
 
@@ -84,7 +89,8 @@ ConfigResult LoadServicesConfig(const std::filesystem::path& file) {
 
 std::filesystem::path DefaultServicesConfigFile(const std::filesystem::path& contentDir) {
   if (!contentDir.empty()) return contentDir / "services.json";
-  if (const char* env = std::getenv("DR_CONTENT_DIR"); env && *env) return std::filesystem::path(env) / "services.json";
+  if (const char* env = std::getenv("DR_CONTENT_DIR"); env && *env)
+    return std::filesystem::path(env) / "services.json";
   return std::filesystem::path(DR_DEFAULT_CONTENT_DIR) / "services.json";
 }
 

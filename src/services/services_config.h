@@ -14,7 +14,7 @@ struct ServicesConfig {
   std::string interstitialAdUnitId;  // 16 lowercase hexadecimal digits
   std::string rewardedAdUnitId;
   std::string bannerAdUnitId;
-  std::string privacyPolicyUrl;      // an http or https address
+  std::string privacyPolicyUrl;  // an http or https address
 
   bool valid() const { return !adSdkKey.empty(); }
 

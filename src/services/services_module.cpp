@@ -5,15 +5,17 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/data_dir.h"
+
 #include "src/services/platform_links.h"
-#include "src/services/service_widgets.h"
 #include "src/services/sdk/main_thread_queue.h"
 #include "src/services/sdk/sdks.h"
+#include "src/services/service_widgets.h"
 #include "src/services/services_config.h"
 
 namespace Services {
 
-bool ParseServicesArgs(int argc, const char* const* argv, ServicesOptions& options, std::string& error) {
+bool ParseServicesArgs(int argc, const char* const* argv, ServicesOptions& options,
+                       std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::string_view value;
@@ -59,13 +61,13 @@ ServicesModule::ServicesModule(ServicesOptions options) : options_(std::move(opt
   if (options_.simulateAds == AdSimulationMode::Off) {
     Sdks::SetPublisher(std::make_shared<NotAndroidBridge>());
   } else {
-    publisher_ = std::make_shared<SimulatedPublisherBridge>(options_.simulateAds, options_.videoSeconds,
-                                                            options_.presenter);
+    publisher_ = std::make_shared<SimulatedPublisherBridge>(
+        options_.simulateAds, options_.videoSeconds, options_.presenter);
     Sdks::SetPublisher(publisher_);
   }
 
-  Sdks::SetAnalytics(std::make_shared<JsonLinesAnalyticsSdk>(engine::DataDir::File("analytics.jsonl"),
-                                                             options_.analyticsTrace));
+  Sdks::SetAnalytics(std::make_shared<JsonLinesAnalyticsSdk>(
+      engine::DataDir::File("analytics.jsonl"), options_.analyticsTrace));
   Sdks::SetSocial(std::make_shared<LoggingSocialSdk>());
   if (!options_.headless) UrlOpener::SetOpener(&UrlOpener::DesktopOpener);
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/platform/runtime.h"
+
 #include "src/services/sdk/ad_simulation.h"
 #include "src/services/sdk/simulated_mediation_sdk.h"
 #include "src/services/sdk/simulated_publisher_bridge.h"
@@ -23,14 +24,15 @@ struct ServicesOptions {
   bool headless = true;                                  // no browser, no consent window
   // Receives every analytics event as its JSON line (the headless runner's trace).
   std::function<void(std::string_view)> analyticsTrace;
-  std::shared_ptr<IStandInPresenter> presenter;          // empty: the full-screen overlay
-  MediationSimulation mediation;                         // its mode follows simulateAds
-  float videoSeconds = 2.0f;                             // simulated publisher videos
+  std::shared_ptr<IStandInPresenter> presenter;  // empty: the full-screen overlay
+  MediationSimulation mediation;                 // its mode follows simulateAds
+  float videoSeconds = 2.0f;                     // simulated publisher videos
 };
 
 // Reads "--simulate-ads MODE" or "--simulate-ads=MODE" from a command line. False, with
 // `error` set, for an unknown mode; other arguments are left alone.
-bool ParseServicesArgs(int argc, const char* const* argv, ServicesOptions& options, std::string& error);
+bool ParseServicesArgs(int argc, const char* const* argv, ServicesOptions& options,
+                       std::string& error);
 
 class ServicesModule : public engine::Module {
  public:

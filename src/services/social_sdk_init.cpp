@@ -10,6 +10,8 @@ void SocialSdkInit::OnApplicationPause(bool paused) {
 
 void SocialSdkInit::ActivateOrInit() {
   auto& sdk = Services::Sdks::Social();
-  if (sdk.IsInitialized()) sdk.ActivateApp();
-  else sdk.Init([] { Services::Sdks::Social().ActivateApp(); });
+  if (sdk.IsInitialized())
+    sdk.ActivateApp();
+  else
+    sdk.Init([] { Services::Sdks::Social().ActivateApp(); });
 }

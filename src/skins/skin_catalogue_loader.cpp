@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "engine/platform/content.h"
+
 #include "src/skins/skin_repository.h"
 
 namespace Skins {
@@ -93,7 +94,8 @@ SkinCatalogue LoadSkinCatalogue(const ContentNode& root) {
     SkinCatalogue::OpenEntry entry{e.Int("level"), e.Int("stage"), e.String("skin")};
     if (!names.count(entry.skin)) e.Fail("skin", "unknown skin \"" + entry.skin + "\"");
     if (!slots.insert({entry.Level, entry.Stage}).second)
-      e.Fail("two entries for level " + std::to_string(entry.Level) + " stage " + std::to_string(entry.Stage));
+      e.Fail("two entries for level " + std::to_string(entry.Level) + " stage " +
+             std::to_string(entry.Stage));
     c.skinsOpenInfo.push_back(std::move(entry));
   }
   c.SkinStage1 = root.Int("skinStage1");
@@ -103,7 +105,8 @@ SkinCatalogue LoadSkinCatalogue(const ContentNode& root) {
 }
 
 SkinCatalogue LoadShippedSkinCatalogue() {
-  return LoadSkinCatalogue(engine::ContentDocument::Load(engine::Content::File("skins.json")).Root());
+  return LoadSkinCatalogue(
+      engine::ContentDocument::Load(engine::Content::File("skins.json")).Root());
 }
 
 }  // namespace Skins

@@ -12,7 +12,9 @@ using Json = engine::stored::Json;
 std::string ToJson(const SkinsData& data) {
   Json list = Json::array();
   for (const SkinData& s : data.Skins)
-    list.push_back(Json{{"Name", s.Name}, {"Available", s.Available}, {"Skipped", s.Skipped},
+    list.push_back(Json{{"Name", s.Name},
+                        {"Available", s.Available},
+                        {"Skipped", s.Skipped},
                         {"AdsViewCount", s.AdsViewCount}});
   Json root;
   root["Skins"] = list;
@@ -25,13 +27,16 @@ SkinsData FromJson(std::string_view text, bool* damaged) {
   int skipped = 0;
   st::Json root = st::Json::parse(text, nullptr, false);
   const st::Json* list = nullptr;
-  if (root.is_object() && root.contains("Skins") && root["Skins"].is_array()) list = &root["Skins"];
-  else ++skipped;
+  if (root.is_object() && root.contains("Skins") && root["Skins"].is_array())
+    list = &root["Skins"];
+  else
+    ++skipped;
   // One unreadable record costs that record, not the others.
   for (const st::Json& s : list ? *list : st::Json::array()) {
     try {
       out.Skins.push_back({st::String(st::Field(s, "Name")), st::Bool(st::Field(s, "Available")),
-                           st::Bool(st::Field(s, "Skipped")), st::Int32(st::Field(s, "AdsViewCount"))});
+                           st::Bool(st::Field(s, "Skipped")),
+                           st::Int32(st::Field(s, "AdsViewCount"))});
     } catch (const std::exception&) {
       ++skipped;
     }

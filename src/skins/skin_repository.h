@@ -9,12 +9,13 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/world.h"
+
 #include "src/skins/skin.h"
 
 namespace engine {
 class SettingsStore;
 class ContentNode;
-}
+}  // namespace engine
 
 namespace Skins {
 

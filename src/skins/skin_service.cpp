@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/platform/settings_store.h"
+
 #include "src/skins/skin_repository.h"
 
 namespace Skins {
@@ -50,7 +51,9 @@ bool PlayerSkinService::IsSkinInProfile(std::string_view name) const {
   return false;
 }
 
-bool PlayerSkinService::IsSkinInProfile(const Skin* skin) const { return skin && IsSkinInProfile(skin->Name); }
+bool PlayerSkinService::IsSkinInProfile(const Skin* skin) const {
+  return skin && IsSkinInProfile(skin->Name);
+}
 
 void PlayerSkinService::AddSkinInProfile(std::string_view name) {
   if (name.empty() || IsSkinInProfile(name)) return;
@@ -79,9 +82,13 @@ void PlayerSkinService::RemoveSkin(std::string_view name) {
   Prefs::Save();
 }
 
-std::vector<std::string> PlayerSkinService::GetBoughtSkins() const { return SplitAtCommas(GetSkinsInProfileString()); }
+std::vector<std::string> PlayerSkinService::GetBoughtSkins() const {
+  return SplitAtCommas(GetSkinsInProfileString());
+}
 
-int PlayerSkinService::GetSkinsInProfileAmount() const { return static_cast<int>(GetBoughtSkins().size()); }
+int PlayerSkinService::GetSkinsInProfileAmount() const {
+  return static_cast<int>(GetBoughtSkins().size());
+}
 
 CharacterSkin* PlayerSkinService::DefaultCharacterSkin() const {
   for (Skin* s : repository.DefaultSkins())
@@ -132,9 +139,13 @@ bool MockSkinService::IsSkinInProfile(std::string_view) const { NotImplemented("
 bool MockSkinService::IsSkinInProfile(const Skin*) const { NotImplemented("IsSkinInProfile"); }
 void MockSkinService::BuySkin(std::string_view) { NotImplemented("BuySkin"); }
 void MockSkinService::RemoveSkin(std::string_view) { NotImplemented("RemoveSkin"); }
-std::vector<std::string> MockSkinService::GetBoughtSkins() const { NotImplemented("GetBoughtSkins"); }
+std::vector<std::string> MockSkinService::GetBoughtSkins() const {
+  NotImplemented("GetBoughtSkins");
+}
 void MockSkinService::AddSkinInProfile(std::string_view) { NotImplemented("AddSkinInProfile"); }
 void MockSkinService::AddSkinInProfile(const Skin*) { NotImplemented("AddSkinInProfile"); }
-std::string MockSkinService::GetSkinsInProfileString() const { NotImplemented("GetSkinsInProfileString"); }
+std::string MockSkinService::GetSkinsInProfileString() const {
+  NotImplemented("GetSkinsInProfileString");
+}
 
 }  // namespace Skins

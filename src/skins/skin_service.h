@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/signal.h"
+
 #include "src/skins/skin.h"
 
 namespace Skins {

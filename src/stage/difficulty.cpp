@@ -41,7 +41,9 @@ void DifficultyRepository::OnDestroy() {
   if (instance_.Get() == this) instance_ = nullptr;
 }
 
-int DifficultyRepository::CurrentDifficultyConfig() const { return store_.GetInt(CurrentDifficultyConfigKey, 0); }
+int DifficultyRepository::CurrentDifficultyConfig() const {
+  return store_.GetInt(CurrentDifficultyConfigKey, 0);
+}
 
 void DifficultyRepository::SetCurrentDifficultyConfig(int value) {
   int last = std::max(0, static_cast<int>(DifficultyConfigs.size()) - 1);

@@ -12,10 +12,10 @@
 namespace engine {
 class SettingsStore;
 class ContentNode;
-}
+}  // namespace engine
 
 struct DifficultyConfig {
-  float AttackSpeed = 1;  // seconds an enemy's attack charges: shorter is harder
+  float AttackSpeed = 1;                // seconds an enemy's attack charges: shorter is harder
   engine::Vec2 StartAttackDelay{1, 2};  // (min, max) seconds before an enemy's first attack
   float AttackCancellationRadius = 3;
 };

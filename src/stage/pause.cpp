@@ -25,4 +25,6 @@ void TimerStage::StartRecord() {
   timer().Start();
 }
 
-float TimerStage::GetRecrodS() { return static_cast<float>(timer().ElapsedMilliseconds()) / 1000.0f; }
+float TimerStage::GetRecrodS() {
+  return static_cast<float>(timer().ElapsedMilliseconds()) / 1000.0f;
+}

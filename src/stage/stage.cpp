@@ -1,6 +1,7 @@
 #include "src/stage/stage.h"
 
 #include "engine/scene/world.h"
+
 #include "src/stage/breakable.h"
 #include "src/stage/event_game.h"
 #include "src/stage/stage_context.h"
@@ -81,7 +82,8 @@ Vec2 Stage::GetWidth() const {
 }
 
 void Stage::Update() {
-  if (IsBossDead() && PlayerStage && endElevator && !stageCompleted && GetDistToEnd() < kCompletionDistance) {
+  if (IsBossDead() && PlayerStage && endElevator && !stageCompleted &&
+      GetDistToEnd() < kCompletionDistance) {
     if (!StageComplete.Empty()) StageComplete(false);
     enemyOver = false;
     stageCompleted = true;

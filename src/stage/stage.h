@@ -57,8 +57,8 @@ class Stage : public engine::Component {
   engine::Signal<bool> StageComplete;
 
   // Authored in the stage template.
-  float widthStage = 10;                      // depth of the room along z
-  engine::Vec2 hegihtStage{0, 10};            // height range of the room
+  float widthStage = 10;            // depth of the room along z
+  engine::Vec2 hegihtStage{0, 10};  // height range of the room
   engine::Ref<engine::SceneObject> startElevator;
   engine::Ref<engine::SceneObject> endElevator;
   using Parts = std::vector<engine::Ref<engine::SceneObject>>;  // objects carrying renderers

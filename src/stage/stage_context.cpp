@@ -1,6 +1,7 @@
 #include "src/stage/stage_context.h"
 
 #include "engine/scene/world.h"
+
 #include "src/stage/stage.h"
 
 StageContext& StageContext::Of() { return engine::World::Current().Attachment<StageContext>(); }

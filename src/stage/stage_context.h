@@ -11,6 +11,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
+
 #include "src/stage/bound.h"
 
 namespace engine {
@@ -64,9 +65,14 @@ class IEnemyRoster {
   virtual void StartAttackAll() {}
   // The enemy on this object stops attacking (the boss riding off in the end elevator).
   virtual void StopAttack(engine::SceneObject& enemy) { (void)enemy; }
-  virtual bool IsDead(engine::SceneObject& enemy) const { (void)enemy; return false; }
+  virtual bool IsDead(engine::SceneObject& enemy) const {
+    (void)enemy;
+    return false;
+  }
   // A freshly placed boss: no start delay; attackSpeed > 0 overrides its attack speed.
-  virtual void PrepareBoss(engine::SceneObject& boss, float attackSpeed) { (void)boss, (void)attackSpeed; }
+  virtual void PrepareBoss(engine::SceneObject& boss, float attackSpeed) {
+    (void)boss, (void)attackSpeed;
+  }
 };
 
 class StageContext {
@@ -74,7 +80,7 @@ class StageContext {
   // The current world's context.
   static StageContext& Of();
 
-  Bound<IPlayState> play;      // the game handler binds itself as it wakes
+  Bound<IPlayState> play;       // the game handler binds itself as it wakes
   Bound<IEnemyRoster> enemies;  // the enemy registry binds itself as it wakes
 
   // Facts the enemy registry raises: its list became empty; any enemy left it dead.

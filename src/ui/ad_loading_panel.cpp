@@ -6,8 +6,9 @@
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
-#include "src/game/level_context.h"
+
 #include "src/game/game_events.h"
+#include "src/game/level_context.h"
 #include "src/services/advertising.h"
 #include "src/services/sdk/sdks.h"
 
@@ -19,7 +20,9 @@ namespace {
 class AdPanelBinding final : public IAdLoadingPanel {
  public:
   explicit AdPanelBinding(AdLoadingPanel& ui) : ui_(ui) {}
-  void ShowInterstitialAd(const std::string& placement) override { ui_.ShowInterstitialAd(placement); }
+  void ShowInterstitialAd(const std::string& placement) override {
+    ui_.ShowInterstitialAd(placement);
+  }
   void HideAdLoadingPanel() override { ui_.HidePanel(); }
 
  private:
@@ -105,7 +108,8 @@ void AdLoadingPanel::StopWaitingForAd() {
 }
 
 void AdLoadingPanel::OnRewardedAdLoaded(const std::string&) {
-  if (Advertising::IAdvertising* a = Ads()) a->ShowRewardedAd(Placement, rewardAction, dismissAction);
+  if (Advertising::IAdvertising* a = Ads())
+    a->ShowRewardedAd(Placement, rewardAction, dismissAction);
   StopWaitingForAd();
 }
 

@@ -16,11 +16,11 @@
 
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/skins/skin_repository.h"
+#include "src/game/level_context.h"
 #include "src/player/player_context.h"
+#include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
 #include "src/ui/iron_chest_ui.h"
 #include "src/ui/keys_coins_ui.h"
@@ -39,7 +39,9 @@ class ChestRoomBinding final : public IChestRoom {
   void SetChestNumber(int v) override { ChestOpenningUI::ChestNumber(v); }
   int OpenNumber() const override { return static_cast<int>(ChestOpenningUI::OpenNumber()); }
   void SetOpenNumber(int v) override { ChestOpenningUI::OpenNumber(v); }
-  void SetChestRoomActiveWithDelay(bool active, float delay) override { ui_.SetActiveWithDelay(active, delay); }
+  void SetChestRoomActiveWithDelay(bool active, float delay) override {
+    ui_.SetActiveWithDelay(active, delay);
+  }
 
  private:
   ChestOpenningUI& ui_;

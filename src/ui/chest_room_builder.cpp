@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/platform/strings.h"
 #include "engine/platform/content.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -163,12 +163,13 @@ ChestOpenningUI* BuildChestRoom(const ChestRoomSettings& settings) {
       Kit::Picture(Kit::Widget("bestPrizeImage", prize, {0.5f, 0.5f}, {0, 0}, {150, 150}), "coin");
   prizeImage->SetPreserveAspect(true);
   room->bestPrizeImage = prizeImage;
-  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-300, -130}, {320, 80}), engine::Strings::Get("chest.best_prize"), 64,
-             kGold);
+  Kit::Label(Kit::Widget("BestPrizeText", panel, {0.5f, 1}, {-300, -130}, {320, 80}),
+             engine::Strings::Get("chest.best_prize"), 64, kGold);
 
   room->keysUI = BuildKeys(panel);
-  room->chooseBoxText = Kit::Label(
-      Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -295}, {900, 64}), engine::Strings::Get("chest.choose"), 50);
+  room->chooseBoxText =
+      Kit::Label(Kit::Widget("chooseBoxText", panel, {0.5f, 1}, {0, -295}, {900, 64}),
+                 engine::Strings::Get("chest.choose"), 50);
 
   SceneObject* grid = Kit::Widget("IronChests", panel, {0.5f, 0.5f}, {0, -110}, {780, 600});
   for (int i = 0; i < settings.ChestCount; ++i) {
@@ -183,8 +184,8 @@ ChestOpenningUI* BuildChestRoom(const ChestRoomSettings& settings) {
   Kit::Picture(Kit::Widget("Video", &ads->gameObject(), {0, 0.5f}, {90, 0}, {80, 80}),
                "video_badge");
   Kit::Picture(Kit::Widget("Key", &ads->gameObject(), {1, 0.5f}, {-80, 0}, {80, 80}), "key");
-  auto* close = Kit::TextButton("closePanelButton", panel, {0, 0}, {300, 130}, {400, 130}, engine::Strings::Get("chest.leave"),
-                                Color::FromHex(0x8f3a3a));
+  auto* close = Kit::TextButton("closePanelButton", panel, {0, 0}, {300, 130}, {400, 130},
+                                engine::Strings::Get("chest.leave"), Color::FromHex(0x8f3a3a));
   Ref<ChestOpenningUI> self(room);
   ads->onClick.Add([self] {
     if (ChestOpenningUI* r = self.Get()) r->OnClickAdsGetKeys();

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
+
 #include "src/game/game_handler.h"
 #include "src/player/player.h"
 #include "src/skins/skin_service.h"
@@ -127,7 +128,9 @@ void HeartbreakUI::StopAnim() {
 int HeartsUI::MaxHealth() const { return Player ? Player->MaxHealth : 0; }
 
 HeartbreakUI* HeartsUI::At(int i) const {
-  return i >= 0 && i < static_cast<int>(heartbreaks.size()) ? heartbreaks[static_cast<size_t>(i)].Get() : nullptr;
+  return i >= 0 && i < static_cast<int>(heartbreaks.size())
+             ? heartbreaks[static_cast<size_t>(i)].Get()
+             : nullptr;
 }
 
 void HeartsUI::OnCreate() {
@@ -193,15 +196,18 @@ void HeartsUI::SetHeartbreaksVisibility(bool visible) {
 }
 
 int HeartsUI::VisibleHeartsCount() const {
-  return static_cast<int>(std::count_if(heartbreaks.begin(), heartbreaks.end(),
-                                        [](const Ref<HeartbreakUI>& h) { return h && h->IsVisible(); }));
+  return static_cast<int>(
+      std::count_if(heartbreaks.begin(), heartbreaks.end(),
+                    [](const Ref<HeartbreakUI>& h) { return h && h->IsVisible(); }));
 }
 
 void HeartsUI::PlayHeartbreak(int idx) {
   if (HeartbreakUI* h = At(idx)) h->PlayHeartbreak();
 }
 
-void HeartsUI::HideWithDelay(float delay) { hideWithDelaySequence = StartRoutine(HideWithDelayProcess(delay)); }
+void HeartsUI::HideWithDelay(float delay) {
+  hideWithDelaySequence = StartRoutine(HideWithDelayProcess(delay));
+}
 
 engine::Routine HeartsUI::HideWithDelayProcess(float delay) {
   co_await engine::Seconds{delay};

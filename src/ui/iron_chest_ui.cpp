@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/platform/strings.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/scene/world.h"
@@ -15,8 +15,8 @@
 #include "src/economy/chest.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
-#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
@@ -52,8 +52,9 @@ engine::ui::SpritePtr SkinPicture(const Skins::Skin& skin) {
 }
 
 std::string SkinUnlockedHeader(const Skins::Skin& skin) {
-  return engine::Strings::Get(dynamic_cast<const Skins::CharacterSkin*>(&skin) ? "skin.hero_unlocked"
-                                                                             : "skin.weapon_unlocked");
+  return engine::Strings::Get(dynamic_cast<const Skins::CharacterSkin*>(&skin)
+                                  ? "skin.hero_unlocked"
+                                  : "skin.weapon_unlocked");
 }
 
 Game::Chests::IronChest* IronChestUI::IronChest() const { return ironChest.Get(); }

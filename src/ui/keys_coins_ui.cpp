@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/game_handler.h"
 
@@ -61,7 +62,9 @@ engine::Routine KeysUI::DelayedUpdate(float delay, int keysCount, int prevKeyCou
 void KeysUI::UpdateState(int keysCount, int prevKeyCount) {
   // Counts come from the store; slots outside the panel are never touched.
   const int slots = static_cast<int>(keysUI.size());
-  auto slot = [&](int i) -> KeyUI* { return i >= 0 && i < slots ? keysUI[static_cast<size_t>(i)].Get() : nullptr; };
+  auto slot = [&](int i) -> KeyUI* {
+    return i >= 0 && i < slots ? keysUI[static_cast<size_t>(i)].Get() : nullptr;
+  };
   if (prevKeyCount < keysCount) {
     for (int i = prevKeyCount; i < keysCount; ++i)
       if (KeyUI* k = slot(i)) k->SetKey();

@@ -8,6 +8,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animator.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
 #include "src/game/game_file.h"
@@ -78,11 +79,13 @@ void LevelInfoUI::OnKeysCountChanged(int keyCount, int prevKeyCount) {
 }
 
 void LevelInfoUI::SetNameLevel(int numer) {
-  if (levelInfo) levelInfo->SetText(engine::Strings::Format("level.number", {std::to_string(numer)}));
+  if (levelInfo)
+    levelInfo->SetText(engine::Strings::Format("level.number", {std::to_string(numer)}));
 }
 
 void LevelInfoUI::SetCurrLvlAndStageText(int lvl, int stage) {
-  if (currLvlAndStageText) currLvlAndStageText->SetText(std::to_string(lvl) + "." + std::to_string(stage));
+  if (currLvlAndStageText)
+    currLvlAndStageText->SetText(std::to_string(lvl) + "." + std::to_string(stage));
 }
 
 void LevelInfoUI::SetCurrConfigText(int config) {
@@ -155,9 +158,13 @@ Routine LevelInfoUI::KeysPanelProcess(float duration) {
   if (keysPanel) keysPanel->SetActive(false);
 }
 
-void LevelInfoUI::AnimShowStageProgressPanel(float delay) { StartRoutine(AnimProcess(delay, "StageProgressShow")); }
+void LevelInfoUI::AnimShowStageProgressPanel(float delay) {
+  StartRoutine(AnimProcess(delay, "StageProgressShow"));
+}
 
-void LevelInfoUI::AnimHideStageProgressPanel(float delay) { StartRoutine(AnimProcess(delay, "StageProgressHide")); }
+void LevelInfoUI::AnimHideStageProgressPanel(float delay) {
+  StartRoutine(AnimProcess(delay, "StageProgressHide"));
+}
 
 Routine LevelInfoUI::AnimProcess(float delay, const char* state) {
   co_await RealSeconds{delay};

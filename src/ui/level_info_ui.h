@@ -13,6 +13,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/templates.h"
 #include "engine/ui/sprite.h"
+
 #include "src/game/level_context.h"
 
 class PlayerProfile;

@@ -17,17 +17,18 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_animator.h"
+
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_displays.h"
 #include "src/game/base_level.h"
-#include "src/stage/difficulty.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
+#include "src/services/sdk_ui_manager.h"
+#include "src/stage/difficulty.h"
 #include "src/ui/ad_loading_panel.h"
 #include "src/ui/aim_hint.h"
 #include "src/ui/dev_displays.h"
 #include "src/ui/hearts_ui.h"
-#include "src/services/sdk_ui_manager.h"
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/menu_ui.h"
@@ -56,26 +57,36 @@ namespace {
 bool developerDisplays = false;
 
 // Drawing order of the interface's canvases: higher is on top and hit first.
-enum Order : int { kHud = 0, kMenu = 10, kSettings = 15, kFailure = 20, kLoading = 50, kDev = 60, kAdPanel = 90 };
+enum Order : int {
+  kHud = 0,
+  kMenu = 10,
+  kSettings = 15,
+  kFailure = 20,
+  kLoading = 50,
+  kDev = 60,
+  kAdPanel = 90
+};
 
 const Color kInk = Color::FromHex(0xffffff);
 const Color kAccent = Color::FromHex(0xff8a3d);
 const Color kShade = Color::FromHex(0x0b0a18, 0.6f);
 
 // A wide labelled button with an optional icon left of the label.
-Button* AddLabelledButton(const char* name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, Color color,
-                          std::string label, const char* icon) {
+Button* AddLabelledButton(const char* name, SceneObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                          Color color, std::string label, const char* icon) {
   SceneObject* o = Pinned(name, parent, anchor, pos, size);
   Button* b = Pressable(o, Sprite("button"), color, true);
   float textShift = 0;
   if (icon) {
-    SceneObject* i = Pinned("Icon", o, {0, 0.5f}, {34, 0}, {size.y * 0.55f * 4 / 3, size.y * 0.55f});
+    SceneObject* i =
+        Pinned("Icon", o, {0, 0.5f}, {34, 0}, {size.y * 0.55f * 4 / 3, size.y * 0.55f});
     Picture(i, Sprite(icon), Color::FromHex(0x2b2840))->SetPreserveAspect(true);
     textShift = size.y * 0.5f;
   }
   SceneObject* t = Stretched("Text", o);
   t->GetComponent<RectTransform>()->SetOffsetMin({textShift, 6});
-  Label(t, std::move(label), static_cast<int>(size.y * 0.36f), TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(t, std::move(label), static_cast<int>(size.y * 0.36f), TextAnchor::MiddleCenter,
+        Color::FromHex(0x2b2840));
   return b;
 }
 
@@ -101,7 +112,8 @@ void RegisterInterfaceTemplates() {
       SceneObject* bar = Pinned("Progress", &root, {0, 0.5f}, {0, 0}, {kIconSize.x, 16});
       icon->progressImage = Picture(bar, icon->progressLongSprite);
       icon->progressImage->SetPreserveAspect(true);
-      SceneObject* mark = Pinned("Additional", &root, {1, 0.5f}, {0, 0}, {kIconSize.y, kIconSize.y});
+      SceneObject* mark =
+          Pinned("Additional", &root, {1, 0.5f}, {0, 0}, {kIconSize.y, kIconSize.y});
       icon->additionalIcon = Picture(mark, SpritePtr{});
       icon->additionalIcon->SetPreserveAspect(true);
     });
@@ -137,7 +149,8 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
   ui->currSkinImage = skinImage;
 
   SceneObject* coins = Pinned("Coins", hud, {0, 1}, {44, -132}, {300, 56});
-  Picture(Pinned("CoinIcon", coins, {0, 0.5f}, {0, 0}, {52, 52}), Sprite("coin"))->SetPreserveAspect(true);
+  Picture(Pinned("CoinIcon", coins, {0, 0.5f}, {0, 0}, {52, 52}), Sprite("coin"))
+      ->SetPreserveAspect(true);
   SceneObject* count = Pinned("CoinsText", coins, {0, 0.5f}, {66, 0}, {230, 56});
   auto* coinsUi = coins->AddComponent<CoinsUI>();
   coinsUi->coinsText = Label(count, "0", 44, TextAnchor::MiddleLeft);
@@ -147,7 +160,8 @@ void BuildHealthAndMoney(SceneObject* hud, ::Player* player) {
 void BuildSaveNotice(SceneObject* hud) {
   SceneObject* notice = Pinned("SaveNotice", hud, {0.5f, 1}, {0, -150}, {720, 64});
   Picture(notice, Sprite("white"), kShade, true);
-  Label(Stretched("Text", notice), engine::Strings::Get("hud.save_notice"), 30, TextAnchor::MiddleCenter, kAccent);
+  Label(Stretched("Text", notice), engine::Strings::Get("hud.save_notice"), 30,
+        TextAnchor::MiddleCenter, kAccent);
   hud->AddComponent<SaveNoticeUI>()->notice = notice;
   notice->SetActive(false);
 }
@@ -157,7 +171,8 @@ SceneObject* BuildKeysPanel(SceneObject* hud) {
   Picture(panel, Sprite("panel"), Color::FromHex(0xffffff, 0.9f), true);
   auto* keys = panel->AddComponent<KeysUI>();
   for (int i = 0; i < 3; ++i) {
-    SceneObject* slot = Pinned(("Key" + std::to_string(i)).c_str(), panel, {0, 0.5f}, {16.0f + 64.0f * i, 0}, {56, 56});
+    SceneObject* slot = Pinned(("Key" + std::to_string(i)).c_str(), panel, {0, 0.5f},
+                               {16.0f + 64.0f * i, 0}, {56, 56});
     auto* key = slot->AddComponent<KeyUI>();
     key->noKeySprite = Sprite("key_slot");
     key->keySprite = Sprite("key");
@@ -201,17 +216,20 @@ void BuildLevelInfo(SceneObject* hud) {
   SceneObject* counter = Pinned("Counter", name, {0.5f, 0.5f}, {230, 0}, {240, 36});
   SceneObject* lvl = Pinned("CurrLvlAndStage", counter, {0.5f, 0.5f}, {-36, 0}, {140, 36});
   lvl->GetComponent<RectTransform>()->SetPivot({1, 0.5f});
-  info->currLvlAndStageText = Label(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
+  info->currLvlAndStageText =
+      Label(lvl, "1.1", 30, TextAnchor::MiddleRight, Color::FromHex(0xffffff, 0.85f));
   SceneObject* config = Pinned("CurrConfig", counter, {0.5f, 0.5f}, {-8, 0}, {40, 40});
   config->GetComponent<RectTransform>()->SetPivot({0, 0.5f});
   Picture(config, Sprite("ring"), kAccent)->SetPreserveAspect(true);
   info->currConfigText = Label(Stretched("Text", config), "1", 22);
 
   SceneObject* stageBanner = Pinned("StageComplete", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->stageComplite = Label(stageBanner, engine::Strings::Get("banner.stage_complete"), 104, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->stageComplite = Label(stageBanner, engine::Strings::Get("banner.stage_complete"), 104,
+                              TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   stageBanner->SetActive(false);
   SceneObject* levelBanner = Pinned("FinalLevel", root, {0.5f, 0.62f}, {0, 0}, {1200, 140});
-  info->finalLevel = Label(levelBanner, engine::Strings::Get("banner.level_complete"), 112, TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
+  info->finalLevel = Label(levelBanner, engine::Strings::Get("banner.level_complete"), 112,
+                           TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   levelBanner->SetActive(false);
 
   info->keysPanel = BuildKeysPanel(root);
@@ -243,12 +261,14 @@ void BuildPublisherExtras(SceneObject* panel) {
   auto* sdk = foot->AddComponent<SdkUIManager>();
   SceneObject* privacy = Pinned("privacyBtn", foot, {0, 0.5f}, {200, 0}, {340, 84});
   Pressable(privacy, Sprite("button"), kInk, true);
-  Label(Stretched("Text", privacy), engine::Strings::Get("consent.privacy"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", privacy), engine::Strings::Get("consent.privacy"), 34,
+        TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   SceneObject* more = Pinned("moreGame", foot, {1, 0.5f}, {-200, 0}, {340, 84});
   Pressable(more, Sprite("button"), kInk, true);
-  Label(Stretched("Text", more), engine::Strings::Get("publisher.more_games"), 34, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
-  sdk->kefuTxt = Label(Pinned("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30, TextAnchor::MiddleCenter,
-                         Color::FromHex(0xffffff, 0.85f));
+  Label(Stretched("Text", more), engine::Strings::Get("publisher.more_games"), 34,
+        TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  sdk->kefuTxt = Label(Pinned("kefuTxt", foot, {0.5f, 0.5f}, {0, 0}, {900, 60}), "", 30,
+                       TextAnchor::MiddleCenter, Color::FromHex(0xffffff, 0.85f));
   sdk->moreGame = more;
   sdk->privacyBtn = privacy;
 }
@@ -298,16 +318,18 @@ void BuildSettings() {
                   {"musicButton", "icon_music", &settings->musicButton},
                   {"vibroButton", "icon_vibration", &settings->vibroButton}};
   for (int i = 0; i < 3; ++i) {
-    SceneObject* o = Pinned(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
+    SceneObject* o =
+        Pinned(switches[i].name, panel, {0.5f, 1}, {0, -20.0f - 124.0f * i}, {116, 104});
     *switches[i].field = Pressable(o, settings->buttonSprite, kAccent, true);
     SceneObject* icon = Pinned("Icon", o, {0.5f, 0.5f}, {0, 0}, {64, 64});
     Picture(icon, Sprite(switches[i].icon))->SetPreserveAspect(true);
   }
   // The language switch names the language the interface speaks now.
-  SceneObject* language = Pinned("languageButton", panel, {0.5f, 1}, {0, -20.0f - 124.0f * 3}, {116, 104});
+  SceneObject* language =
+      Pinned("languageButton", panel, {0.5f, 1}, {0, -20.0f - 124.0f * 3}, {116, 104});
   settings->languageButton = Pressable(language, settings->buttonSprite, kAccent, true);
-  Label(Stretched("Text", language), engine::Strings::Get("language.name"), 36, TextAnchor::MiddleCenter,
-          Color::FromHex(0x2b2840));
+  Label(Stretched("Text", language), engine::Strings::Get("language.name"), 36,
+        TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
   panel->SetActive(false);
 }
 
@@ -318,12 +340,15 @@ void BuildFailurePanel() {
   Picture(panel, Sprite("white"), kShade)->SetRaycastTarget(true);
   SceneObject* box = Pinned("Box", panel, {0.5f, 0.5f}, {0, 0}, {960, 600});
   Picture(box, Sprite("panel"), kInk, true);
-  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}), engine::Strings::Get("failure.title"), 96, TextAnchor::MiddleCenter,
-          Color::FromHex(0xff6a5a));
-  skip->ContinueButton = AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
-                                           Color::FromHex(0x7be08a), engine::Strings::Get("common.continue"), "video");
-  skip->SkipLevelButton = AddLabelledButton("SkipLevelButton", box, {0.5f, 0.5f}, {210, 0}, {400, 130},
-                                            Color::FromHex(0xffc36b), engine::Strings::Get("failure.skip_stage"), "video");
+  Label(Pinned("Title", box, {0.5f, 1}, {0, -40}, {800, 120}),
+        engine::Strings::Get("failure.title"), 96, TextAnchor::MiddleCenter,
+        Color::FromHex(0xff6a5a));
+  skip->ContinueButton =
+      AddLabelledButton("ContinueButton", box, {0.5f, 0.5f}, {-210, 0}, {400, 130},
+                        Color::FromHex(0x7be08a), engine::Strings::Get("common.continue"), "video");
+  skip->SkipLevelButton = AddLabelledButton("SkipLevelButton", box, {0.5f, 0.5f}, {210, 0},
+                                            {400, 130}, Color::FromHex(0xffc36b),
+                                            engine::Strings::Get("failure.skip_stage"), "video");
   for (SceneObject* o : {&skip->ContinueButton->gameObject(), &skip->SkipLevelButton->gameObject()})
     o->GetComponent<RectTransform>()->SetPivot({0.5f, 0.5f});
   SceneObject* close = Pinned("ClosePanelButton", box, {0.5f, 0}, {0, 56}, {420, 100});
@@ -340,10 +365,11 @@ void BuildFailurePanel() {
 SceneObject* BuildLoadingPanel(SceneObject* canvas, bool spinner) {
   SceneObject* panel = Stretched("LoadingScreenPanel", canvas);
   Picture(panel, SpritePtr{}, Color::FromHex(0x14122a))->SetRaycastTarget(true);
-  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120, TextAnchor::MiddleCenter,
-        Color::FromHex(0xffd08a));
+  Label(Pinned("Title", panel, {0.5f, 0.55f}, {0, 0}, {1200, 160}), "DUSK ROVER", 120,
+        TextAnchor::MiddleCenter, Color::FromHex(0xffd08a));
   if (spinner)
-    Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
+    Picture(Pinned("Spinner", panel, {0.5f, 0.32f}, {0, 0}, {96, 96}), Sprite("ring"), kAccent)
+        ->SetPreserveAspect(true);
   return panel;
 }
 
@@ -355,7 +381,8 @@ void BuildLoadingScreen() {
 }
 
 // A one-line numeric field: a framed box, the typed text and a grey hint while it is empty.
-InputField* AddNumberField(const char* name, SceneObject* parent, Vec2 pos, Vec2 size, std::string hint) {
+InputField* AddNumberField(const char* name, SceneObject* parent, Vec2 pos, Vec2 size,
+                           std::string hint) {
   SceneObject* o = Pinned(name, parent, {0, 0.5f}, pos, size);
   Picture(o, Sprite("button_frame"), kInk, true)->SetRaycastTarget(true);
   auto* field = o->AddComponent<InputField>();
@@ -365,7 +392,7 @@ InputField* AddNumberField(const char* name, SceneObject* parent, Vec2 pos, Vec2
   field->textComponent = Label(shown, "", 30);
   SceneObject* placeholder = Stretched("Placeholder", o);
   field->placeholder = Label(placeholder, std::move(hint), 24, TextAnchor::MiddleCenter,
-                               Color::FromHex(0xffffff, 0.45f));
+                             Color::FromHex(0xffffff, 0.45f));
   return field;
 }
 
@@ -374,8 +401,8 @@ struct DevRow {
   InputField* field;
   Button* button;
 };
-DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* fieldName, std::string hint,
-                 const char* buttonName, const char* buttonText) {
+DevRow AddDevRow(SceneObject* panel, float y, const char* caption, const char* fieldName,
+                 std::string hint, const char* buttonName, const char* buttonText) {
   const std::string rowName = std::string(fieldName) + "Row";
   SceneObject* row = Pinned(rowName.c_str(), panel, {0, 1}, {16, y}, {388, 64});
   Label(Pinned("Caption", row, {0, 0.5f}, {0, 0}, {132, 64}), caption, 26, TextAnchor::MiddleLeft);
@@ -396,10 +423,11 @@ void BuildDeveloperPanels(SceneObject* canvas, CoinsUI* coins) {
   SceneObject* levelPanel = Stretched("ChangedLevel", panel);
   auto* changed = levelPanel->AddComponent<ChangedLevel>();
   const int levels = static_cast<int>(SceneLoad::GetListLevels().size());
-  DevRow level = AddDevRow(levelPanel, -14, "Level", "levelInput", "1-" + std::to_string(std::max(levels, 1)),
-                           "goLevel", "Go");
-  DevRow stage = AddDevRow(levelPanel, -86, "Stage", "stageInput",
-                           "0-" + std::to_string(BaseLevel::StageCountOnLevel - 1), "goStage", "Go");
+  DevRow level = AddDevRow(levelPanel, -14, "Level", "levelInput",
+                           "1-" + std::to_string(std::max(levels, 1)), "goLevel", "Go");
+  DevRow stage =
+      AddDevRow(levelPanel, -86, "Stage", "stageInput",
+                "0-" + std::to_string(BaseLevel::StageCountOnLevel - 1), "goStage", "Go");
   changed->goLevel = level.button;
   changed->goStage = stage.button;
   engine::Ref<ChangedLevel> changedRef(changed);
@@ -425,7 +453,8 @@ void BuildDeveloperPanels(SceneObject* canvas, CoinsUI* coins) {
   // Coins for trying the shops: the heads-up display's own 500-coin handler.
   SceneObject* money = Pinned("MoneyButton", panel, {0, 1}, {16, -230}, {388, 60});
   Button* moneyButton = Pressable(money, Sprite("button"), kAccent, true);
-  Label(Stretched("Text", money), "+500 coins", 28, TextAnchor::MiddleCenter, Color::FromHex(0x2b2840));
+  Label(Stretched("Text", money), "+500 coins", 28, TextAnchor::MiddleCenter,
+        Color::FromHex(0x2b2840));
   engine::Ref<CoinsUI> coinsRef(coins);
   moneyButton->onClick.Add([coinsRef] {
     if (CoinsUI* c = coinsRef.Get()) c->OnClickMoney();
@@ -437,7 +466,8 @@ void BuildDeveloperDisplays(CoinsUI* coins) {
   SceneObject* fps = Pinned("FPS", canvas, {0, 0}, {24, 16}, {320, 40});
   canvas->AddComponent<DiagnosticUI>()->fpsText = Label(fps, "FPS: ", 28, TextAnchor::MiddleLeft);
   // The last four seconds of frame times, above the error log.
-  Pinned("FrameTimes", canvas, {0, 0}, {24, 400}, {480, 100})->AddComponent<engine::ui::FrameTimeGraph>();
+  Pinned("FrameTimes", canvas, {0, 0}, {24, 400}, {480, 100})
+      ->AddComponent<engine::ui::FrameTimeGraph>();
   // Left of the developer panels even on a 4:3 screen (1440 units wide).
   SceneObject* log = Pinned("ErrorLog", canvas, {0, 0}, {24, 64}, {940, 320});
   auto* errors = canvas->AddComponent<ErrorLogUI>();
@@ -486,7 +516,8 @@ void EnsureAdLoadingPanel() {
   auto* ads = canvas->AddComponent<AdLoadingPanel>();
   SceneObject* panel = Stretched("panel", canvas);
   Picture(panel, Sprite("white"), Color::FromHex(0x0b0a18, 0.85f))->SetRaycastTarget(true);
-  Picture(Pinned("Spinner", panel, {0.5f, 0.5f}, {0, 0}, {120, 120}), Sprite("ring"), kAccent)->SetPreserveAspect(true);
+  Picture(Pinned("Spinner", panel, {0.5f, 0.5f}, {0, 0}, {120, 120}), Sprite("ring"), kAccent)
+      ->SetPreserveAspect(true);
   SceneObject* close = Pinned("CloseAdButton", panel, {1, 1}, {-36, -24}, {96, 96});
   ads->CloseAdButton = Pressable(close, Sprite("ring"));
   Label(Stretched("Text", close), "X", 44);

@@ -12,9 +12,9 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 
-#include "src/game/level_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 
 namespace Game::UI {
 

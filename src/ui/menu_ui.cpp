@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/scene/world.h"
 #include "engine/platform/input.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
+
+#include "src/audio/audio_manager.h"
 #include "src/game/base_level.h"
-#include "src/stage/stage.h"
-#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/audio/audio_manager.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage.h"
 #include "src/ui/settings_ui.h"
 #include "src/ui/skip_level_ui.h"
 
@@ -45,7 +46,8 @@ void MenuUI::Start() {
 
 void MenuUI::ShowStartScreen() {
   LevelContext& h = LevelContext::Of();
-  if (SettingsUI* settings = SettingsUI::Instance()) settings->ShowButtonSmoothly(kGearShowTime, kGearShowAlpha);
+  if (SettingsUI* settings = SettingsUI::Instance())
+    settings->ShowButtonSmoothly(kGearShowTime, kGearShowAlpha);
   h.skinShop->SetActiveSkinShopPanel(true);
   if (AudioManager* audio = AudioManager::Instance.Get())
     audio->SetMusicVolumeSmooth(audio->MusicInLobbyVolume, kMusicFadeTime);
@@ -66,7 +68,8 @@ void MenuUI::Play() {
 
 void MenuUI::OpenMenu() {
   LevelContext& h = LevelContext::Of();
-  if (BaseLevel* level = MenuLevel()) h.progressBar->UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
+  if (BaseLevel* level = MenuLevel())
+    h.progressBar->UpdateLevelProgress(level->GetNumLevel() - 1, level->CurrStageNumber);
   // The pause menu is not the start screen: no shop buttons, no gear, no lobby music
   // in the middle of a stage.
   if (MenuPanel) MenuPanel->SetActive(true);

@@ -15,5 +15,6 @@ void MultiImageButton::DoStateTransition(engine::ui::SelectionState state, bool 
   }
   const float duration = instant ? 0.0f : colors().fadeDuration;
   for (const auto& g : Graphics)
-    if (engine::ui::Graphic* graphic = g.Get()) graphic->CrossFadeColor(color, duration, true, true);
+    if (engine::ui::Graphic* graphic = g.Get())
+      graphic->CrossFadeColor(color, duration, true, true);
 }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/platform/strings.h"
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -15,9 +15,9 @@
 #include "engine/ui/text.h"
 
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/services/analytics_manager.h"
@@ -176,7 +176,8 @@ void NewSkinUI::UpdatePanel() {
   if (animation) StopRoutine(animation);
   animation = StartRoutine(AnimatedProgress(f - 1.0f / d, f, 0.5f));
   if (!currentSkin) return;
-  UpdateHeadersText(engine::Strings::Get(dynamic_cast<WeaponSkin*>(currentSkin) ? "skin.new_weapon" : "skin.new_hero"));
+  UpdateHeadersText(engine::Strings::Get(dynamic_cast<WeaponSkin*>(currentSkin) ? "skin.new_weapon"
+                                                                                : "skin.new_hero"));
   SetSkinImagesSprite(currentSkin->Sprite);
   if (lockSkinImage)
     lockSkinImage->SetSprite(ui::SpriteLibrary::Default().Find(currentSkin->NotAvailableSprite));
@@ -308,7 +309,8 @@ void NewSkinUI::KeepItRewardAction() {
       reward->ApplyHeroSkin(service->CurrentCharacterSkin());
       reward->ApplyWeaponSkin(service->CurrentWeaponSkin());
     }
-    reward->SetHeaderText(engine::Strings::Get(weapon ? "skin.weapon_unlocked" : "skin.hero_unlocked"));
+    reward->SetHeaderText(
+        engine::Strings::Get(weapon ? "skin.weapon_unlocked" : "skin.hero_unlocked"));
     reward->ShowPanel();
   }
 }

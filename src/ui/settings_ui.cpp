@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+
 #include "src/audio/audio_manager.h"
 #include "src/ui/language.h"
 
@@ -39,7 +40,8 @@ void SettingsUI::OnDestroy() {
 
 void SettingsUI::ShowSwitch(Button* button, bool state) {
   if (!button) return;
-  if (auto* image = button->GetComponent<Image>()) image->SetSprite(state ? buttonSprite : buttonFrameSprite);
+  if (auto* image = button->GetComponent<Image>())
+    image->SetSprite(state ? buttonSprite : buttonFrameSprite);
   const auto& children = button->gameObject().children();
   if (children.empty()) return;
   if (auto* icon = children.front()->GetComponent<Image>()) icon->SetAlpha(state ? 1.0f : 0.5f);
@@ -105,7 +107,9 @@ void SettingsUI::SetSettingsPanelActive(bool active) {
   if (settingsPanel) settingsPanel->SetActive(active);
 }
 
-bool SettingsUI::IsSettingsPanelActive() const { return settingsPanel && settingsPanel->activeInHierarchy(); }
+bool SettingsUI::IsSettingsPanelActive() const {
+  return settingsPanel && settingsPanel->activeInHierarchy();
+}
 
 RoutineHandle SettingsUI::StartFade(Routine fade) {
   // One fade at a time: a hide still running would otherwise fight a new show and leave
@@ -119,12 +123,15 @@ RoutineHandle SettingsUI::ShowButtonSmoothly(float time, float alpha) {
   return StartFade(ShowButtonSmoothlyProcess(time, alpha));
 }
 
-RoutineHandle SettingsUI::HideButtonSmoothly(float time) { return StartFade(HideButtonSmoothlyProcess(time)); }
+RoutineHandle SettingsUI::HideButtonSmoothly(float time) {
+  return StartFade(HideButtonSmoothlyProcess(time));
+}
 
 Routine SettingsUI::ShowButtonSmoothlyProcess(float time, float alpha) {
   SetSettingsButtonInteractable(true);
   if (time <= 0) {
-    if (settingsButtonImage) settingsButtonImage->SetAlpha(std::min(1.0f, settingsButtonImage->color().a + alpha));
+    if (settingsButtonImage)
+      settingsButtonImage->SetAlpha(std::min(1.0f, settingsButtonImage->color().a + alpha));
     co_return;
   }
   for (float t = 0; t < time;) {
@@ -151,7 +158,8 @@ Routine SettingsUI::HideButtonSmoothlyProcess(float time) {
   for (float t = 0; t < time;) {
     co_await NextFrame{};
     const float dt = Time::unscaledDeltaTime();
-    if (Image* img = settingsButtonImage.Get()) img->SetAlpha(std::max(0.0f, img->color().a - step * dt));
+    if (Image* img = settingsButtonImage.Get())
+      img->SetAlpha(std::max(0.0f, img->color().a - step * dt));
     t += dt;
   }
 }

@@ -11,8 +11,8 @@
 #include "engine/ui/text.h"
 
 #include "src/economy/player_profile.h"
-#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"

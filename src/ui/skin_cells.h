@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/strings.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -86,7 +86,9 @@ class HeroSkinUI : public SkinCellUI {
   void MakeCurrent() override;
   void CloseShop() override;
   void OpenShop() override;
-  std::string UnlockHeadline() const override { return engine::Strings::Get("skin.hero_unlocked_banner"); }
+  std::string UnlockHeadline() const override {
+    return engine::Strings::Get("skin.hero_unlocked_banner");
+  }
 };
 
 class WeaponSkinUI : public SkinCellUI {
@@ -100,7 +102,9 @@ class WeaponSkinUI : public SkinCellUI {
   void MakeCurrent() override;
   void CloseShop() override;
   void OpenShop() override;
-  std::string UnlockHeadline() const override { return engine::Strings::Get("skin.weapon_unlocked_banner"); }
+  std::string UnlockHeadline() const override {
+    return engine::Strings::Get("skin.weapon_unlocked_banner");
+  }
 };
 
 }  // namespace Skins

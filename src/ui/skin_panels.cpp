@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/platform/strings.h"
 #include "engine/anim/rig.h"
+#include "engine/platform/strings.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
@@ -52,7 +52,9 @@ namespace Kit = Game::UI::Kit;
 
 SpritePtr SpriteNamed(std::string_view name) { return Kit::Sprite(name); }
 void Stretch(SceneObject* o, float inset = 0) { Kit::Stretch(o, inset); }
-void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) { Kit::Place(o, anchor, position, size); }
+void Place(SceneObject* o, Vec2 anchor, Vec2 position, Vec2 size) {
+  Kit::Place(o, anchor, position, size);
+}
 
 // A named picture placed in `parent`.
 ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view sprite, Vec2 position,
@@ -63,7 +65,8 @@ ui::Image* AddImage(SceneObject* parent, std::string name, std::string_view spri
 // A named label centred on `position` in `parent`.
 ui::Text* AddLabel(SceneObject* parent, std::string name, std::string text, int size, Vec2 position,
                    Vec2 box, Color colour = {1, 1, 1, 1}) {
-  return Kit::Label(Kit::Widget(std::move(name), parent, {0.5f, 0.5f}, position, box), std::move(text), size, colour);
+  return Kit::Label(Kit::Widget(std::move(name), parent, {0.5f, 0.5f}, position, box),
+                    std::move(text), size, colour);
 }
 
 // A pressable pill with a label (and an icon left of it when given).
@@ -107,7 +110,8 @@ NewSkinUI* BuildNewSkinPanel() {
   ui->newSkinPanel = panel;
 
   SceneObject* card = &AddImage(panel, "Card", "panel", {0, 0}, {900, 860})->gameObject();
-  ui->headersText.push_back(AddLabel(card, "Header", engine::Strings::Get("skin.new_hero"), 84, {0, 338}, {800, 110}, kGold));
+  ui->headersText.push_back(AddLabel(card, "Header", engine::Strings::Get("skin.new_hero"), 84,
+                                     {0, 338}, {800, 110}, kGold));
   AddImage(card, "Glow", "ring", {0, 70}, {470, 470}, kGold.WithAlpha(0.35f));
   ui->skinImages.push_back(AddImage(card, "SkinImage", "", {0, 70}, {400, 400}));
   ui::Image* lock = AddImage(card, "LockImage", "", {0, 70}, {400, 400});
@@ -130,19 +134,22 @@ NewSkinUI* BuildNewSkinPanel() {
   Stretch(inProgress);
   AddLabel(inProgress, "Hint", engine::Strings::Get("skin.progress_hint"), 38, {0, -262}, {800, 60},
            Color::FromHex(0xc8cbe0));
-  OnClick(AddButton(inProgress, "ClosePanelButton", engine::Strings::Get("common.continue"), {0, -350}, {360, 104}, kGold), [self] {
-    if (self) self->SetActive(false);
-  });
+  OnClick(AddButton(inProgress, "ClosePanelButton", engine::Strings::Get("common.continue"),
+                    {0, -350}, {360, 104}, kGold),
+          [self] {
+            if (self) self->SetActive(false);
+          });
   ui->inProgressPanel = inProgress;
 
   SceneObject* available = CreateWidget("SkinAvailablePanel", card);
   Stretch(available);
-  OnClick(AddButton(available, "KeepItButton", engine::Strings::Get("skin.keep"), {0, -296}, {420, 110}, kGreen, "icon_video"),
+  OnClick(AddButton(available, "KeepItButton", engine::Strings::Get("skin.keep"), {0, -296},
+                    {420, 110}, kGreen, "icon_video"),
           [self] {
             if (self) self->OnClickKeepItButton();
           });
-  ui::Button* lose =
-      AddButton(available, "loseItButton", engine::Strings::Get("skin.lose"), {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
+  ui::Button* lose = AddButton(available, "loseItButton", engine::Strings::Get("skin.lose"),
+                               {0, -392}, {220, 64}, Color::FromHex(0x8a8fa8));
   OnClick(lose, [self] {
     if (self) self->OnClickLoseItButton();
   });
@@ -164,11 +171,14 @@ AfterSkinRewardUI* BuildAfterRewardPanel(Camera* mainCamera) {
   panel->AddComponent<ui::Image>()->SetColor(Color::FromHex(0x151826));
   AddImage(panel, "Rays", "ring", {0, -20}, {900, 900}, kGold.WithAlpha(0.22f));
   AddImage(panel, "Rays2", "ring", {0, -20}, {620, 620}, kGold.WithAlpha(0.3f));
-  ui->headerText = AddLabel(panel, "Header", engine::Strings::Get("skin.hero_unlocked"), 84, {0, 440}, {1400, 120}, kGold);
+  ui->headerText = AddLabel(panel, "Header", engine::Strings::Get("skin.hero_unlocked"), 84,
+                            {0, 440}, {1400, 120}, kGold);
   Ref<AfterSkinRewardUI> self = ui;
-  OnClick(AddButton(panel, "CloseButton", engine::Strings::Get("common.continue"), {0, -440}, {380, 110}, kGold), [self] {
-    if (self) self->HidePanel();
-  });
+  OnClick(AddButton(panel, "CloseButton", engine::Strings::Get("common.continue"), {0, -440},
+                    {380, 110}, kGold),
+          [self] {
+            if (self) self->HidePanel();
+          });
   ui->panel = panel;
   ui->canvas = root->GetComponent<Canvas>();
   ui->hero = hero.hero;
@@ -343,8 +353,10 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
   };
   std::string heroIcon = repo.CharacterSkins().empty() ? "" : repo.CharacterSkins().front()->Sprite;
   std::string weaponIcon = repo.WeaponSkins().empty() ? "" : repo.WeaponSkins().front()->Sprite;
-  ui::Button* openHeroes = squareButton("HeroesShopButton", engine::Strings::Get("shop.heroes"), heroIcon, 130);
-  ui::Button* openWeapons = squareButton("WeaponsShopButton", engine::Strings::Get("shop.weapons"), weaponIcon, -130);
+  ui::Button* openHeroes =
+      squareButton("HeroesShopButton", engine::Strings::Get("shop.heroes"), heroIcon, 130);
+  ui::Button* openWeapons =
+      squareButton("WeaponsShopButton", engine::Strings::Get("shop.weapons"), weaponIcon, -130);
   buttons->SetActive(showButtons);
 
   auto* shop = root->AddComponent<SkinShopUI>();
@@ -355,9 +367,10 @@ SkinShopUI* BuildShops(const SkinRepository& repo, Camera* mainCamera, bool show
   auto pagesFor = [](size_t n) {
     return std::max<size_t>(1, (n + kCellsPerPage - 1) / kCellsPerPage);
   };
-  ShopSide heroSide = BuildShopFrame(root, "HeroesSkinShopPanel", engine::Strings::Get("shop.heroes"), pagesFor(heroes.size()));
-  ShopSide weaponSide =
-      BuildShopFrame(root, "WeaponsSkinShopPanel", engine::Strings::Get("shop.weapons"), pagesFor(weapons.size()));
+  ShopSide heroSide = BuildShopFrame(root, "HeroesSkinShopPanel",
+                                     engine::Strings::Get("shop.heroes"), pagesFor(heroes.size()));
+  ShopSide weaponSide = BuildShopFrame(
+      root, "WeaponsSkinShopPanel", engine::Strings::Get("shop.weapons"), pagesFor(weapons.size()));
 
   for (size_t i = 0; i < heroSide.pages.size(); ++i)
     shop->pagesHeroSkins.push_back({heroSide.pages[i], {}});

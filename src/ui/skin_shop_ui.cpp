@@ -9,8 +9,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 
-#include "src/game/level_context.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/skins/skin.h"
 #include "src/skins/skin_service.h"

@@ -4,8 +4,9 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
-#include "src/game/level_context.h"
+
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 
 namespace Game::UI {
 
@@ -41,10 +42,12 @@ void SkipLevelUI::OnDestroy() {
 
 void SkipLevelUI::ShowPanel() {
   engine::Ref<SkipLevelUI> self(this);
-  if (ClosePanelButton) ClosePanelButton->onClick.Add([self] {
+  if (ClosePanelButton)
+    ClosePanelButton->onClick.Add([self] {
       if (SkipLevelUI* ui = self.Get()) ui->HidePanel();
     });
-  if (ContinueButton) ContinueButton->onClick.Add([] {
+  if (ContinueButton)
+    ContinueButton->onClick.Add([] {
       if (GameHandler* game = GameHandler::Singleton().Get()) game->ContinueStage();
     });
   if (panel) panel->SetActive(true);

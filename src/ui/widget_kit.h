@@ -45,26 +45,27 @@ engine::ui::SpritePtr Sprite(std::string_view name);
 engine::ui::Image* Picture(engine::SceneObject* o, std::string_view sprite,
                            engine::Color colour = {1, 1, 1, 1});
 // A picture of a sprite already looked up; nine-sliced only on request.
-engine::ui::Image* Picture(engine::SceneObject* o, engine::ui::SpritePtr sprite, engine::Color colour = {1, 1, 1, 1},
-                           bool sliced = false);
+engine::ui::Image* Picture(engine::SceneObject* o, engine::ui::SpritePtr sprite,
+                           engine::Color colour = {1, 1, 1, 1}, bool sliced = false);
 engine::ui::Text* Label(engine::SceneObject* o, std::string text, int size,
                         engine::Color colour = {1, 1, 1, 1});
-engine::ui::Text* Label(engine::SceneObject* o, std::string text, int size, engine::ui::TextAnchor align,
-                        engine::Color colour = {1, 1, 1, 1});
+engine::ui::Text* Label(engine::SceneObject* o, std::string text, int size,
+                        engine::ui::TextAnchor align, engine::Color colour = {1, 1, 1, 1});
 // A picture that catches the pointer, with a button (or another selectable) on it.
 template <class B = engine::ui::Button>
-B* Pressable(engine::SceneObject* o, engine::ui::SpritePtr sprite, engine::Color colour = {1, 1, 1, 1},
-             bool sliced = false);
+B* Pressable(engine::SceneObject* o, engine::ui::SpritePtr sprite,
+             engine::Color colour = {1, 1, 1, 1}, bool sliced = false);
 // A button drawn with the nine-sliced button art, with a label over it.
 engine::ui::Button* TextButton(std::string name, engine::SceneObject* parent, engine::Vec2 anchor,
                                engine::Vec2 position, engine::Vec2 size, std::string text,
                                engine::Color colour);
 
-engine::ui::Image* PressablePicture(engine::SceneObject* o, engine::ui::SpritePtr sprite, engine::Color colour,
-                                    bool sliced);
+engine::ui::Image* PressablePicture(engine::SceneObject* o, engine::ui::SpritePtr sprite,
+                                    engine::Color colour, bool sliced);
 
 template <class B>
-B* Pressable(engine::SceneObject* o, engine::ui::SpritePtr sprite, engine::Color colour, bool sliced) {
+B* Pressable(engine::SceneObject* o, engine::ui::SpritePtr sprite, engine::Color colour,
+             bool sliced) {
   engine::ui::Image* face = PressablePicture(o, std::move(sprite), colour, sliced);
   auto* b = o->template AddComponent<B>();
   b->SetTargetGraphic(face);

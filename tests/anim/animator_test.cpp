@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "engine/anim/animator.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/animator.h"
+#include <gtest/gtest.h>
+
 #include "engine/anim/rig.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -22,13 +23,20 @@ struct Probe : StateMachineBehaviour {
   Probe(std::vector<std::string>* out, std::string name) : log(out), id(std::move(name)) {}
   std::vector<std::string>* log;
   std::string id;
-  void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { log->push_back(id + ":enter"); }
-  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { log->push_back(id + ":update"); }
-  void OnStateExit(Animator&, const AnimatorStateInfo&, int) override { log->push_back(id + ":exit"); }
+  void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override {
+    log->push_back(id + ":enter");
+  }
+  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override {
+    log->push_back(id + ":update");
+  }
+  void OnStateExit(Animator&, const AnimatorStateInfo&, int) override {
+    log->push_back(id + ":exit");
+  }
 };
 
 std::shared_ptr<const Motion> Clip(const std::string& name, float seconds, bool loop) {
-  return std::make_shared<CurveClip>(name, std::vector<CurveClip::Channel>{{"x", {{0, 0}, {seconds, 1}}}}, loop, false);
+  return std::make_shared<CurveClip>(
+      name, std::vector<CurveClip::Channel>{{"x", {{0, 0}, {seconds, 1}}}}, loop, false);
 }
 
 AnimatorState State(const std::string& name, float seconds = 1, bool loop = true) {
@@ -61,10 +69,11 @@ TEST(Animator, TriggerFiresOneTransitionAndIsConsumed) {
   TestWorld tw;
   auto c = std::make_shared<AnimatorController>("ping-pong");
   c->AddTrigger("Go");
-  c->AddLayer({.name = "Base",
-               .states = {State("Idle"), State("A")},
-               .transitions = {{.from = "Idle", .to = "A", .conditions = {If("Go")}, .duration = 0},
-                               {.from = "A", .to = "Idle", .conditions = {If("Go")}, .duration = 0}}});
+  c->AddLayer(
+      {.name = "Base",
+       .states = {State("Idle"), State("A")},
+       .transitions = {{.from = "Idle", .to = "A", .conditions = {If("Go")}, .duration = 0},
+                       {.from = "A", .to = "Idle", .conditions = {If("Go")}, .duration = 0}}});
   Animator* a = Spawn(c);
   tw.Step();
   a->SetTrigger("Go");
@@ -81,8 +90,9 @@ TEST(Animator, TriggerNoTransitionWantsStaysSetUntilOneDoes) {
   c->AddTrigger("Land").AddBool("Flying");
   c->AddLayer({.name = "Base",
                .states = {State("Idle"), State("Air"), State("Landing")},
-               .transitions = {{.from = "Idle", .to = "Air", .conditions = {If("Flying")}, .duration = 0},
-                               {.from = "Air", .to = "Landing", .conditions = {If("Land")}, .duration = 0}}});
+               .transitions = {
+                   {.from = "Idle", .to = "Air", .conditions = {If("Flying")}, .duration = 0},
+                   {.from = "Air", .to = "Landing", .conditions = {If("Land")}, .duration = 0}}});
   Animator* a = Spawn(c);
   a->SetTrigger("Land");
   tw.Step(10);
@@ -92,7 +102,8 @@ TEST(Animator, TriggerNoTransitionWantsStaysSetUntilOneDoes) {
   tw.Step();
   EXPECT_EQ(Current(*a), "Air");
   tw.Step();
-  EXPECT_EQ(Current(*a), "Landing") << "the old trigger is taken by the first transition that tests it";
+  EXPECT_EQ(Current(*a), "Landing")
+      << "the old trigger is taken by the first transition that tests it";
   EXPECT_FALSE(a->IsTriggerSet("Land"));
 }
 
@@ -113,16 +124,20 @@ TEST(Animator, BoolAndIntConditions) {
       {"int equals", {Equals("N", 4)}, [](Animator& a) { a.SetInteger("N", 4); }, true},
       {"int not equals", {Equals("N", 4)}, [](Animator& a) { a.SetInteger("N", 5); }, false},
       {"int not-equal", {NotEqual("N", 4)}, [](Animator& a) { a.SetInteger("N", 4); }, false},
-      {"all must hold", {If("B"), Equals("N", 1)}, [](Animator& a) { a.SetBool("B", true); }, false},
+      {"all must hold",
+       {If("B"), Equals("N", 1)},
+       [](Animator& a) { a.SetBool("B", true); },
+       false},
       {"trigger and bool", {If("T"), If("B")}, [](Animator& a) { a.SetTrigger("T"); }, false},
   };
   for (const Case& k : cases) {
     TestWorld tw;
     auto c = std::make_shared<AnimatorController>("conditions");
     c->AddBool("B").AddInt("N").AddTrigger("T");
-    c->AddLayer({.name = "Base",
-                 .states = {State("S"), State("Yes")},
-                 .transitions = {{.from = "S", .to = "Yes", .conditions = k.conditions, .duration = 0}}});
+    c->AddLayer(
+        {.name = "Base",
+         .states = {State("S"), State("Yes")},
+         .transitions = {{.from = "S", .to = "Yes", .conditions = k.conditions, .duration = 0}}});
     Animator* a = Spawn(c);
     k.set(*a);
     tw.Step(2);
@@ -137,11 +152,17 @@ TEST(Animator, ExitTime) {
   TestWorld tw;  // 60 frames per second
   auto c = std::make_shared<AnimatorController>("exit-time");
   c->AddBool("Ready");
-  c->AddLayer({.name = "Base",
-               .states = {State("Once", 0.5f, false), State("Loop", 1.0f, true), State("End")},
-               .transitions = {{.from = "Once", .to = "Loop", .hasExitTime = true, .exitTime = 1, .duration = 0},
-                               {.from = "Loop", .to = "End", .conditions = {If("Ready")}, .hasExitTime = true,
-                                .exitTime = 0.5f, .duration = 0}}});
+  c->AddLayer(
+      {.name = "Base",
+       .states = {State("Once", 0.5f, false), State("Loop", 1.0f, true), State("End")},
+       .transitions = {
+           {.from = "Once", .to = "Loop", .hasExitTime = true, .exitTime = 1, .duration = 0},
+           {.from = "Loop",
+            .to = "End",
+            .conditions = {If("Ready")},
+            .hasExitTime = true,
+            .exitTime = 0.5f,
+            .duration = 0}}});
   Animator* a = Spawn(c);
   tw.Step(25);  // the first frame enters; 24 frames = 0.4 s played
   EXPECT_EQ(Current(*a), "Once");
@@ -160,10 +181,11 @@ TEST(Animator, BehaviourHooksInOrder) {
   TestWorld tw;
   auto c = std::make_shared<AnimatorController>("hooks");
   c->AddTrigger("ToB").AddTrigger("ToC");
-  c->AddLayer({.name = "Base",
-               .states = {State("A"), State("B"), State("C")},
-               .transitions = {{.from = "A", .to = "B", .conditions = {If("ToB")}, .duration = 0},
-                               {.from = "B", .to = "C", .conditions = {If("ToC")}, .duration = 0.1f}}});
+  c->AddLayer(
+      {.name = "Base",
+       .states = {State("A"), State("B"), State("C")},
+       .transitions = {{.from = "A", .to = "B", .conditions = {If("ToB")}, .duration = 0},
+                       {.from = "B", .to = "C", .conditions = {If("ToC")}, .duration = 0.1f}}});
   for (const char* s : {"A", "B", "C"}) c->AddBehaviour<Probe>(0, s, &log, std::string(s));
   Animator* a = Spawn(c);
   tw.Step(2);
@@ -171,11 +193,13 @@ TEST(Animator, BehaviourHooksInOrder) {
   log.clear();
   a->SetTrigger("ToB");
   tw.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"A:exit", "B:enter"})) << "a cut leaves before it enters";
+  EXPECT_EQ(log, (std::vector<std::string>{"A:exit", "B:enter"}))
+      << "a cut leaves before it enters";
   log.clear();
   a->SetTrigger("ToC");
   tw.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"C:enter", "B:update"})) << "a fade enters its destination at once";
+  EXPECT_EQ(log, (std::vector<std::string>{"C:enter", "B:update"}))
+      << "a fade enters its destination at once";
   EXPECT_TRUE(a->IsInTransition(0));
   tw.Step(4);
   EXPECT_EQ(Count(log, "B:exit"), 0) << "the source is left only when the fade is over";
@@ -192,10 +216,11 @@ TEST(Animator, AnyStateInterruptsAFadeAndEveryEnteredStateExitsOnce) {
   TestWorld tw;
   auto c = std::make_shared<AnimatorController>("interrupt");
   c->AddTrigger("Slow").AddTrigger("Hit");
-  c->AddLayer({.name = "Base",
-               .states = {State("A"), State("B"), State("Hurt")},
-               .transitions = {{.from = "", .to = "Hurt", .conditions = {If("Hit")}, .duration = 0},
-                               {.from = "A", .to = "B", .conditions = {If("Slow")}, .duration = 0.5f}}});
+  c->AddLayer(
+      {.name = "Base",
+       .states = {State("A"), State("B"), State("Hurt")},
+       .transitions = {{.from = "", .to = "Hurt", .conditions = {If("Hit")}, .duration = 0},
+                       {.from = "A", .to = "B", .conditions = {If("Slow")}, .duration = 0.5f}}});
   for (const char* s : {"A", "B", "Hurt"}) c->AddBehaviour<Probe>(0, s, &log, std::string(s));
   Animator* a = Spawn(c);
   a->SetTrigger("Slow");
@@ -217,10 +242,11 @@ TEST(Animator, DisableAndEnableReturnsToTheEntryStateWithDefaults) {
   TestWorld tw;
   auto c = std::make_shared<AnimatorController>("reset");
   c->AddBool("Move").AddBool("Grounded", true);
-  c->AddLayer({.name = "Base",
-               .entry = "Idle",
-               .states = {State("Run"), State("Idle")},
-               .transitions = {{.from = "Idle", .to = "Run", .conditions = {If("Move")}, .duration = 0}}});
+  c->AddLayer(
+      {.name = "Base",
+       .entry = "Idle",
+       .states = {State("Run"), State("Idle")},
+       .transitions = {{.from = "Idle", .to = "Run", .conditions = {If("Move")}, .duration = 0}}});
   c->AddLayer({.name = "Upper", .defaultWeight = 0, .states = {State("Empty")}});
   c->AddBehaviour<Probe>(0, "Run", &log, "Run");
   c->AddBehaviour<Probe>(0, "Idle", &log, "Idle");
@@ -271,7 +297,9 @@ TEST(Animator, CrossFadeBlendsChannels) {
   TestWorld tw;
   auto c = std::make_shared<AnimatorController>("fade");
   auto hold = [](const char* n, float v) {
-    return AnimatorState{.name = n, .motion = std::make_shared<CurveClip>(n, std::vector<CurveClip::Channel>{{"y", {{0, v}, {1, v}}}})};
+    return AnimatorState{.name = n,
+                         .motion = std::make_shared<CurveClip>(
+                             n, std::vector<CurveClip::Channel>{{"y", {{0, v}, {1, v}}}})};
   };
   c->AddLayer({.name = "Base", .states = {hold("Low", 0), hold("High", 10)}});
   Animator* a = Spawn(c);
@@ -347,7 +375,9 @@ TEST(Animator, HooksThatDisableOrDestroyStopTheEvaluation) {
     void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override { a.SetEnabled(false); }
   };
   struct Killer : StateMachineBehaviour {
-    void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override { Destroy(&a.gameObject()); }
+    void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override {
+      Destroy(&a.gameObject());
+    }
   };
   std::vector<std::string> log;
   TestWorld tw;
@@ -379,18 +409,25 @@ TEST(Animator, InterruptedFadeContinuesFromWhatWasOnScreen) {
   auto* rig = o->AddComponent<Rig>();
   rig->Build(Looks::Soldier());
   auto raise = [](const char* name, Bone b) {
-    return AnimatorState{.name = name, .motion = std::make_shared<PoseClip>(name, 1.0f, true,
-                                                                            std::vector<KeyPose>{KeyPose{}.Rot(b, {-90, 0, 0})})};
+    return AnimatorState{
+        .name = name,
+        .motion = std::make_shared<PoseClip>(name, 1.0f, true,
+                                             std::vector<KeyPose>{KeyPose{}.Rot(b, {-90, 0, 0})})};
   };
   auto c = std::make_shared<AnimatorController>("raise");
   c->AddTrigger("A").AddTrigger("B");
-  c->AddLayer({.name = "Base",
-               .states = {{.name = "Rest"}, raise("RightUp", Bone::RightUpperArm), raise("LeftUp", Bone::LeftUpperArm)},
-               .transitions = {{.from = "Rest", .to = "RightUp", .conditions = {If("A")}, .duration = 0.4f},
-                               {.from = "", .to = "LeftUp", .conditions = {If("B")}, .duration = 0.4f}}});
+  c->AddLayer(
+      {.name = "Base",
+       .states = {{.name = "Rest"},
+                  raise("RightUp", Bone::RightUpperArm),
+                  raise("LeftUp", Bone::LeftUpperArm)},
+       .transitions = {{.from = "Rest", .to = "RightUp", .conditions = {If("A")}, .duration = 0.4f},
+                       {.from = "", .to = "LeftUp", .conditions = {If("B")}, .duration = 0.4f}}});
   auto* a = o->AddComponent<Animator>();
   a->SetController(c);
-  auto angle = [&](Bone b) { return 2 * std::acos(std::min(1.0f, std::fabs(rig->bone(b)->localRotation().w))) * kRad2Deg; };
+  auto angle = [&](Bone b) {
+    return 2 * std::acos(std::min(1.0f, std::fabs(rig->bone(b)->localRotation().w))) * kRad2Deg;
+  };
   tw.Step();
   a->SetTrigger("A");
   tw.Step(13);  // entered, then 12 frames: half of the fade

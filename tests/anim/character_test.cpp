@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "engine/anim/character.h"
 
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/anim/animator.h"
-#include "engine/anim/character.h"
 #include "engine/anim/character_controllers.h"
 #include "engine/anim/clips.h"
 #include "engine/anim/rig.h"
@@ -22,7 +23,8 @@ std::string StateName(const Animator& a, int layer = 0) {
 
 // The state the layer is in or fading into.
 std::string Heading(const Animator& a, int layer = 0) {
-  auto info = a.IsInTransition(layer) ? a.GetNextAnimatorStateInfo(layer) : a.GetCurrentAnimatorStateInfo(layer);
+  auto info = a.IsInTransition(layer) ? a.GetNextAnimatorStateInfo(layer)
+                                      : a.GetCurrentAnimatorStateInfo(layer);
   return info.name ? *info.name : "";
 }
 
@@ -36,7 +38,8 @@ Character Hero() {
   auto c = Controllers::Hero();
   c->AddBehaviour<AttackWeight>(Controllers::kAttackLayer, "Attack");
   SceneObject* root = CreateObject("Player");
-  return BuildCharacter(*root, {.look = Looks::HeroNinja(), .controller = c, .ragdollLayer = kLayerPlayerRagdoll});
+  return BuildCharacter(
+      *root, {.look = Looks::HeroNinja(), .controller = c, .ragdollLayer = kLayerPlayerRagdoll});
 }
 
 }  // namespace
@@ -44,10 +47,12 @@ Character Hero() {
 TEST(Rig, BonesCarryTheNamesTheGameLooksUp) {
   TestWorld tw;
   SceneObject* root = CreateObject("Enemy");
-  Character c = BuildCharacter(*root, {.look = Looks::Soldier(), .controller = Controllers::Soldier()});
-  for (const char* path : {"Model/Hips", "Model/Hips/Spine/Spine2", "Model/Hips/Spine/Spine2/Spine2IK",
-                           "Model/Hips/Spine/Spine2/Spine2IK/RightUpperArm/RightLowerArm/RightHand/RightFinger",
-                           "Model/Hips/Spine/Spine2/Spine2IK/RightUpperArm/RightLowerArm/RightHand/WeaponSlot"})
+  Character c =
+      BuildCharacter(*root, {.look = Looks::Soldier(), .controller = Controllers::Soldier()});
+  for (const char* path :
+       {"Model/Hips", "Model/Hips/Spine/Spine2", "Model/Hips/Spine/Spine2/Spine2IK",
+        "Model/Hips/Spine/Spine2/Spine2IK/RightUpperArm/RightLowerArm/RightHand/RightFinger",
+        "Model/Hips/Spine/Spine2/Spine2IK/RightUpperArm/RightLowerArm/RightHand/WeaponSlot"})
     EXPECT_NE(root->Find(path), nullptr) << path;
   // Aiming code turns Spine2IK; no clip overwrites it, and the arms turn with it.
   Transform* aim = c.rig->bone(Bone::Spine2IK);
@@ -56,7 +61,8 @@ TEST(Rig, BonesCarryTheNamesTheGameLooksUp) {
   Vec3 hand = c.rig->bone(Bone::RightHand)->position();
   tw.Step(30);
   EXPECT_GT(std::fabs(glm::dot(aim->localRotation(), set)), 0.99999f);
-  EXPECT_GT(Distance(c.rig->bone(Bone::RightHand)->position(), hand), 0) << "the arms are animated on top";
+  EXPECT_GT(Distance(c.rig->bone(Bone::RightHand)->position(), hand), 0)
+      << "the arms are animated on top";
 }
 
 TEST(Rig, LookSwapMovesBonesToTheNewRestButKeepsWhatAnimationDid) {
@@ -80,7 +86,8 @@ TEST(Rig, LookSwapMovesBonesToTheNewRestButKeepsWhatAnimationDid) {
 
 TEST(Controllers, AuthoredMachinesAreSoundAndPlayTheirClips) {
   TestWorld tw;
-  for (auto make : {Controllers::Hero, Controllers::EnemyNinja, Controllers::Soldier, Controllers::FlyingSoldier}) {
+  for (auto make : {Controllers::Hero, Controllers::EnemyNinja, Controllers::Soldier,
+                    Controllers::FlyingSoldier}) {
     auto c = make();
     EXPECT_TRUE(c->Validate().empty()) << c->name() << ": " << c->Validate().front();
     for (const auto& layer : c->layers())
@@ -105,15 +112,34 @@ TEST(Controllers, HeroLeapsFliesAndLandsOnFloorsAndWalls) {
     const char* expect;
   };
   const std::vector<Step> floorFlight = {
-      {"leap from the floor", [](Animator& x) { x.SetTrigger("JumpT"); x.SetBool("Landing", false); }, 2, "JumpStart"},
+      {"leap from the floor",
+       [](Animator& x) {
+         x.SetTrigger("JumpT");
+         x.SetBool("Landing", false);
+       },
+       2, "JumpStart"},
       {"the spring ends in flight", [](Animator&) {}, 20, "Fly"},
       {"a somersault in the air", [](Animator& x) { x.SetTrigger("SaltoFly"); }, 2, "Salto"},
       {"back to flying", [](Animator&) {}, 40, "Fly"},
-      {"ground below and landed", [](Animator& x) { x.SetBool("IsGrounded", true); x.SetBool("Landing", true); }, 2, "Landing"},
+      {"ground below and landed",
+       [](Animator& x) {
+         x.SetBool("IsGrounded", true);
+         x.SetBool("Landing", true);
+       },
+       2, "Landing"},
       {"stands up", [](Animator&) {}, 40, "Idle"},
-      {"leap at a wall", [](Animator& x) { x.SetTrigger("JumpT"); x.SetBool("Landing", false); }, 30, "Fly"},
-      {"lands with no ground below", [](Animator& x) { x.SetBool("IsGrounded", false); x.SetBool("Landing", true); }, 2,
-       "LandingWall"},
+      {"leap at a wall",
+       [](Animator& x) {
+         x.SetTrigger("JumpT");
+         x.SetBool("Landing", false);
+       },
+       30, "Fly"},
+      {"lands with no ground below",
+       [](Animator& x) {
+         x.SetBool("IsGrounded", false);
+         x.SetBool("Landing", true);
+       },
+       2, "LandingWall"},
       {"clings on", [](Animator&) {}, 60, "LandingWall"},
   };
   for (const Step& s : floorFlight) {
@@ -152,9 +178,12 @@ TEST(Controllers, AttackLayerCountsOnlyWhileTheSlashPlays) {
   tw.Step(2);
   EXPECT_EQ(StateName(a, 1), "Attack");
   EXPECT_EQ(a.GetLayerWeight(1), 1);
-  EXPECT_LT(std::fabs(glm::dot(arm->localRotation(), idleArm)), 0.99f) << "the sword arm follows the slash";
+  EXPECT_LT(std::fabs(glm::dot(arm->localRotation(), idleArm)), 0.99f)
+      << "the sword arm follows the slash";
   Pose idle = c.rig->restPose();
-  Clips::Idle()->SamplePhase(a.GetCurrentAnimatorStateInfo(0).normalizedTime - std::floor(a.GetCurrentAnimatorStateInfo(0).normalizedTime), idle);
+  Clips::Idle()->SamplePhase(a.GetCurrentAnimatorStateInfo(0).normalizedTime -
+                                 std::floor(a.GetCurrentAnimatorStateInfo(0).normalizedTime),
+                             idle);
   EXPECT_GT(std::fabs(glm::dot(leg->localRotation(), idle[Bone::LeftUpperLeg].rotation)), 0.9999f)
       << "the legs stay with the base layer";
 
@@ -166,7 +195,8 @@ TEST(Controllers, AttackLayerCountsOnlyWhileTheSlashPlays) {
 TEST(Controllers, SoldierRunsAndIdlesOnTheDialogueTriggersThenAimsAgain) {
   TestWorld tw;
   SceneObject* root = CreateObject("Boss");
-  Character c = BuildCharacter(*root, {.look = Looks::ArmouredSoldier(), .controller = Controllers::Soldier()});
+  Character c = BuildCharacter(
+      *root, {.look = Looks::ArmouredSoldier(), .controller = Controllers::Soldier()});
   tw.Step();
   EXPECT_EQ(StateName(*c.animator), "Aim");
   c.animator->SetTrigger("Run");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_math.h"
@@ -17,17 +17,19 @@ TEST(TwoBoneIK, ReachesWhatIsInReachAndPointsAtWhatIsNot) {
     Vec3 target;
     bool reachable;
   };
-  for (Case k : {Case{{0, -1.5f, 0.3f}, true}, Case{{0.8f, -0.6f, 0.5f}, true}, Case{{0, 0.2f, 1.0f}, true},
-                 Case{{3, -3, 0}, false}}) {
+  for (Case k : {Case{{0, -1.5f, 0.3f}, true}, Case{{0.8f, -0.6f, 0.5f}, true},
+                 Case{{0, 0.2f, 1.0f}, true}, Case{{3, -3, 0}, false}}) {
     TwoBoneResult r = SolveTwoBone(a, b, c, Identity(), Identity(), k.target, {0, 0, 1});
     Vec3 mid = a + r.rootRotation * (b - a);
     Vec3 end = mid + r.midRotation * (c - b);
     EXPECT_NEAR(Distance(a, mid), 1, 1e-4f);
     EXPECT_NEAR(Distance(mid, end), 1, 1e-4f) << "bones keep their length";
     if (k.reachable) {
-      EXPECT_LT(Distance(end, k.target), 2e-3f) << k.target.x << "," << k.target.y << "," << k.target.z;
+      EXPECT_LT(Distance(end, k.target), 2e-3f)
+          << k.target.x << "," << k.target.y << "," << k.target.z;
     } else {
-      EXPECT_NEAR(glm::dot(Normalized(end - a), Normalized(k.target - a)), 1, 1e-4f) << "stretched towards it";
+      EXPECT_NEAR(glm::dot(Normalized(end - a), Normalized(k.target - a)), 1, 1e-4f)
+          << "stretched towards it";
     }
   }
   // A straight chain bends its middle joint towards the hint.
@@ -40,7 +42,8 @@ TEST(Fabrik, KeepsLengthsAndRootAndReachesTheTarget) {
   float residual = SolveFabrik(joints, {1.5f, 1.5f, 0.5f});
   EXPECT_LT(residual, 1e-3f);
   EXPECT_EQ(joints[0], Vec3(0));
-  for (size_t i = 0; i + 1 < joints.size(); ++i) EXPECT_NEAR(Distance(joints[i], joints[i + 1]), 1, 1e-3f);
+  for (size_t i = 0; i + 1 < joints.size(); ++i)
+    EXPECT_NEAR(Distance(joints[i], joints[i + 1]), 1, 1e-3f);
 
   std::vector<Vec3> far = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}};
   SolveFabrik(far, {10, 0, 0});
@@ -83,7 +86,8 @@ TEST(FabrikSolver, FollowsItsTargetWhileEnabledAndStopsWhenDisabledOrTargetless)
   solver->SetEnabled(false);
   target->transform().SetPosition({0.2f, -1.0f, 0.5f});
   tw.Step(2);
-  EXPECT_LT(Distance(arm.tip(), {0.6f, 0.9f, 0}), 2e-3f) << "a disabled solver does not move the chain";
+  EXPECT_LT(Distance(arm.tip(), {0.6f, 0.9f, 0}), 2e-3f)
+      << "a disabled solver does not move the chain";
 
   solver->SetEnabled(true);
   tw.Step();
@@ -91,7 +95,8 @@ TEST(FabrikSolver, FollowsItsTargetWhileEnabledAndStopsWhenDisabledOrTargetless)
 
   Destroy(target);
   tw.Step(2);
-  EXPECT_LT(Distance(arm.tip(), {0.2f, -1.0f, 0.5f}), 2e-3f) << "a lost target leaves the last pose";
+  EXPECT_LT(Distance(arm.tip(), {0.2f, -1.0f, 0.5f}), 2e-3f)
+      << "a lost target leaves the last pose";
 }
 
 TEST(AimConstraint, PointsTheBoneForwardAlongTheDirection) {
@@ -142,7 +147,8 @@ TEST(AnimatorIK, HandlerGoalsMoveTheHandOnlyInTheFrameTheyAreSet) {
   hand->active = true;
   tw.Step();
   EXPECT_LT(Distance(rig->bone(Bone::RightHand)->position(), hand->goal), 3e-3f);
-  EXPECT_NEAR(Distance(rig->bone(Bone::RightUpperArm)->position(), shoulder), 0, 1e-4f) << "the shoulder stays put";
+  EXPECT_NEAR(Distance(rig->bone(Bone::RightUpperArm)->position(), shoulder), 0, 1e-4f)
+      << "the shoulder stays put";
 
   hand->weight = 0.5f;
   tw.Step();

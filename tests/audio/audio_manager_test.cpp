@@ -1,7 +1,9 @@
-#include <gtest/gtest.h>
+#include "src/audio/audio_manager.h"
 
 #include <cmath>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -10,12 +12,13 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/audio/audio_manager.h"
+
 #include "src/audio/audio_manager_setup.h"
 #include "src/audio/vibration.h"
 #include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/player/player_context.h"
+#include "src/stage/stage_context.h"
+
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -171,7 +174,8 @@ TEST_F(AudioManagerTest, FadeStepsFollowTheScaledFrameTime) {
     seen.push_back(music().volume());
   }
   const std::vector<float> expected{0.9f, 0.7f, 0.5f, 0.3f, 0.3f};
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-4f) << "frame " << i;
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(seen[i], expected[i], 1e-4f) << "frame " << i;
 
   am->SetMusicVolumeSmooth(0.8f, 0);
   EXPECT_FLOAT_EQ(music().volume(), 0.8f) << "no time: at once";

@@ -1,19 +1,23 @@
-#include <gtest/gtest.h>
+#include "engine/audio/audio_source.h"
 
 #include <cmath>
 
-#include "engine/audio/audio_source.h"
+#include <gtest/gtest.h>
+
 #include "engine/audio/audio_system.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
 using namespace audiotest;
 
 namespace {
-AudioSource* MakeSource(const char* name = "source") { return CreateObject(name)->AddComponent<AudioSource>(); }
+AudioSource* MakeSource(const char* name = "source") {
+  return CreateObject(name)->AddComponent<AudioSource>();
+}
 
 // Left channel of everything the null device rendered since the last call.
 std::vector<float> Captured() {
@@ -38,7 +42,8 @@ TEST(AudioSource, NullDeviceAdvancesWithRealTimeNotGameTime) {
   tw.StepSeconds(0.1);
   EXPECT_FALSE(src->isPlaying()) << "a 0.25 s clip is over after 0.3 s of real time";
   auto out = Captured();
-  EXPECT_NEAR(static_cast<double>(out.size()), 0.3 * kRate, 1.0) << "the device renders each frame's real time";
+  EXPECT_NEAR(static_cast<double>(out.size()), 0.3 * kRate, 1.0)
+      << "the device renders each frame's real time";
   EXPECT_NEAR(SoundingLength(out), 0.25 * kRate, 2);
 }
 

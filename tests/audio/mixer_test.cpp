@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/audio/mixer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
 
-#include "engine/audio/mixer.h"
+#include <gtest/gtest.h>
+
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine;
@@ -40,7 +41,11 @@ TEST(Mixer, PitchResamplesLengthAndFrequency) {
     int clipRate;
     float seconds;  // expected sounding time of a 0.1 s clip
   };
-  const Case cases[] = {{1.0f, kRate, 0.1f}, {0.5f, kRate, 0.2f}, {2.0f, kRate, 0.05f}, {1.0f, 24000, 0.1f}, {0.5f, 24000, 0.2f}};
+  const Case cases[] = {{1.0f, kRate, 0.1f},
+                        {0.5f, kRate, 0.2f},
+                        {2.0f, kRate, 0.05f},
+                        {1.0f, 24000, 0.1f},
+                        {0.5f, 24000, 0.2f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " clip rate " << c.clipRate);
     Mixer m(kRate);
@@ -65,7 +70,8 @@ TEST(Mixer, MuteSilencesOneSourceOnlyAndMutedSoundsKeepTime) {
   m.SetSource(a, {.mute = true});
   auto out = RenderLeft(m, 4800);
   EXPECT_NEAR(out.back(), 0.1f, 1e-5f) << "only the muted source fell silent";
-  for (size_t i = 1; i < out.size(); ++i) ASSERT_LT(std::fabs(out[i] - out[i - 1]), 0.01f) << "the mute is ramped, not a click";
+  for (size_t i = 1; i < out.size(); ++i)
+    ASSERT_LT(std::fabs(out[i] - out[i - 1]), 0.01f) << "the mute is ramped, not a click";
   // Unmuting after the muted clip's end brings nothing back: it played on in silence.
   RenderLeft(m, kRate / 2);
   m.SetSource(a, {.mute = false});
@@ -90,7 +96,8 @@ TEST(Mixer, LoopPlaysUntilStoppedAndStopFadesOut) {
   auto out = RenderLeft(m, kRate / 2);
   m.Collect();
   EXPECT_TRUE(m.IsPlaying(v));
-  EXPECT_GT(std::fabs(*std::max_element(out.end() - 200, out.end())), 0.4f) << "still sounding ten loops later";
+  EXPECT_GT(std::fabs(*std::max_element(out.end() - 200, out.end())), 0.4f)
+      << "still sounding ten loops later";
   m.Stop(v);
   EXPECT_TRUE(m.IsPlaying(v)) << "finished only once the audio side says so";
   out = RenderLeft(m, 960);
@@ -108,13 +115,15 @@ TEST(Mixer, StaleVoiceIdsTouchNothingAfterTheSlotIsReused) {
   m.Collect();
   // Fill every slot so the old slot is reused.
   std::vector<VoiceId> fresh;
-  for (int i = 0; i < Mixer::kMaxVoices; ++i) fresh.push_back(m.Play(s, Level(0.01f, 1.0f), 1.0f, false));
+  for (int i = 0; i < Mixer::kMaxVoices; ++i)
+    fresh.push_back(m.Play(s, Level(0.01f, 1.0f), 1.0f, false));
   EXPECT_FALSE(m.IsPlaying(old));
   m.Stop(old);
   RenderLeft(m, 960);
   m.Collect();
   EXPECT_EQ(m.PlayingVoices(s), Mixer::kMaxVoices) << "stopping a stale id stopped nothing";
-  EXPECT_FALSE(m.Play(s, Level(0.1f, 0.1f), 1.0f, false)) << "a full voice table drops the new sound";
+  EXPECT_FALSE(m.Play(s, Level(0.1f, 0.1f), 1.0f, false))
+      << "a full voice table drops the new sound";
   EXPECT_EQ(m.dropped(), 1u);
 }
 
@@ -143,7 +152,8 @@ TEST(Mixer, ReleasedSourceStopsItsVoicesAndItsSlotIsReused) {
   m.ReleaseSource(taken[3]);
   int again = m.CreateSource();
   EXPECT_EQ(again, taken[3]);
-  EXPECT_NEAR(RenderLeft(m, 960).back(), 0.0f, 1e-6f) << "the old owner's loop does not play on the new source";
+  EXPECT_NEAR(RenderLeft(m, 960).back(), 0.0f, 1e-6f)
+      << "the old owner's loop does not play on the new source";
   EXPECT_FALSE(m.Play(-1, Level(0.1f, 0.1f), 1, false));
   EXPECT_FALSE(m.Play(again, nullptr, 1, false));
 }
@@ -164,7 +174,9 @@ TEST(Mixer, GameAndAudioThreadsRunConcurrently) {
   auto clip = Sine(700, 0.005f, 0.8f);
   for (int i = 0; i < 3000; ++i) {
     VoiceId v = m.Play(s, clip, 0.5f, i % 7 == 0);
-    m.SetSource(s, {.volume = static_cast<float>(i % 10) / 10.0f, .pitch = 0.5f + static_cast<float>(i % 4) * 0.5f, .mute = i % 13 == 0});
+    m.SetSource(s, {.volume = static_cast<float>(i % 10) / 10.0f,
+                    .pitch = 0.5f + static_cast<float>(i % 4) * 0.5f,
+                    .mute = i % 13 == 0});
     if (i % 3 == 0) m.Stop(v);
     m.Collect();
   }
@@ -212,7 +224,8 @@ TEST(Mixer, SkippingKeepsTheTimeRenderingKeeps) {
     std::vector<float> scratch(kBlock * 2);
     for (int block = 0; block < 30; ++block) {
       for (int k = 0; k < 2; ++k) {
-        if (block == c.muteAtBlock) both[k]->SetSource(sources[k], {.volume = 1, .pitch = c.pitch, .mute = true});
+        if (block == c.muteAtBlock)
+          both[k]->SetSource(sources[k], {.volume = 1, .pitch = c.pitch, .mute = true});
         if (block == c.stopAtBlock) both[k]->Stop(voices[k]);
       }
       rendered.Render(scratch.data(), kBlock);

@@ -1,6 +1,4 @@
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "engine/audio/synth.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,8 +6,11 @@
 #include <iterator>
 #include <string>
 
-#include "engine/audio/synth.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "src/audio/game_sounds.h"
+
 #include "tests/audio/audio_test_util.h"
 
 using namespace engine::synth;
@@ -99,7 +100,9 @@ TEST(GameSounds, EveryClipIsCleanAndTheMusicLoopsSeamlessly) {
   const auto& m = g.music->samples();
   float biggest = 0;
   for (size_t i = 2; i < m.size(); ++i) biggest = std::max(biggest, std::fabs(m[i] - m[i - 2]));
-  for (int ch = 0; ch < 2; ++ch) EXPECT_LE(std::fabs(m[static_cast<size_t>(ch)] - m[m.size() - 2 + static_cast<size_t>(ch)]), biggest);
+  for (int ch = 0; ch < 2; ++ch)
+    EXPECT_LE(std::fabs(m[static_cast<size_t>(ch)] - m[m.size() - 2 + static_cast<size_t>(ch)]),
+              biggest);
   EXPECT_NEAR(g.music->length(), game_sounds::MusicLoopSeconds(), 1e-3f);
   EXPECT_GE(g.music->length(), 15.0f) << "long enough not to nag";
 }
@@ -131,7 +134,8 @@ TEST(GameSounds, TheBakedSetIsExactlyWhatTheSynthesiserMakes) {
 // A baked file read back is the synthesiser's set; one that is cut short, foreign or
 // missing is refused with a reason (and start-up synthesises instead).
 TEST(GameSounds, BakedFilesRoundTripAndDamagedOnesAreRefused) {
-  const auto dir = std::filesystem::temp_directory_path() / ("dr-bake-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("dr-bake-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto good = dir / "good.bin";
   ASSERT_TRUE(GameSounds::Bake(good));

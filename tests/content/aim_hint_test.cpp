@@ -27,7 +27,6 @@ namespace {
 
 class AimHintRun : public ::testing::Test {
  protected:
-
   // Opens the shipped game on level 1's stage `stage` and goes into play.
   void Open(int stage, bool lessonDone) {
     if (lessonDone) {

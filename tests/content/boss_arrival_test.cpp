@@ -29,19 +29,19 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/ui/level_interface.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/narrative/dialogue.h"
 #include "src/narrative/dialogue_ui.h"
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/end_elevator.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
+#include "src/ui/level_interface.h"
 
 using namespace engine;
 
@@ -82,9 +82,7 @@ class BossArrivalRun : public ::testing::Test {
     RegisterTestBoss("TestBoss");
     RegisterTestBoss("BossBazooka");
   }
-  void TearDown() override {
-    Narrative::DialogueUI::SetCurrentDialogueSource(nullptr);
-  }
+  void TearDown() override { Narrative::DialogueUI::SetCurrentDialogueSource(nullptr); }
 
   void Play(int stage, const std::string& boss = "TestBoss") {
     content::LevelSceneDef def = content::ParseLevelScene(
@@ -277,7 +275,8 @@ namespace {
 // The shipped bosses as the content builds them: each must answer every call the arrival
 // makes of it (no warning of a missing animation parameter), go idle before turning onto
 // the platform, and ride away.
-class ShippedBossArrival : public BossArrivalRun, public testing::WithParamInterface<const char*> {};
+class ShippedBossArrival : public BossArrivalRun,
+                           public testing::WithParamInterface<const char*> {};
 
 TEST_P(ShippedBossArrival, TheBossAnswersEveryCallAndRidesAway) {
   std::vector<std::string> warnings;
@@ -309,6 +308,7 @@ TEST_P(ShippedBossArrival, TheBossAnswersEveryCallAndRidesAway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoss, ShippedBossArrival,
-                         testing::Values("BossBazooka", "BossNinja", "BossTank", "BossRobot", "BossSniper"));
+                         testing::Values("BossBazooka", "BossNinja", "BossTank", "BossRobot",
+                                         "BossSniper"));
 
 }  // namespace

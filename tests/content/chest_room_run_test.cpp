@@ -10,20 +10,19 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 
-#include "src/ui/level_interface.h"
 #include "src/content/level_scene.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/wood_chest.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/services/services_module.h"
 #include "src/skins/skin_service.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
 #include "src/ui/level_interface.h"
@@ -54,9 +53,7 @@ class ChestRoomRun : public ::testing::Test {
     tw.Step();
     ASSERT_TRUE(Level()->CurrentStage);
   }
-  void TearDown() override {
-    Pause::OffPause();
-  }
+  void TearDown() override { Pause::OffPause(); }
 
   GameHandler* Game() { return GameHandler::Singleton().Get(); }
   BaseLevel* Level() { return Game()->Level(); }

@@ -24,11 +24,11 @@
 #include "src/enemies/kinds/enemy_tank.h"
 #include "src/enemies/kinds/shuriken_ik.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/ragdoll.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;

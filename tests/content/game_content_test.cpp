@@ -1,25 +1,26 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/fault_injection.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
 #include "src/economy/wood_chest.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/save_notice.h"
 
@@ -83,9 +84,12 @@ TEST(GameContent, BrokenStagesNameTheirFault) {
     std::string json;
     std::string error;
   } broken[] = {
-      {R"({"name":"Room 1","chests":[[0,0]]})", "s.json: $.name: a stage template is named \"Location N\" or \"Location_p_N\""},
-      {R"({"name":"Location 9","size":[20,10],"end":[15,0],"chests":[[0,0]]})", "s.json: $.end: lies outside the room"},
-      {R"({"name":"Location 9","chests":[]})", "s.json: $.chests: every stage needs a wooden chest to hide its key in"},
+      {R"({"name":"Room 1","chests":[[0,0]]})",
+       "s.json: $.name: a stage template is named \"Location N\" or \"Location_p_N\""},
+      {R"({"name":"Location 9","size":[20,10],"end":[15,0],"chests":[[0,0]]})",
+       "s.json: $.end: lies outside the room"},
+      {R"({"name":"Location 9","chests":[]})",
+       "s.json: $.chests: every stage needs a wooden chest to hide its key in"},
       {R"({"name":"Location 9","chests":[[0,40]]})", "s.json: $.chests[0]: lies outside the room"},
   };
   for (const auto& b : broken) {
@@ -97,10 +101,12 @@ TEST(GameContent, BrokenStagesNameTheirFault) {
     }
   }
   try {
-    content::ParseLevelScene(ContentDocument::Parse(R"({"stages":["Location 404"]})", "l.scene").Root(), "LVL$x$1");
+    content::ParseLevelScene(
+        ContentDocument::Parse(R"({"stages":["Location 404"]})", "l.scene").Root(), "LVL$x$1");
     ADD_FAILURE() << "accepted a missing stage template";
   } catch (const ContentError& e) {
-    EXPECT_EQ(std::string(e.what()), "l.scene: $.stages[0]: unknown stage template \"Location 404\"");
+    EXPECT_EQ(std::string(e.what()),
+              "l.scene: $.stages[0]: unknown stage template \"Location 404\"");
   }
   EXPECT_EQ(content::SceneNameFromPath("scenes/LVL$Roof$3.scene"), "LVL$Roof$3");
 }

@@ -4,10 +4,12 @@
 // sound that is never connected, fails here even though the fixtures of the subsystems
 // bind their own fakes.
 
-#include <gtest/gtest.h>
+#include "src/game/level_context.h"
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -16,17 +18,17 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+
 #include "src/audio/audio_manager.h"
 #include "src/content/level_scene.h"
 #include "src/game/game_handler.h"
-#include "src/game/level_context.h"
 #include "src/player/player_context.h"
 #include "src/services/gdpr.h"
 #include "src/services/platform_links.h"
 #include "src/services/sdk/sdks.h"
 #include "src/services/sdk_ui_manager.h"
-#include "src/services/services_module.h"
 #include "src/services/services_config.h"
+#include "src/services/services_module.h"
 #include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 

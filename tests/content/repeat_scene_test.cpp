@@ -13,13 +13,13 @@
 
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_repeat.h"
 #include "src/game/scene_load.h"
 #include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;

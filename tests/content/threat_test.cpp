@@ -2,15 +2,16 @@
 // screen's bottom edge, and the soldier that sees it warns with its attack icon, on the
 // screen and in time, before the shot that costs a heart, at the hardest difficulty.
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/attack_icon.h"
 #include "src/enemies/enemy/enemy.h"
@@ -63,7 +64,8 @@ TEST(Threat, AnIdleNinjaIsFramedWarnedInTimeAndHit) {
   }
   ASSERT_LT(ninja.Health(), health) << "the soldier never hit the idle ninja in 8 s";
   ASSERT_TRUE(warned && shot);
-  EXPECT_GE((*shot - *warned) / 60.0, 0.5) << "the icon shows " << (*shot - *warned) << " frames before the shot";
+  EXPECT_GE((*shot - *warned) / 60.0, 0.5)
+      << "the icon shows " << (*shot - *warned) << " frames before the shot";
   // The standing ninja's feet, a capsule's half height under its centre, clear of the bottom edge.
   const Vec3 feet = cam->WorldToViewportPoint(ninja.transform().position() - Vec3(0, 1, 0));
   EXPECT_GE(feet.y, 0.12f);

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/core/routine.h"
 
 #include <vector>
 
-#include "engine/core/routine.h"
+#include <gtest/gtest.h>
+
 #include "engine/core/stopwatch.h"
 #include "engine/core/time.h"
 #include "engine/scene/world.h"

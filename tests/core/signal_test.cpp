@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/core/signal.h"
 
 #include <string>
 #include <vector>
 
-#include "engine/core/signal.h"
+#include <gtest/gtest.h>
+
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
@@ -34,8 +35,8 @@ TEST(Signal, RaiseWorksOnTheChainItStartedWith) {
   Signal<>::Fn late = [&] { log.push_back("late"); };
   sig.Add([&] {
     log.push_back("first");
-    sig.Remove(second);   // removed during the raise: still called this time
-    sig.Add(late);        // added during the raise: not called this time
+    sig.Remove(second);  // removed during the raise: still called this time
+    sig.Add(late);       // added during the raise: not called this time
   });
   second = sig.Add([&] { log.push_back("second"); });
   sig();

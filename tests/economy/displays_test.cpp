@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/render/renderer.h"
@@ -11,6 +11,7 @@
 #include "engine/testing/test_world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
 #include "src/economy/player_profile.h"
 #include "src/player/player.h"
 #include "src/ui/hearts_ui.h"
@@ -210,7 +211,8 @@ TEST_F(HeartsTest, AHeartGainedShowsOneMoreCentredHeartOnTheRow) {
   EXPECT_EQ(row->VisibleHeartsCount(), 2);
   EXPECT_TRUE(row->heartbreaks[0]->IsVisible() && row->heartbreaks[1]->IsVisible());
   EXPECT_FALSE(row->heartbreaks[2]->IsVisible());
-  EXPECT_NEAR(row->heartbreaks[0]->transform().localPosition().x, -2.5f, 1e-5f) << "two hearts, 5 apart, centred";
+  EXPECT_NEAR(row->heartbreaks[0]->transform().localPosition().x, -2.5f, 1e-5f)
+      << "two hearts, 5 apart, centred";
   EXPECT_NEAR(row->heartbreaks[1]->transform().localPosition().x, 2.5f, 1e-5f);
   tw->StepSeconds(1.4);
   EXPECT_FALSE(row->heartbreaks[0]->gameObject().activeSelf());

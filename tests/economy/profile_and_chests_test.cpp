@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/economy/chest.h"
 #include "src/economy/chests_repository.h"
 #include "src/economy/player_profile.h"
@@ -101,17 +102,19 @@ TEST(ChestsRepository, RecordsAreUpdatedInPlaceAndStoredAsCompactOrderedJson) {
   repo->AddOrUpdateChestData(2, 0, {"WoodChest (1)", true, true});  // same name: one record
   repo->AddOrUpdateChestData(2, 0, {"woodchest", false, false});    // names compare exactly
 
-  EXPECT_EQ(ToJson(repo->records()),
-            R"J({"ChestsLevelsData":[{"LevelNum":2,"StageNum":0,"ChestsData":[)J"
-            R"J({"Name":"WoodChest (1)","IsOpened":true,"WithKey":true},)J"
-            R"J({"Name":"WoodChest","IsOpened":true,"WithKey":true},)J"
-            R"J({"Name":"woodchest","IsOpened":false,"WithKey":false}]},)J"
-            R"J({"LevelNum":1,"StageNum":3,"ChestsData":[{"Name":"WoodChest","IsOpened":true,"WithKey":false}]}]})J");
+  EXPECT_EQ(
+      ToJson(repo->records()),
+      R"J({"ChestsLevelsData":[{"LevelNum":2,"StageNum":0,"ChestsData":[)J"
+      R"J({"Name":"WoodChest (1)","IsOpened":true,"WithKey":true},)J"
+      R"J({"Name":"WoodChest","IsOpened":true,"WithKey":true},)J"
+      R"J({"Name":"woodchest","IsOpened":false,"WithKey":false}]},)J"
+      R"J({"LevelNum":1,"StageNum":3,"ChestsData":[{"Name":"WoodChest","IsOpened":true,"WithKey":false}]}]})J");
   EXPECT_EQ(repo->GetChestData(1, 3, "WoodChest"), (WoodChestData{"WoodChest", true, false}));
   EXPECT_FALSE(repo->GetChestData(1, 4, "WoodChest"));
   EXPECT_FALSE(repo->GetChestData(1, 3, "WoodChest (1)"));
 
-  EXPECT_FALSE(Prefs::HasKey(ChestsRepository::WoodChestsDataKey)) << "written only on focus loss or quit";
+  EXPECT_FALSE(Prefs::HasKey(ChestsRepository::WoodChestsDataKey))
+      << "written only on focus loss or quit";
   tw.runtime().SetApplicationFocus(false);
   EXPECT_EQ(Prefs::GetString(ChestsRepository::WoodChestsDataKey), ToJson(repo->records()));
 
@@ -128,7 +131,8 @@ TEST(ChestsRepository, RecordsAreUpdatedInPlaceAndStoredAsCompactOrderedJson) {
 
 TEST(ChestsRepository, SecondCopyGoesAndUnreadableTextStartsEmpty) {
   TestWorld tw;
-  Prefs::SetString(ChestsRepository::WoodChestsDataKey, R"({"ChestsLevelsData":[{"LevelNum":"x"}]})");
+  Prefs::SetString(ChestsRepository::WoodChestsDataKey,
+                   R"({"ChestsLevelsData":[{"LevelNum":"x"}]})");
   SceneObject* first = CreateObject("A");
   SceneObject* second = CreateObject("B");
   {
@@ -167,7 +171,9 @@ TEST(ChestsRepository, AnUnreadableRecordCostsOnlyItselfAndTheDamagedTextIsKeptA
   EXPECT_EQ(Prefs::GetString(aside), damaged) << "and it was saved";
   for (const char* number : {"1e20", "-3e9", "2.5", "18446744073709551615", "\"1\""}) {
     bool hurt = false;
-    FromJson(std::string(R"({"ChestsLevelsData":[{"LevelNum":)") + number + R"(,"StageNum":0,"ChestsData":[]}]})", &hurt);
+    FromJson(std::string(R"({"ChestsLevelsData":[{"LevelNum":)") + number +
+                 R"(,"StageNum":0,"ChestsData":[]}]})",
+             &hurt);
     EXPECT_TRUE(hurt) << number << " is not a level number";
   }
 }

@@ -13,16 +13,16 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/economy/player_profile.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/content/level_bindings.h"
-#include "src/player/player_context.h"
+#include "src/economy/player_profile.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
+#include "src/player/player_context.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/after_skin_reward_ui.h"
 #include "src/ui/skin_panels.h"
 #include "src/ui/skin_shop_ui.h"
@@ -37,7 +37,8 @@ class RoomTest : public ::testing::Test {
     content::BindLevelContext();
     {
       engine::Construction c;
-      auto* repo = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
+      auto* repo = engine::CreateObject("SkinRepository")
+                       ->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
       repo->SetCatalogue(Skins::LoadShippedSkinCatalogue());
       handler = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
       level = engine::CreateObject("LevelControll")->AddComponent<LevelControll>();

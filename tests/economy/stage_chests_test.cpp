@@ -1,28 +1,29 @@
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/physics/physics_types.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
+#include "src/content/level_bindings.h"
 #include "src/economy/chest_items.h"
 #include "src/economy/chests_repository.h"
-#include "src/content/level_bindings.h"
 #include "src/economy/hearts.h"
 #include "src/economy/key.h"
 #include "src/economy/player_profile.h"
 #include "src/economy/stage_chest_controller.h"
 #include "src/economy/wood_chest.h"
-#include "src/stage/event_game.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/stage/event_game.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 using namespace Game::Chests;
@@ -76,7 +77,8 @@ class StageChestsTest : public ::testing::Test {
       stage = CreateObject("Location 1")->AddComponent<Stage>();
       chests.clear();
       for (int i = 0; i < chestCount; ++i) {
-        SceneObject* o = CreateObject(i == 0 ? "WoodChest" : "WoodChest (" + std::to_string(i) + ")", &stage->gameObject());
+        SceneObject* o = CreateObject(
+            i == 0 ? "WoodChest" : "WoodChest (" + std::to_string(i) + ")", &stage->gameObject());
         o->transform().SetPosition({float(i) * 2, 0, 0});
         chests.push_back(o->AddComponent<WoodChest>());
       }
@@ -113,10 +115,12 @@ TEST_F(StageChestsTest, KeyIsHiddenHalfASecondInAndSmashingItsChestGivesIt) {
 
   keyChest->Break();
   EXPECT_EQ(Keys(), 1);
-  auto record = ChestsRepository::Instance->GetChestData(level->GetNumLevel(), 0, keyChest->gameObject().name());
+  auto record = ChestsRepository::Instance->GetChestData(level->GetNumLevel(), 0,
+                                                         keyChest->gameObject().name());
   ASSERT_TRUE(record);
   EXPECT_TRUE(record->WithKey);
-  EXPECT_FALSE(ChestsRepository::Instance->GetChestData(level->GetNumLevel(), 0, "WoodChest")->WithKey);
+  EXPECT_FALSE(
+      ChestsRepository::Instance->GetChestData(level->GetNumLevel(), 0, "WoodChest")->WithKey);
 
   // Three keys held: the key still vanishes, the count stays.
   game->PlayerProfile->KeysCount(3);
@@ -134,7 +138,8 @@ TEST_F(StageChestsTest, KeyIsHiddenHalfASecondInAndSmashingItsChestGivesIt) {
 }
 
 TEST_F(StageChestsTest, HurtNinjaFindsHeartsUpToTheStageAndLevelLimits) {
-  controller->HeartsSettings = {.HeartsAmountOnLevel = 3, .HeartsOnStageList = {{0, 2, 1.0f}, {1, 5, 1.0f}}};
+  controller->HeartsSettings = {.HeartsAmountOnLevel = 3,
+                                .HeartsOnStageList = {{0, 2, 1.0f}, {1, 5, 1.0f}}};
   player->SetHealth(1);
   MakeStage(5);
   tw->StepSeconds(0.6);
@@ -159,7 +164,9 @@ TEST_F(StageChestsTest, HurtNinjaFindsHeartsUpToTheStageAndLevelLimits) {
 
   level->LevelComplete(false);
   EXPECT_EQ(controller->DroppedHeartsAmount(), 0);
-  EXPECT_EQ(SettingsStore(tw->dataDir() / "settings.sqlite").GetInt(StageChestController::DroppedHeartsAmountKey, -1), 0);
+  EXPECT_EQ(SettingsStore(tw->dataDir() / "settings.sqlite")
+                .GetInt(StageChestController::DroppedHeartsAmountKey, -1),
+            0);
 
   player->SetHealth(player->MaxHealth);
   MakeStage(3);

@@ -17,14 +17,14 @@
 #include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/chest_openning_ui.h"
 #include "src/ui/iron_chest_ui.h"
-#include "src/ui/level_progress_ui.h"
 #include "src/ui/level_interface.h"
+#include "src/ui/level_progress_ui.h"
 
 using namespace engine;
 

@@ -1,10 +1,11 @@
+#include "src/stage/breakable.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/stage/breakable.h"
 
 using namespace engine;
 using Game::Door;

@@ -6,8 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/testing/test_world.h"
 
-#include "src/player/player_context.h"
 #include "src/audio/audio_manager_setup.h"
+#include "src/player/player_context.h"
 
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"
@@ -122,7 +122,8 @@ TEST(EnemyRegistry, ASecondRegistryDestroysItselfAndTheFirstStaysInCharge) {
   Destroy(&first->gameObject());
   tw.Step();
   EXPECT_EQ(EnemyControll::Singleton(), nullptr);
-  EXPECT_EQ(StageContext::Of().enemies->EnemiesCount(), 0) << "hooks of a destroyed registry answer zero";
+  EXPECT_EQ(StageContext::Of().enemies->EnemiesCount(), 0)
+      << "hooks of a destroyed registry answer zero";
 }
 
 TEST(EnemyDeath, TheBodyIsRemovedThreeSecondsOfGameTimeLater) {

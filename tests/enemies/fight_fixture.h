@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/settings_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/settings_store.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/templates.h"
 #include "engine/testing/test_world.h"
 
 #include "src/enemies/enemy/attack_icon.h"
 #include "src/enemies/enemy/shell.h"
-#include "src/stage/difficulty.h"
 #include "src/player/player_context.h"
+#include "src/stage/difficulty.h"
 
 #include "tests/enemies/enemy_fixture.h"
 #include "tests/player/stage_fixture.h"
@@ -26,7 +26,8 @@ inline constexpr float kFrame = 1.0f / 64;
 
 inline DifficultyRepository* UseDifficulty(DifficultyConfig config) {
   engine::Construction c;
-  auto* d = engine::CreateObject("DifficultyRepository")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
+  auto* d = engine::CreateObject("DifficultyRepository")
+                ->AddComponent<DifficultyRepository>(engine::Prefs::Store());
   d->DifficultyConfigs = {config};
   return d;
 }

@@ -153,7 +153,8 @@ TEST(WarningArrows, ShrinkingByTwoAndToZeroLeavesNoStaleArrowAndDeathClearsThem)
   ASSERT_EQ(ui->Icons().size(), 1u) << "two stopped at once";
   f.tw.Step();  // the arrows left at the back are turned on the next frame
   ASSERT_EQ(ui->Icons().size(), 1u);
-  EXPECT_GT(ui->Icons()[0]->transform().up().x, 0.99f) << "the one left points at the one still attacking";
+  EXPECT_GT(ui->Icons()[0]->transform().up().x, 0.99f)
+      << "the one left points at the one still attacking";
   far[1]->attackTarget.StopAttack();
   f.tw.Step(2);
   EXPECT_TRUE(ui->Icons().empty()) << "none warned, none shown";

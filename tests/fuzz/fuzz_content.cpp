@@ -20,10 +20,10 @@
 #include "src/content/presentation_scene.h"
 #include "src/content/stage_template.h"
 #include "src/enemies/enemy/weapon_templates.h"
-#include "src/stage/difficulty.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/player/player_template.h"
 #include "src/skins/skin_repository.h"
+#include "src/stage/difficulty.h"
 #include "src/ui/chest_room_builder.h"
 #include "src/ui/level_progress_builder.h"
 

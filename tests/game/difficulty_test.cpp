@@ -1,5 +1,7 @@
 // The difficulty index: clamped, persisted, and set from the developer field.
 
+#include "src/stage/difficulty.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
@@ -7,7 +9,7 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/button.h"
-#include "src/stage/difficulty.h"
+
 #include "src/game/scene_load.h"
 
 using namespace engine;
@@ -17,7 +19,8 @@ namespace {
 DifficultyRepository* MakeRepository(int configs) {
   Construction build;
   SceneObject* parent = CreateObject("Services");
-  auto* d = CreateObject("Difficulty", parent)->AddComponent<DifficultyRepository>(engine::Prefs::Store());
+  auto* d = CreateObject("Difficulty", parent)
+                ->AddComponent<DifficultyRepository>(engine::Prefs::Store());
   d->DifficultyConfigs.resize(static_cast<size_t>(configs));
   return d;
 }
@@ -61,13 +64,13 @@ TEST(Difficulty, DeveloperFieldTakesTheShownNumber) {
     const char* typed;
     int index;
   };
-  for (Case c : {Case{"3", 2}, Case{"abc", 2}, Case{"", 2}, Case{" 5 ", 4}, Case{"1", 0}, Case{"2.5", 0}}) {
+  for (Case c :
+       {Case{"3", 2}, Case{"abc", 2}, Case{"", 2}, Case{" 5 ", 4}, Case{"1", 0}, Case{"2.5", 0}}) {
     field->difficultyInputField = c.typed;
     field->set->Press();
     EXPECT_EQ(d->CurrentDifficultyConfig(), c.index) << "typed \"" << c.typed << "\"";
   }
 }
-
 
 TEST(Difficulty, ShippedConfigurationsRunFromEasiestToHardest) {
   std::vector<DifficultyConfig> configs = LoadShippedDifficultyConfigs();

@@ -1,15 +1,15 @@
 // The event queue: events start when queued, run once per frame and leave it only through
 // their end notification or an explicit removal.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "src/stage/event_game.h"
+#include <gtest/gtest.h>
+
 #include "src/game/game_handler.h"
+#include "src/stage/event_game.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ struct ScriptedEvent : EventGame {
 struct QueueTest : ::testing::Test {
   Queue queue;
   std::vector<std::string> log;
-  std::shared_ptr<ScriptedEvent> Make(const std::string& id) { return std::make_shared<ScriptedEvent>(id, &log); }
+  std::shared_ptr<ScriptedEvent> Make(const std::string& id) {
+    return std::make_shared<ScriptedEvent>(id, &log);
+  }
   // Queued with the queue's removal on its end notification, as completion events are.
   std::shared_ptr<ScriptedEvent> AddEnding(const std::string& id) {
     auto e = Make(id);
@@ -94,7 +96,8 @@ TEST_F(QueueTest, EndingEventHeldOnlyByTheQueueSurvivesItsOwnEnd) {
   e->onUpdate = [](ScriptedEvent& self) { self.CallEndEvent(); };
   e.reset();  // the queue holds the only reference now
   queue.Update();
-  EXPECT_EQ(log.back(), "only:end") << "End ran on a live event (the sanitizer run checks the memory)";
+  EXPECT_EQ(log.back(), "only:end")
+      << "End ran on a live event (the sanitizer run checks the memory)";
   EXPECT_TRUE(queue.events().empty());
 }
 

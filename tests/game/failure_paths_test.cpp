@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
+
 #include "tests/game/level_fixture.h"
 
 using namespace engine;
@@ -43,7 +44,8 @@ TEST_F(FailurePathsTest, LosePathRestartsTheLevelWithFullHealthAndLowersTheDiffi
   DieAndWaitForPanel();
   rec.closeListeners[0]();
   tw->Step();
-  EXPECT_TRUE(Handler()->EventHandler().events().empty()) << "the lost attempt's event is gone from the queue";
+  EXPECT_TRUE(Handler()->EventHandler().events().empty())
+      << "the lost attempt's event is gone from the queue";
   EXPECT_EQ(Saved(), (GameFile{1, 0}));
   EXPECT_EQ(Level()->CurrStageNumber, 0);
   EXPECT_EQ(CurrentStage()->gameObject().name(), StageTemplateName(0) + "(Clone)");

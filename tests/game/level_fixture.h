@@ -4,29 +4,30 @@
 // x = -5, end elevator at x = +5, a boss place, a "StarBlink" child); a boss template
 // whose death the test decides; and recorders bound to every outside interface the flow calls.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
-#include "src/stage/difficulty.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
+
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
 #include "src/game/scene_load.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/presentation/mirror_flip_camera.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 namespace leveltest {
 
@@ -146,7 +147,9 @@ class LevelFlowTest : public ::testing::Test {
 
   static GameFile Saved() { return FileSystem::LoadFile(); }
   // The recorder answers for the dialogue data too.
-  void BindDialogues() { LevelContext::Of().dialogues.Bind(static_cast<IStageDialogues&>(*recorders)); }
+  void BindDialogues() {
+    LevelContext::Of().dialogues.Bind(static_cast<IStageDialogues&>(*recorders));
+  }
 
   int stageCount = 8;
   int difficultyCount = 3;
@@ -184,7 +187,8 @@ class LevelFlowTest : public ::testing::Test {
     auto* gh = engine::CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = engine::CreateObject("Level")->AddComponent<LevelControll>();
     auto* player = engine::CreateObject("Player")->AddComponent<::Player>();
-    auto* diff = engine::CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store());
+    auto* diff = engine::CreateObject("Difficulty")
+                     ->AddComponent<DifficultyRepository>(engine::Prefs::Store());
     diff->DifficultyConfigs.resize(static_cast<size_t>(difficultyCount));
     player->MaxHealth = kMaxHealth;
     gh->levelControll = level;
@@ -201,13 +205,21 @@ class LevelFlowTest : public ::testing::Test {
   }
 
   // Every outside part the flow calls, as one recorder.
-  struct Recorders final : ILevelServices, IAdLoadingPanel, ISkipLevelPanel, ILevelAudio, IRunStores, IChestRoom,
-                           IEnemyRoster, IStageDialogues {
+  struct Recorders final : ILevelServices,
+                           IAdLoadingPanel,
+                           ISkipLevelPanel,
+                           ILevelAudio,
+                           IRunStores,
+                           IChestRoom,
+                           IEnemyRoster,
+                           IStageDialogues {
     explicit Recorders(Recorded& r) : rec(r) {}
     Recorded& rec;
     void Event_LevelFinish(const LevelFinishReport& r) override { rec.reports.push_back(r); }
     void ShowInterstitialAd(const std::string& p) override { rec.interstitials.push_back(p); }
-    void AddClosePanelListener(std::function<void()> f) override { rec.closeListeners.push_back(f); }
+    void AddClosePanelListener(std::function<void()> f) override {
+      rec.closeListeners.push_back(f);
+    }
     void AddSkipLevelListener(std::function<void()> f) override { rec.skipListeners.push_back(f); }
     void ShowSkipLevelPanel() override { ++rec.skipPanelShown; }
     void HideSkipLevelPanel() override { ++rec.skipPanelHidden; }

@@ -17,14 +17,14 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/stage/difficulty.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -85,7 +85,9 @@ class RepeatLevelTest : public ::testing::Test {
     auto* gh = CreateObject("GameHandler")->AddComponent<GameHandler>();
     auto* level = CreateObject("Level")->AddComponent<LevelRepeat>();
     auto* player = CreateObject("Player")->AddComponent<::Player>();
-    CreateObject("Difficulty")->AddComponent<DifficultyRepository>(engine::Prefs::Store())->DifficultyConfigs.resize(2);
+    CreateObject("Difficulty")
+        ->AddComponent<DifficultyRepository>(engine::Prefs::Store())
+        ->DifficultyConfigs.resize(2);
     player->MaxHealth = 3;
     gh->levelControll = level;
     gh->Player = player;
@@ -225,7 +227,8 @@ TEST_F(RepeatLevelTest, TheLastStageOfARunIsReportedWithTheLocationJustPlayed) {
   level.RestartStage();
   const std::string played = level.GetStages()[static_cast<size_t>(last)].name;
   level.StageFinish(false);
-  ASSERT_NE(level.GetStages()[static_cast<size_t>(last)].name, played) << "the next run's set is drawn";
+  ASSERT_NE(level.GetStages()[static_cast<size_t>(last)].name, played)
+      << "the next run's set is drawn";
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].result, "win");
   EXPECT_EQ(reports[0].numStage, last + 1);

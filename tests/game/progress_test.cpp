@@ -1,16 +1,17 @@
 // The progress save file and the choice of level scene.
 
+#include <fstream>
+#include <random>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <random>
-
 #include "engine/platform/atomic_file.h"
 #include "engine/testing/kill_test.h"
 #include "engine/ui/button.h"
+
 #include "tests/game/level_fixture.h"
 
 using namespace engine;
@@ -33,7 +34,8 @@ TEST(SaveFile, EveryTruncationAndEverySingleBitFlipReadsAsTheDefault) {
   const std::string good = GameFile{12, 5}.Serialize();
   ASSERT_EQ(GameFile::Deserialize(good), (GameFile{12, 5}));
   for (size_t n = 0; n < good.size(); ++n)
-    EXPECT_EQ(GameFile::Deserialize(good.substr(0, n)), std::nullopt) << "prefix of " << n << " bytes";
+    EXPECT_EQ(GameFile::Deserialize(good.substr(0, n)), std::nullopt)
+        << "prefix of " << n << " bytes";
   for (size_t bit = 0; bit < good.size() * 8; ++bit) {
     std::string bad = good;
     bad[bit / 8] = static_cast<char>(bad[bit / 8] ^ (1 << (bit % 8)));
@@ -43,7 +45,9 @@ TEST(SaveFile, EveryTruncationAndEverySingleBitFlipReadsAsTheDefault) {
 
 TEST(SaveFile, ForeignOrDamagedFilesReadAsTheDefaultAndGrantNothing) {
   TestWorld tw;
-  auto write = [](const std::string& bytes) { ASSERT_TRUE(WriteFileAtomically(FileSystem::FullPath(), bytes)); };
+  auto write = [](const std::string& bytes) {
+    ASSERT_TRUE(WriteFileAtomically(FileSystem::FullPath(), bytes));
+  };
   const std::string good = GameFile{4, 2}.Serialize();
   std::string otherVersion = good;
   otherVersion[4] = 2;
@@ -51,10 +55,11 @@ TEST(SaveFile, ForeignOrDamagedFilesReadAsTheDefaultAndGrantNothing) {
     const char* what;
     std::string bytes;
   };
-  for (const Case& c : {Case{"empty", ""}, Case{"text", "level=30\nstage=7\n"}, Case{"longer", good + "x"},
-                        Case{"other version", otherVersion},
-                        Case{"level 0 with a valid checksum", GameFile{0, 0}.Serialize()},
-                        Case{"negative stage with a valid checksum", GameFile{3, -1}.Serialize()}}) {
+  for (const Case& c :
+       {Case{"empty", ""}, Case{"text", "level=30\nstage=7\n"}, Case{"longer", good + "x"},
+        Case{"other version", otherVersion},
+        Case{"level 0 with a valid checksum", GameFile{0, 0}.Serialize()},
+        Case{"negative stage with a valid checksum", GameFile{3, -1}.Serialize()}}) {
     write(c.bytes);
     EXPECT_EQ(FileSystem::LoadFile(), GameFile::Default()) << c.what;
   }
@@ -71,7 +76,8 @@ TEST(SaveFile, APlaceTheGameCannotReachIsMendedOrRefused) {
             (GameFile{3, BaseLevel::StageCountOnLevel - 1}));
   EXPECT_EQ(GameFile::Deserialize(GameFile{INT32_MAX, 0}.Serialize()), std::nullopt)
       << "a level whose next level cannot be counted";
-  EXPECT_EQ(GameFile::Deserialize(GameFile{GameFile::kMaxLevel, 0}.Serialize()), (GameFile{GameFile::kMaxLevel, 0}));
+  EXPECT_EQ(GameFile::Deserialize(GameFile{GameFile::kMaxLevel, 0}.Serialize()),
+            (GameFile{GameFile::kMaxLevel, 0}));
   // A huge file (sparse: no disk used) is refused by its size, never read in.
   {
     std::ofstream(FileSystem::FullPath()) << GameFile{4, 2}.Serialize();
@@ -122,7 +128,8 @@ TEST(SaveFile, KilledWhileSavingLeavesTheOldOrTheNewRecord) {
   std::mt19937 rng(11);
   int committed = 0;
   for (int round = 0; round < 300; ++round) {
-    int reported = ForkAndKill([&](int fd) { SavingChild(file, fd, committed + 1); }, 3000, rng, committed);
+    int reported =
+        ForkAndKill([&](int fd) { SavingChild(file, fd, committed + 1); }, 3000, rng, committed);
     std::optional<std::string> bytes = ReadWholeFile(file);
     if (committed == 0 && !bytes) continue;  // killed before the first save finished
     ASSERT_TRUE(bytes) << "round " << round;
@@ -141,9 +148,10 @@ TEST(SceneNames, LevelNumbersComeFromTheEndOfTheName) {
     const char* name;
     int number;  // 0: not a level
   };
-  for (Case c : {Case{"LVL$Forest$3", 3}, Case{"LVL$a1$12", 12}, Case{"LVL$$7", 7}, Case{"LVL$x$ 9", 9},
-                 Case{"Menu", 0}, Case{"LVL3", 0}, Case{"LVL$open3", 0}, Case{"LVL$a$", 0},
-                 Case{"lvl$a$3", 0}, Case{"LVL$a$3b", 0}, Case{"LVL$a$99999999999", 0}}) {
+  for (Case c :
+       {Case{"LVL$Forest$3", 3}, Case{"LVL$a1$12", 12}, Case{"LVL$$7", 7}, Case{"LVL$x$ 9", 9},
+        Case{"Menu", 0}, Case{"LVL3", 0}, Case{"LVL$open3", 0}, Case{"LVL$a$", 0},
+        Case{"lvl$a$3", 0}, Case{"LVL$a$3b", 0}, Case{"LVL$a$99999999999", 0}}) {
     std::optional<Level> l = SceneLoad::ParseLevel(c.name);
     EXPECT_EQ(l ? l->NumerLevel : 0, c.number) << c.name;
   }
@@ -159,8 +167,8 @@ TEST(Location, ParsedFromTheStageTemplateName) {
     const char* name;
     int location;
   };
-  for (Case c : {Case{"Location 3", 3}, Case{"Location_p_14", 14}, Case{"Location 21", 21}, Case{"Room 3", -1},
-                 Case{"Location x", -1}})
+  for (Case c : {Case{"Location 3", 3}, Case{"Location_p_14", 14}, Case{"Location 21", 21},
+                 Case{"Room 3", -1}, Case{"Location x", -1}})
     EXPECT_EQ(GameHandler::ParseLocation(c.name), c.location) << c.name;
 }
 
@@ -195,8 +203,8 @@ TEST_F(SceneChoiceTest, StartUpSceneOpensTheSavedLevelOrTheRepeatLevel) {
     int saved;
     std::string scene;
   };
-  for (const Case& c : {Case{1, LevelSceneName(1)}, Case{30, LevelSceneName(30)}, Case{31, "Endless REP"},
-                        Case{57, "Endless REP"}}) {
+  for (const Case& c : {Case{1, LevelSceneName(1)}, Case{30, LevelSceneName(30)},
+                        Case{31, "Endless REP"}, Case{57, "Endless REP"}}) {
     StaticGameObserver::SaveProgress(c.saved, 0);
     tw->world().LoadSceneNow(0);
     CreateObject("Menu")->AddComponent<MenuControll>();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
+
 #include "tests/game/level_fixture.h"
 
 using namespace engine;
@@ -46,7 +47,8 @@ TEST_F(StageFlowTest, StageCompletesOnceWhenThePlayerStaysAtTheEnd) {
 TEST_F(StageFlowTest, LastStageCompletesOnlyAfterTheBossDies) {
   Play(1, 7);
   ASSERT_TRUE(Level()->Boss);
-  EXPECT_EQ(Level()->Boss->parent(), &CurrentStage()->gameObject()) << "the boss leaves with its stage";
+  EXPECT_EQ(Level()->Boss->parent(), &CurrentStage()->gameObject())
+      << "the boss leaves with its stage";
   EXPECT_EQ(Level()->Boss->transform().position(), Vec3(2, 0, 0));
   EXPECT_NEAR(Level()->Boss->transform().eulerAngles().y, 270, 1e-3) << "the template's rotation";
   int levelDone = 0;
@@ -179,7 +181,8 @@ TEST_F(StageFlowTest, CompletionsLeaveTheNextStepToTheNewSkinPanelWhenItHasASkin
   } panel;
   bool first = true;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lastStage ? "level" : "stage") + (c.newSkin ? " with a new skin" : " without"));
+    SCOPED_TRACE(std::string(c.lastStage ? "level" : "stage") +
+                 (c.newSkin ? " with a new skin" : " without"));
     if (!first) {
       TearDown();
       SetUp();
@@ -252,7 +255,8 @@ TEST_F(StageFlowTest, FirstStageOfEvenLevelsIsMirrored) {
   for (Case c : {Case{1, 0, false}, Case{2, 0, true}, Case{2, 1, false}, Case{3, 0, false}}) {
     rec.flips.clear();
     Play(c.level, c.stage);
-    EXPECT_EQ(rec.flips, (std::vector<bool>{c.mirrored})) << "level " << c.level << " stage " << c.stage;
+    EXPECT_EQ(rec.flips, (std::vector<bool>{c.mirrored}))
+        << "level " << c.level << " stage " << c.stage;
   }
 }
 
@@ -262,10 +266,12 @@ TEST_F(StageFlowTest, PrevLevelBossesKeepsTheLastThree) {
     const char* after;
   };
   OpenLevel(1);
-  for (Case c : {Case{"", "BossD"}, Case{"A", "A,BossD"}, Case{"A,B", "A,B,BossD"}, Case{"A,B,C", "B,C,BossD"}}) {
+  for (Case c : {Case{"", "BossD"}, Case{"A", "A,BossD"}, Case{"A,B", "A,B,BossD"},
+                 Case{"A,B,C", "B,C,BossD"}}) {
     Prefs::SetString(BaseLevel::PrevLevelBossesKey, c.stored);
     Level()->UpdatePrevLevelBosses();
-    EXPECT_EQ(Prefs::GetString(BaseLevel::PrevLevelBossesKey), c.after) << "stored \"" << c.stored << "\"";
+    EXPECT_EQ(Prefs::GetString(BaseLevel::PrevLevelBossesKey), c.after)
+        << "stored \"" << c.stored << "\"";
   }
 }
 
@@ -311,7 +317,8 @@ TEST_F(StageFlowTest, StageWithDialogueStartsTheBossArrivalInsteadOfTheAttack) {
   tw->StepSeconds(0.4);
   EXPECT_EQ(rec.startAttacks, 0);
   tw->StepSeconds(0.1);
-  EXPECT_EQ(rec.startAttacks, 1) << "without a dialogue the enemies attack half a second after the load";
+  EXPECT_EQ(rec.startAttacks, 1)
+      << "without a dialogue the enemies attack half a second after the load";
 }
 
 TEST_F(StageFlowTest, StageTimerCountsRealSecondsFromTheLoad) {

@@ -7,6 +7,7 @@
 #include "src/economy/player_profile.h"
 #include "src/narrative/dialogue_data.h"
 #include "src/stage/breakable.h"
+
 #include "tests/game/level_fixture.h"
 
 using namespace engine;
@@ -29,8 +30,10 @@ TEST_F(WiringTest, KeysOfThePlayerProfileOpenTheChestRoom) {
 TEST_F(WiringTest, DialogueEntriesComeFromTheDialogueData) {
   auto& dialogue = Narrative::DialogueDataController::GetInstance();
   Narrative::DialogueData data;
-  data.StagesDialogueData = {
-      {.Level = 1, .Stage = 1}, {.Level = 1, .Stage = 8}, {.Level = 2, .Stage = 1}, {.Level = 2, .Stage = 8}};
+  data.StagesDialogueData = {{.Level = 1, .Stage = 1},
+                             {.Level = 1, .Stage = 8},
+                             {.Level = 2, .Stage = 1},
+                             {.Level = 2, .Stage = 8}};
   dialogue.SetData(data);
   std::vector<int> started;
   // The real dialogue data, with the arrival itself recorded.
@@ -38,7 +41,9 @@ TEST_F(WiringTest, DialogueEntriesComeFromTheDialogueData) {
     IStageDialogues* real = nullptr;
     std::vector<int>* started = nullptr;
     int StageDialogueCount() const override { return real->StageDialogueCount(); }
-    int FindStageDialogue(int level, int stage) const override { return real->FindStageDialogue(level, stage); }
+    int FindStageDialogue(int level, int stage) const override {
+      return real->FindStageDialogue(level, stage);
+    }
     void StartBossArrival(BaseLevel&, int entry) override { started->push_back(entry); }
   } arrivals;
   std::unique_ptr<IStageDialogues> shipped = content::MakeStageDialogues();

@@ -1,7 +1,8 @@
+#include "src/narrative/dialogue_data.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
-#include "src/narrative/dialogue_data.h"
 
 using namespace Narrative;
 
@@ -9,7 +10,8 @@ namespace {
 
 DialogueData Slots(int entries) {
   DialogueData d;
-  for (int i = 0; i < entries; ++i) d.StagesDialogueData.push_back({i / 2 + 1, i % 2 == 0 ? 1 : 8, {}});
+  for (int i = 0; i < entries; ++i)
+    d.StagesDialogueData.push_back({i / 2 + 1, i % 2 == 0 ? 1 : 8, {}});
   return d;
 }
 
@@ -26,7 +28,8 @@ TEST(DialogueData, LevelNumbersWrapOntoSlots) {
 }
 
 TEST(DialogueData, ShippedResourceCoversFirstAndLastStageOfEverySlot) {
-  DialogueData data = ParseDialogueData(engine::Content::Resource(DialogueDataController::FileName).Root());
+  DialogueData data =
+      ParseDialogueData(engine::Content::Resource(DialogueDataController::FileName).Root());
   ASSERT_GE(data.StagesDialogueData.size(), 2u);
   int slots = static_cast<int>(data.StagesDialogueData.size()) / 2;
   for (int level = 1; level <= slots; ++level) {
@@ -34,13 +37,17 @@ TEST(DialogueData, ShippedResourceCoversFirstAndLastStageOfEverySlot) {
       const StageDialogueData* e = data.Find(level, stage);
       ASSERT_NE(e, nullptr) << level << "/" << stage;
       EXPECT_FALSE(e->Replicas.empty());
-      for (const Replica& r : e->Replicas) EXPECT_TRUE(r.Author == "Player" || r.Author == "Boss") << r.Author;
+      for (const Replica& r : e->Replicas)
+        EXPECT_TRUE(r.Author == "Player" || r.Author == "Boss") << r.Author;
     }
   }
-  auto bad = engine::ContentDocument::Parse(R"({"StagesDialogueData":[{"Level":1,"Stage":"one"}]})", "DialogueData");
+  auto bad = engine::ContentDocument::Parse(R"({"StagesDialogueData":[{"Level":1,"Stage":"one"}]})",
+                                            "DialogueData");
   EXPECT_THROW(ParseDialogueData(bad.Root()), engine::ContentError);
-  auto sparse = engine::ContentDocument::Parse(R"({"StagesDialogueData":[{"Level":1,"Stage":1}]})", "DialogueData");
-  EXPECT_TRUE(ParseDialogueData(sparse.Root()).StagesDialogueData[0].Replicas.empty()) << "missing arrays are empty";
+  auto sparse = engine::ContentDocument::Parse(R"({"StagesDialogueData":[{"Level":1,"Stage":1}]})",
+                                               "DialogueData");
+  EXPECT_TRUE(ParseDialogueData(sparse.Root()).StagesDialogueData[0].Replicas.empty())
+      << "missing arrays are empty";
 }
 
 }  // namespace

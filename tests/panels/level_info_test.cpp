@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "engine/platform/settings_store.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/game_handler.h"
 #include "src/ui/level_info_ui.h"
+
 #include "tests/panels/panel_fixture.h"
 
 namespace panels {
@@ -21,7 +23,9 @@ class LevelInfoTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     struct Profiles final : IRunStores {
-      std::shared_ptr<PlayerProfile> CreatePlayerProfile() override { return std::make_shared<PlayerProfile>(engine::Prefs::Store()); }
+      std::shared_ptr<PlayerProfile> CreatePlayerProfile() override {
+        return std::make_shared<PlayerProfile>(engine::Prefs::Store());
+      }
     };
     LevelContext::Of().stores.Own(std::make_unique<Profiles>());
     engine::Construction c;
@@ -156,13 +160,16 @@ TEST_F(StageIconTest, BarMarkAndColourFollowTheStage) {
       {{.Boss = true, .Current = true}, false, Boss, Color::FromHex(0xffffff)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "boss " << c.p.Boss << " bonus " << c.p.Bonus << " skin " << c.p.Skin
-                                    << " completed " << c.p.Completed << " current " << c.p.Current);
+    SCOPED_TRACE(testing::Message()
+                 << "boss " << c.p.Boss << " bonus " << c.p.Bonus << " skin " << c.p.Skin
+                 << " completed " << c.p.Completed << " current " << c.p.Current);
     icon->SetParams(c.p);
-    EXPECT_EQ(icon->progressImage->sprite(), c.longBar ? icon->progressLongSprite : icon->progressShortSprite);
+    EXPECT_EQ(icon->progressImage->sprite(),
+              c.longBar ? icon->progressLongSprite : icon->progressShortSprite);
     EXPECT_EQ(icon->additionalIcon->gameObject().activeSelf(), c.mark != None);
     if (c.mark != None) {
-      const engine::ui::SpritePtr want[] = {nullptr, icon->bonusSprite, icon->bossSprite, icon->skinSprite};
+      const engine::ui::SpritePtr want[] = {nullptr, icon->bonusSprite, icon->bossSprite,
+                                            icon->skinSprite};
       EXPECT_EQ(icon->additionalIcon->sprite(), want[c.mark]);
     }
     EXPECT_EQ(icon->progressImage->color(), c.color);

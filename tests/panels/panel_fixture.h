@@ -1,9 +1,9 @@
 #pragma once
 // A headless world for the panels: no physics, the interface module, hand-driven time.
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
@@ -12,9 +12,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+
+#include "src/game/game_events.h"
 #include "src/game/level_context.h"
 #include "src/stage/stage_context.h"
-#include "src/game/game_events.h"
 
 namespace panels {
 
@@ -37,7 +38,9 @@ class PanelTest : public ::testing::Test {
     o->AddComponent<engine::ui::Image>();
     return o->AddComponent<engine::ui::Button>();
   }
-  static engine::ui::Text* AddText(engine::SceneObject* o) { return o->AddComponent<engine::ui::Text>(); }
+  static engine::ui::Text* AddText(engine::SceneObject* o) {
+    return o->AddComponent<engine::ui::Text>();
+  }
 
   std::unique_ptr<engine::TestWorld> tw;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/platform/settings_store.h"
 #include "engine/platform/vibration.h"
+
 #include "src/audio/audio_manager.h"
 #include "src/services/advertising.h"
 #include "src/services/sdk/sdks.h"
@@ -15,6 +16,7 @@
 #include "src/ui/multi_image_button.h"
 #include "src/ui/settings_ui.h"
 #include "src/ui/skip_level_ui.h"
+
 #include "tests/panels/panel_fixture.h"
 
 namespace panels {
@@ -192,7 +194,9 @@ struct FakeAds : Advertising::IAdvertising {
   void ShowInterstitialAd(const std::string& p) override { interstitials.push_back(p); }
   bool IsInterstitialAdReady() override { return interstitialReady; }
   bool IsInterstitialAdReady(const std::string&) override { return interstitialReady; }
-  void ShowRewardedAd(Advertising::Action r, Advertising::Action d) override { ShowRewardedAd("", r, d); }
+  void ShowRewardedAd(Advertising::Action r, Advertising::Action d) override {
+    ShowRewardedAd("", r, d);
+  }
   void ShowRewardedAd(const std::string& p, Advertising::Action, Advertising::Action) override {
     rewarded.push_back(p);
   }
@@ -250,14 +254,16 @@ TEST_F(AdPanelTest, InterstitialsOnlyWhenReadyAndNotBeforeAPauseEnds) {
 
 TEST_F(AdPanelTest, RewardedPathWaitsForTheLoadAndTheCloseControlEndsTheWait) {
   panel->Placement = "Shop";
-  panel->SetActive(true, [] {}, [] {});
+  panel->SetActive(
+      true, [] {}, [] {});
   EXPECT_TRUE(panel->IsWaitingForAd());
   EXPECT_TRUE(ads.rewarded.empty());
   Services::Sdks::AdMediation().OnRewardedLoaded("rewarded-unit");
   EXPECT_EQ(ads.rewarded, std::vector<std::string>{"Shop"});
   EXPECT_FALSE(panel->IsWaitingForAd());
 
-  panel->SetActive(true, [] {}, [] {});
+  panel->SetActive(
+      true, [] {}, [] {});
   EXPECT_TRUE(panel->IsWaitingForAd());
   panel->CloseAdButton->Press();
   EXPECT_FALSE(panel->IsWaitingForAd());

@@ -5,25 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
-#include "src/content/level_scene.h"
 #include "engine/platform/input.h"
+#include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
+
+#include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/warning_attack_enemy_ui.h"
 #include "src/game/base_level.h"
-#include "src/stage/difficulty.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/scene_load.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
+#include "src/stage/difficulty.h"
+#include "src/stage/stage.h"
 #include "src/ui/level_info_ui.h"
 #include "src/ui/level_interface.h"
 #include "src/ui/menu_ui.h"
+
 #include "tests/panels/panel_fixture.h"
 
 namespace panels {
@@ -100,7 +102,10 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   EXPECT_TRUE(Shown("PauseButton"));
   tw->StepSeconds(1.0);
   EXPECT_FALSE(engine::ui::EventSystem::IsPointerOverGameObject(
-      FindObjectNamed("settingsButton")->GetComponent<engine::ui::RectTransform>()->screenRect().center()))
+      FindObjectNamed("settingsButton")
+          ->GetComponent<engine::ui::RectTransform>()
+          ->screenRect()
+          .center()))
       << "the gear, faded out for play, leaves its spot to the aim";
 
   // Seven icons for the eight stages; the last waits with the boss unless a skin is due.
@@ -108,10 +113,12 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
   ASSERT_TRUE(icons);
   std::vector<Game::UI::StageIconUI*> shown;
   for (const auto& c : icons->children())
-    if (c->activeSelf() && !c->IsDestroyed()) shown.push_back(c->GetComponent<Game::UI::StageIconUI>());
+    if (c->activeSelf() && !c->IsDestroyed())
+      shown.push_back(c->GetComponent<Game::UI::StageIconUI>());
   ASSERT_EQ(shown.size(), 7u);
   const Game::UI::StageIconUI* last = shown.back();
-  EXPECT_EQ(last->additionalIcon->sprite(), last->stageIconParams.Skin ? last->skinSprite : last->bossSprite);
+  EXPECT_EQ(last->additionalIcon->sprite(),
+            last->stageIconParams.Skin ? last->skinSprite : last->bossSprite);
 
   tw->StepSeconds(1.0);
   ThePlayer()->StopInvulnerability();
@@ -131,7 +138,8 @@ TEST_F(ScriptedRunTest, DeathFailurePanelCloseControlAndTheLevelBackAtItsFirstSt
 
   Tap("ClosePanelButton");
   tw->Step(3);
-  EXPECT_TRUE(GameHandler::Singleton()->EventHandler().events().empty()) << "no failure event left queued";
+  EXPECT_TRUE(GameHandler::Singleton()->EventHandler().events().empty())
+      << "no failure event left queued";
   EXPECT_FALSE(Shown("panel"));
   EXPECT_TRUE(Shown("StagesCountPanel"));
   EXPECT_EQ(Level()->CurrStageNumber, 0);
@@ -225,30 +233,37 @@ TEST_F(ScriptedRunTest, EnemiesDrawTheirStartDelayFromTheDifficultyAndTheBossHas
   Tap("Play");
   DifficultyRepository* d = DifficultyRepository::Instance().Get();
   ASSERT_TRUE(d);
-  const DifficultyConfig& config = d->DifficultyConfigs[static_cast<size_t>(d->CurrentDifficultyConfig())];
+  const DifficultyConfig& config =
+      d->DifficultyConfigs[static_cast<size_t>(d->CurrentDifficultyConfig())];
   ASSERT_LT(config.StartAttackDelay.x, config.StartAttackDelay.y);
   SceneObject* boss = Level()->Boss.Get();
   ASSERT_TRUE(boss);
   std::vector<float> delays;
   for (Game::Enemy::Enemy* e : engine::FindObjectsOfType<Game::Enemy::Enemy>()) {
-    if (e->gameObject().name().rfind("Boss", 0) == 0) continue;  // the fighting and the talking boss
+    if (e->gameObject().name().rfind("Boss", 0) == 0)
+      continue;  // the fighting and the talking boss
     delays.push_back(e->attackTarget.StartAttackDelay);
-    EXPECT_GE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.x) << e->gameObject().name();
-    EXPECT_LE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.y) << e->gameObject().name();
+    EXPECT_GE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.x)
+        << e->gameObject().name();
+    EXPECT_LE(e->attackTarget.StartAttackDelay, config.StartAttackDelay.y)
+        << e->gameObject().name();
   }
   ASSERT_GE(delays.size(), 2u);
-  EXPECT_NE(*std::min_element(delays.begin(), delays.end()), *std::max_element(delays.begin(), delays.end()))
+  EXPECT_NE(*std::min_element(delays.begin(), delays.end()),
+            *std::max_element(delays.begin(), delays.end()))
       << "drawn for each enemy, not one value for all";
 
   const Game::Enemy::Enemy* fighter = boss->GetComponent<Game::Enemy::Enemy>();
   ASSERT_TRUE(fighter);
   ASSERT_GT(Level()->BossAttackSpeed, 0.0f);
-  ASSERT_NE(Level()->BossAttackSpeed, config.AttackSpeed) << "the scene's speed differs from the difficulty's";
+  ASSERT_NE(Level()->BossAttackSpeed, config.AttackSpeed)
+      << "the scene's speed differs from the difficulty's";
   EXPECT_EQ(fighter->attackTarget.StartAttackDelay, 0.0f);
   EXPECT_EQ(fighter->attackTarget.speedAttack, Level()->BossAttackSpeed);
 }
 
-TEST_F(ScriptedRunTest, LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
+TEST_F(ScriptedRunTest,
+       LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
   Game::UI::SetDeveloperDisplays(true);
   Launch(1, 0);
   Game::UI::SetDeveloperDisplays(false);
@@ -295,14 +310,16 @@ TEST_F(ScriptedRunTest, DeveloperPanelsJumpToAStageAndALevelAndSetTheDifficulty)
   const int coins = profile.SoftCoins();
   Tap("MoneyButton");
   EXPECT_EQ(profile.SoftCoins(), coins + 500) << "the developer coin button";
-  EXPECT_EQ(FindObjectNamed("CoinsText")->GetComponent<engine::ui::Text>()->text(), std::to_string(coins + 500));
+  EXPECT_EQ(FindObjectNamed("CoinsText")->GetComponent<engine::ui::Text>()->text(),
+            std::to_string(coins + 500));
 
   DifficultyRepository* difficulty = DifficultyRepository::Instance().Get();
   ASSERT_TRUE(difficulty);
   ASSERT_GE(difficulty->DifficultyConfigs.size(), 3u);
   Type("difficultyInputField", "3");
   Tap("set");
-  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2) << "the field takes the number the panel shows";
+  EXPECT_EQ(difficulty->CurrentDifficultyConfig(), 2)
+      << "the field takes the number the panel shows";
   Tap("difficultyInputField");
   engine::Input::QueueKey(engine::Key::Backspace);
   tw->Step();
@@ -350,7 +367,9 @@ TEST_F(ScriptedRunTest, DisplaysOfPlayKeepToTheTopBandInGroupsThatNeverMeetOnEve
     for (const char* shown : {"KeysPanel", "BossBar"}) FindObjectNamed(shown)->SetActive(true);
     tw->Step();
 
-    auto rectOf = [](SceneObject* o) { return o->GetComponent<engine::ui::RectTransform>()->screenRect(); };
+    auto rectOf = [](SceneObject* o) {
+      return o->GetComponent<engine::ui::RectTransform>()->screenRect();
+    };
     auto rectsOf = [&](std::initializer_list<const char*> names) {
       std::vector<std::pair<std::string, Rect>> out;
       for (const char* n : names) {
@@ -369,7 +388,8 @@ TEST_F(ScriptedRunTest, DisplaysOfPlayKeepToTheTopBandInGroupsThatNeverMeetOnEve
     };
     int icons = 0;
     for (const auto& c : FindObjectNamed("IconStage")->children())
-      if (c->activeSelf() && !c->IsDestroyed()) groups[1].emplace_back("icon " + std::to_string(icons++), rectOf(c.get()));
+      if (c->activeSelf() && !c->IsDestroyed())
+        groups[1].emplace_back("icon " + std::to_string(icons++), rectOf(c.get()));
     EXPECT_EQ(icons, 7);
 
     const float band = 0.26f * static_cast<float>(h);  // the top quarter, a little over
@@ -386,8 +406,8 @@ TEST_F(ScriptedRunTest, DisplaysOfPlayKeepToTheTopBandInGroupsThatNeverMeetOnEve
       for (size_t k = g + 1; k < groups.size(); ++k)
         for (const auto& [a, ra] : groups[g])
           for (const auto& [b, rb] : groups[k]) {
-            const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x || ra.y + ra.height <= rb.y ||
-                               rb.y + rb.height <= ra.y;
+            const bool apart = ra.x + ra.width <= rb.x || rb.x + rb.width <= ra.x ||
+                               ra.y + ra.height <= rb.y || rb.y + rb.height <= ra.y;
             EXPECT_TRUE(apart) << a << " meets " << b;
           }
     }

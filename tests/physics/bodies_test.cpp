@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
+
 #include "physics_fixture.h"
 
 using namespace engine;
@@ -23,7 +24,8 @@ TEST_F(Bodies, PlaneLockedCapsuleRestsOnBoxAndIgnoresOffPlanePushes) {
   for (int i = 0; i < 60; ++i) {
     body->AddForce({0, 0, 40}, ForceMode::Impulse);
     body->AddTorque({15, -20, 25}, ForceMode::Impulse);
-    body->AddForceAtPosition({0, 0, 30}, body->position() + Vec3(0, 0.9f, 0.4f), ForceMode::Impulse);
+    body->AddForceAtPosition({0, 0, 30}, body->position() + Vec3(0, 0.9f, 0.4f),
+                             ForceMode::Impulse);
     tw.Step();
     ASSERT_EQ(body->transform().position().z, 0.0f) << "step " << i;
     ASSERT_EQ(body->transform().rotation(), Identity()) << "step " << i;
@@ -131,7 +133,8 @@ TEST_F(Bodies, KinematicSwitchKeepsLayersAndFreezes) {
   EXPECT_EQ(body->gameObject().layer(), kLayerPlayer);
   EXPECT_EQ(body->transform().position().z, 0.0f);
   EXPECT_EQ(body->transform().rotation(), Identity());
-  EXPECT_NEAR(body->transform().position().y, 1.0f, 0.02f) << "fell through the Border, landed on the Map";
+  EXPECT_NEAR(body->transform().position().y, 1.0f, 0.02f)
+      << "fell through the Border, landed on the Map";
 }
 
 TEST_F(Bodies, KinematicBodyMovedByMovePositionCarriesWhatRestsOnIt) {
@@ -195,7 +198,8 @@ TEST_F(Bodies, ColliderOnAChildMovesWithTheBodyAndReportsItself) {
   auto* rigLog = rig->AddComponent<ContactLog>();
   tw.Step(100);
   EXPECT_EQ(capsule->attachedRigidbody(), rb);
-  EXPECT_NEAR(root->transform().position().y, 0.0f, 0.02f) << "the capsule's bottom sits 1 below its centre";
+  EXPECT_NEAR(root->transform().position().y, 0.0f, 0.02f)
+      << "the capsule's bottom sits 1 below its centre";
   ASSERT_EQ(rootLog->Count("enter"), 1);
   ASSERT_EQ(rigLog->Count("enter"), 1);
   EXPECT_EQ(rootLog->First("enter")->collision.thisCollider.Get(), capsule);

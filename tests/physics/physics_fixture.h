@@ -2,10 +2,10 @@
 // A headless runtime with the physics world, one fixed step per frame, and builders for
 // the small scenes the physics tests stand on.
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/physics/physics.h"
 #include "engine/scene/world.h"
@@ -25,7 +25,9 @@ struct ContactLog : Component {
   void OnCollisionEnter(const Collision& c) override { entries.push_back({"enter", c, {}}); }
   void OnCollisionStay(const Collision& c) override { entries.push_back({"stay", c, {}}); }
   void OnCollisionExit(const Collision& c) override { entries.push_back({"exit", c, {}}); }
-  void OnTriggerEnter(const TriggerEvent& t) override { entries.push_back({"trigger-enter", {}, t}); }
+  void OnTriggerEnter(const TriggerEvent& t) override {
+    entries.push_back({"trigger-enter", {}, t});
+  }
   void OnTriggerExit(const TriggerEvent& t) override { entries.push_back({"trigger-exit", {}, t}); }
 
   int Count(const std::string& what) const {
@@ -66,7 +68,8 @@ class PhysicsTest : public ::testing::Test {
     b->SetIsTrigger(trigger);
     return b;
   }
-  SceneObject* StaticBox(const std::string& name, const Vec3& pos, const Vec3& size, int layer = kLayerMap) {
+  SceneObject* StaticBox(const std::string& name, const Vec3& pos, const Vec3& size,
+                         int layer = kLayerMap) {
     SceneObject* o = MakeObject(name, pos, layer);
     AddBox(o, size);
     return o;
@@ -79,7 +82,8 @@ class PhysicsTest : public ::testing::Test {
     if (collider) *collider = c;
     return o->AddComponent<Rigidbody>();
   }
-  Rigidbody* DynamicSphere(const std::string& name, const Vec3& pos, float radius, int layer = kLayerDefault) {
+  Rigidbody* DynamicSphere(const std::string& name, const Vec3& pos, float radius,
+                           int layer = kLayerDefault) {
     SceneObject* o = MakeObject(name, pos, layer);
     o->AddComponent<SphereCollider>()->SetRadius(radius);
     return o->AddComponent<Rigidbody>();

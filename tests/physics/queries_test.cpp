@@ -16,11 +16,11 @@ class Queries : public PhysicsTest {
   SceneObject* zone = nullptr;
 
   void SetUp() override {
-    wall = StaticBox("Wall", {5, 0, 0}, {1, 4, 4}, kLayerMap);                 // x from 4.5 to 5.5
-    enemy = MakeObject("Enemy", {0, 5, 0}, kLayerEnemy);                      // y from 4 to 6
+    wall = StaticBox("Wall", {5, 0, 0}, {1, 4, 4}, kLayerMap);  // x from 4.5 to 5.5
+    enemy = MakeObject("Enemy", {0, 5, 0}, kLayerEnemy);        // y from 4 to 6
     enemy->AddComponent<CapsuleCollider>();
-    border = StaticBox("Border", {0, -3, 0}, {20, 1, 4}, kLayerBorder);      // y from -3.5 to -2.5
-    zone = MakeObject("Zone", {-5, 0, 0}, kLayerDefault);                     // x from -6 to -4
+    border = StaticBox("Border", {0, -3, 0}, {20, 1, 4}, kLayerBorder);  // y from -3.5 to -2.5
+    zone = MakeObject("Zone", {-5, 0, 0}, kLayerDefault);                // x from -6 to -4
     AddBox(zone, {2, 2, 2}, true);
   }
 };
@@ -38,14 +38,49 @@ TEST_F(Queries, RaycastReportsTheFirstHitOnTheMaskedLayers) {
     Vec3 normal;
   } cases[] = {
       {"wall ahead", {0, 0, 0}, {1, 0, 0}, kInfinity, kMapEnemyBorder, "Wall", 4.5f, {-1, 0, 0}},
-      {"direction need not be unit", {0, 0, 0}, {3, 0, 0}, kInfinity, kMapEnemyBorder, "Wall", 4.5f, {-1, 0, 0}},
-      {"mask without Map", {0, 0, 0}, {1, 0, 0}, kInfinity, Layers::GetMask({"Enemy"}), nullptr, 0, {}},
+      {"direction need not be unit",
+       {0, 0, 0},
+       {3, 0, 0},
+       kInfinity,
+       kMapEnemyBorder,
+       "Wall",
+       4.5f,
+       {-1, 0, 0}},
+      {"mask without Map",
+       {0, 0, 0},
+       {1, 0, 0},
+       kInfinity,
+       Layers::GetMask({"Enemy"}),
+       nullptr,
+       0,
+       {}},
       {"too short", {0, 0, 0}, {1, 0, 0}, 4.4f, kMapEnemyBorder, nullptr, 0, {}},
       {"enemy above", {0, 0, 0}, {0, 1, 0}, 100, kMapEnemyBorder, "Enemy", 4.0f, {0, -1, 0}},
       {"border below", {0, 0, 0}, {0, -1, 0}, 10, kMapEnemyBorder, "Border", 2.5f, {0, 1, 0}},
-      {"starts inside the wall: not reported", {5, 0, 0}, {1, 0, 0}, 10, kMapEnemyBorder, nullptr, 0, {}},
-      {"starts inside the enemy, finds the wall", {0, 5, 0}, {0, -1, 0}, 20, kMapEnemyBorder, "Border", 7.5f, {0, 1, 0}},
-      {"trigger hit by default", {0, 0, 0}, {-1, 0, 0}, 10, Physics::kDefaultRaycastLayers, "Zone", 4.0f, {1, 0, 0}},
+      {"starts inside the wall: not reported",
+       {5, 0, 0},
+       {1, 0, 0},
+       10,
+       kMapEnemyBorder,
+       nullptr,
+       0,
+       {}},
+      {"starts inside the enemy, finds the wall",
+       {0, 5, 0},
+       {0, -1, 0},
+       20,
+       kMapEnemyBorder,
+       "Border",
+       7.5f,
+       {0, 1, 0}},
+      {"trigger hit by default",
+       {0, 0, 0},
+       {-1, 0, 0},
+       10,
+       Physics::kDefaultRaycastLayers,
+       "Zone",
+       4.0f,
+       {1, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -70,7 +105,8 @@ TEST_F(Queries, TriggersAreReportedOnlyWhenAskedFor) {
   EXPECT_TRUE(Physics::Raycast(o, left, 10, Physics::kAllLayers, QueryTriggerInteraction::Collide));
   Physics::SetQueriesHitTriggers(false);
   EXPECT_FALSE(Physics::Raycast(o, left, 10));
-  EXPECT_TRUE(Physics::CheckSphere({-5, 0, 0}, 0.5f, Physics::kAllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_TRUE(Physics::CheckSphere({-5, 0, 0}, 0.5f, Physics::kAllLayers,
+                                   QueryTriggerInteraction::Collide));
   EXPECT_FALSE(Physics::CheckSphere({-5, 0, 0}, 0.5f));
   Physics::SetQueriesHitTriggers(true);
 }
@@ -99,14 +135,30 @@ TEST_F(Queries, CapsuleOverlapCountsOnlyRealPenetration) {
   } cases[] = {
       {"touches the wall", {3, 0, 0}, {3, 1, 0}, 1.6f, kMapEnemyBorder, {"Wall"}},
       {"a hair short of the wall", {3, 0, 0}, {3, 1, 0}, 1.49f, kMapEnemyBorder, {}},
-      {"wall not in the mask", {3, 0, 0}, {3, 1, 0}, 1.6f, Layers::GetMask({"Enemy", "Border"}), {}},
-      {"reaches wall and enemy", {1.5f, 2.5f, 0}, {1.5f, 2.5f, 0}, 3.1f, kMapEnemyBorder, {"Wall", "Enemy"}},
-      {"end points spread the probe", {0, -2.3f, 0}, {0, 3.8f, 0}, 0.3f, kMapEnemyBorder, {"Enemy", "Border"}},
+      {"wall not in the mask",
+       {3, 0, 0},
+       {3, 1, 0},
+       1.6f,
+       Layers::GetMask({"Enemy", "Border"}),
+       {}},
+      {"reaches wall and enemy",
+       {1.5f, 2.5f, 0},
+       {1.5f, 2.5f, 0},
+       3.1f,
+       kMapEnemyBorder,
+       {"Wall", "Enemy"}},
+      {"end points spread the probe",
+       {0, -2.3f, 0},
+       {0, 3.8f, 0},
+       0.3f,
+       kMapEnemyBorder,
+       {"Enemy", "Border"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> names;
-    for (Collider* col : Physics::OverlapCapsule(c.a, c.b, c.radius, c.mask)) names.push_back(col->gameObject().name());
+    for (Collider* col : Physics::OverlapCapsule(c.a, c.b, c.radius, c.mask))
+      names.push_back(col->gameObject().name());
     std::sort(names.begin(), names.end());
     auto expected = c.names;
     std::sort(expected.begin(), expected.end());
@@ -118,18 +170,23 @@ TEST_F(Queries, CapsuleOverlapCountsOnlyRealPenetration) {
 TEST_F(Queries, CapsuleCastFindsTheFirstShapeAlongTheSweep) {
   RaycastHit hit;
   // A capsule of radius 0.5 from y -0.5 to 0.5, swept right: meets the wall at x 4.5.
-  ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, hit, 20, kMapEnemyBorder));
+  ASSERT_TRUE(
+      Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, hit, 20, kMapEnemyBorder));
   EXPECT_EQ(hit.gameObject(), wall);
   EXPECT_NEAR(hit.distance, 4.0f, 2e-3f);
   EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
   EXPECT_NEAR(hit.point.x, 4.5f, 2e-3f);
-  EXPECT_FALSE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, 3.9f, kMapEnemyBorder));
-  EXPECT_FALSE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, 20, Layers::Bit(kLayerEnemy)));
+  EXPECT_FALSE(
+      Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, 3.9f, kMapEnemyBorder));
+  EXPECT_FALSE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, 20,
+                                    Layers::Bit(kLayerEnemy)));
   // Upwards the enemy comes first; downwards the border.
-  ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {0, 1, 0}, hit, 20, kMapEnemyBorder));
+  ASSERT_TRUE(
+      Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {0, 1, 0}, hit, 20, kMapEnemyBorder));
   EXPECT_EQ(hit.gameObject(), enemy);
   EXPECT_NEAR(hit.distance, 3.0f, 2e-3f);
-  ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {0, -1, 0}, hit, 20, kMapEnemyBorder));
+  ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {0, -1, 0}, hit, 20,
+                                   kMapEnemyBorder));
   EXPECT_EQ(hit.gameObject(), border);
   EXPECT_NEAR(hit.distance, 1.5f, 2e-3f);
 }
@@ -140,13 +197,16 @@ TEST_F(Queries, CasterInsideItsOwnShapesDoesNotHitThem) {
   const LayerMask all = kMapEnemyBorder | Layers::Bit(kLayerPlayer);
   const SceneObject* self = &ninja->gameObject();
   RaycastHit hit;
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20, all, QueryTriggerInteraction::UseGlobal, self));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit, 20, all,
+                               QueryTriggerInteraction::UseGlobal, self));
   EXPECT_EQ(hit.gameObject(), wall);
   ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, hit, 20, all,
                                    QueryTriggerInteraction::UseGlobal, self));
   EXPECT_EQ(hit.gameObject(), wall);
-  EXPECT_FALSE(Physics::CheckCapsule({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, all, QueryTriggerInteraction::UseGlobal, self));
-  EXPECT_TRUE(Physics::CheckCapsule({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, all)) << "without the ignore it is there";
+  EXPECT_FALSE(Physics::CheckCapsule({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, all,
+                                     QueryTriggerInteraction::UseGlobal, self));
+  EXPECT_TRUE(Physics::CheckCapsule({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, all))
+      << "without the ignore it is there";
   // A sweep that starts overlapping some shape passes through it, as a ray from inside does.
   ASSERT_TRUE(Physics::CapsuleCast({0, -0.5f, 0}, {0, 0.5f, 0}, 0.5f, {1, 0, 0}, hit, 20, all));
   EXPECT_EQ(hit.gameObject(), wall);
@@ -174,7 +234,8 @@ TEST_F(Queries, SkipDisabledAndDestroyedCollidersAndSeeChangesAtOnce) {
   wall->SetLayer(kLayerMap);
 
   Destroy(wall);
-  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 20, map)) << "destroyed, though not reaped yet";
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 20, map))
+      << "destroyed, though not reaped yet";
   tw.Step();
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 20, map));
 }

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "engine/platform/content.h"
 
 #include <string>
 
-#include "engine/platform/content.h"
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -38,7 +38,8 @@ TEST(Content, ReadsTypedFieldsAndNamesFileAndPathOfEveryFault) {
     std::function<void()> read;
     std::string error;
   } faults[] = {
-      {[&] { root.Array("enemies")[1].Int("hp"); }, "$.enemies[1].hp: expected an integer, found a string"},
+      {[&] { root.Array("enemies")[1].Int("hp"); },
+       "$.enemies[1].hp: expected an integer, found a string"},
       {[&] { root.Int("nope"); }, "$.nope: missing"},
       {[&] { root.Int("name", 0); }, "$.name: expected an integer, found a string"},
       {[&] { root.Vector3("size"); }, "$.size: expected 3 numbers"},
@@ -48,8 +49,12 @@ TEST(Content, ReadsTypedFieldsAndNamesFileAndPathOfEveryFault) {
   };
   for (const auto& f : faults) EXPECT_EQ(ErrorOf(f.read), file + f.error);
 
-  EXPECT_EQ(ErrorOf([] { ContentDocument::Parse("{\"a\":", "x.json"); }).rfind("x.json: $: not valid JSON", 0), 0u);
-  EXPECT_EQ(ErrorOf([] { ContentDocument::Load("/no/such/file.json"); }), "/no/such/file.json: $: cannot read the file");
+  EXPECT_EQ(ErrorOf([] {
+              ContentDocument::Parse("{\"a\":", "x.json");
+            }).rfind("x.json: $: not valid JSON", 0),
+            0u);
+  EXPECT_EQ(ErrorOf([] { ContentDocument::Load("/no/such/file.json"); }),
+            "/no/such/file.json: $: cannot read the file");
 
   ContentProblems problems;
   EXPECT_FALSE(problems.Check([&] { root.Int("nope"); }));

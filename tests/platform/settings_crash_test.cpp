@@ -1,13 +1,13 @@
 // A game can be killed at any moment (the phone's task switcher, a crash, a flat battery).
 // The store must always open afterwards and hold either the last or the previous commit.
 
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <random>
-#include <string>
 
 #include "engine/platform/settings_store.h"
 #include "engine/testing/kill_test.h"
@@ -36,17 +36,20 @@ TEST(SettingsStoreCrash, KilledWriterAlwaysLeavesLastOrPreviousCommit) {
   int committed = 0;  // the value known to be durable
   constexpr int kKills = 300;
   for (int round = 0; round < kKills; ++round) {
-    int reported = ForkAndKill([&](int fd) { WriterChild(file, fd, committed + 1); }, 4000, rng, committed);
+    int reported =
+        ForkAndKill([&](int fd) { WriterChild(file, fd, committed + 1); }, 4000, rng, committed);
 
     SettingsStore s(file);
     int got = s.GetInt("counter", committed);
     ASSERT_TRUE(got == reported || got == reported + 1)
         << "round " << round << ": reported " << reported << ", store holds " << got;
-    ASSERT_EQ(s.GetString("echo", std::to_string(committed)), std::to_string(got)) << "keys of one save commit together";
+    ASSERT_EQ(s.GetString("echo", std::to_string(committed)), std::to_string(got))
+        << "keys of one save commit together";
     ASSERT_EQ(s.GetFloat("half", committed * 0.5f), got * 0.5f);
     committed = got;
   }
   for (auto& e : std::filesystem::directory_iterator(dir))
-    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << "the store was never damaged";
+    EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos)
+        << "the store was never damaged";
   std::filesystem::remove_all(dir);
 }

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/platform/settings_store.h"
 
 #include <fstream>
 
-#include "engine/platform/settings_store.h"
+#include <gtest/gtest.h>
+
 #include "engine/testing/test_world.h"
 
 using namespace engine;

@@ -1,8 +1,9 @@
+#include "engine/platform/vibration.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
 #include "engine/platform/switch_setting.h"
-#include "engine/platform/vibration.h"
 #include "engine/testing/test_world.h"
 
 using namespace engine;
@@ -12,9 +13,9 @@ TEST(SwitchSetting, ParsesBooleanWordsOnly) {
     const char* text;
     std::optional<bool> value;
   };
-  const Case cases[] = {{"True", true},   {"False", false}, {"true", true},     {" FALSE\n", false},
-                        {"", std::nullopt}, {"1", std::nullopt}, {"yes", std::nullopt}, {"Truee", std::nullopt},
-                        {"Tru", std::nullopt}};
+  const Case cases[] = {{"True", true},        {"False", false},        {"true", true},
+                        {" FALSE\n", false},   {"", std::nullopt},      {"1", std::nullopt},
+                        {"yes", std::nullopt}, {"Truee", std::nullopt}, {"Tru", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ParseBool(c.text), c.value) << '"' << c.text << '"';
 }
 

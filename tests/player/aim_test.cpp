@@ -252,7 +252,8 @@ TEST(Aim, AfterARideUpThroughTheFloorAnUpwardDragStillLeapsUpward) {
   sc.EndControll();
   tw.Step(5);
   ASSERT_TRUE(p.contactPhysics->Collision.has_value());
-  EXPECT_GT(p.contactPhysics->Collision->contacts.front().normal.y, 0.9f) << "the floor it stands on";
+  EXPECT_GT(p.contactPhysics->Collision->contacts.front().normal.y, 0.9f)
+      << "the floor it stands on";
   tw.PointerDown({900, 500});
   tw.Step();
   tw.PointerMove({900, 700});
@@ -269,8 +270,8 @@ Vec3 OnPlayPlane(const Vec3& cam, const Vec3& drawn) {
 TEST(Aim, ASurfaceThatTakesPartOfTheAimShowsTheAskedPathUpToItAndABarOnIt) {
   struct Case {
     const char* what;
-    Vec2 to;                    // for a press at (900, 500)
-    std::optional<Vec3> wall;   // an injected touch of the left wall, else only the floor
+    Vec2 to;                   // for a press at (900, 500)
+    std::optional<Vec3> wall;  // an injected touch of the left wall, else only the floor
     bool cut;
   };
   for (const Case& c : {Case{"down and left into the floor", {600, 200}, std::nullopt, true},
@@ -284,7 +285,8 @@ TEST(Aim, ASurfaceThatTakesPartOfTheAimShowsTheAskedPathUpToItAndABarOnIt) {
     if (c.wall) {
       Collision touching;
       touching.layer = kLayerMap;
-      touching.contacts.push_back(ContactPoint{.point = *c.wall, .normal = {1, 0, 0}, .separation = 0});
+      touching.contacts.push_back(
+          ContactPoint{.point = *c.wall, .normal = {1, 0, 0}, .separation = 0});
       p.contactPhysics->OnCollisionEnter(touching);
     }
     LineTrajectory& lt = *LineTrajectory::Singleton;
@@ -300,17 +302,20 @@ TEST(Aim, ASurfaceThatTakesPartOfTheAimShowsTheAskedPathUpToItAndABarOnIt) {
     const Vec3 meets = OnPlayPlane(cam, bar);
     if (c.wall) {
       EXPECT_NEAR(meets.x, -8, 0.05f) << "the bar stands on the wall";
-      EXPECT_GT(lt.cutMarker->transform().localScale().y, lt.cutMarker->transform().localScale().x) << "upright";
+      EXPECT_GT(lt.cutMarker->transform().localScale().y, lt.cutMarker->transform().localScale().x)
+          << "upright";
       EXPECT_NEAR(p.Aim().GetTrajectory().x, 0, 1e-5) << "the leap itself goes straight up";
     } else {
       EXPECT_NEAR(meets.y, 0, 0.05f) << "the bar lies on the floor";
-      EXPECT_GT(lt.cutMarker->transform().localScale().x, lt.cutMarker->transform().localScale().y) << "level";
+      EXPECT_GT(lt.cutMarker->transform().localScale().x, lt.cutMarker->transform().localScale().y)
+          << "level";
       EXPECT_LT(OnPlayPlane(cam, lt.cutLine->GetPosition(1)).x, p.transform().position().x)
           << "the asked path heads down and to the left";
     }
     const int n = lt.cutLine->positionCount();
     ASSERT_GE(n, 2);
-    EXPECT_NEAR(glm::length(lt.cutLine->GetPosition(n - 1) - bar), 0, 1e-4) << "the asked path ends at the bar";
+    EXPECT_NEAR(glm::length(lt.cutLine->GetPosition(n - 1) - bar), 0, 1e-4)
+        << "the asked path ends at the bar";
     tw.PointerUp(c.to);
     tw.Step();
     EXPECT_FALSE(lt.IsCutShown()) << "gone with the preview";
@@ -339,7 +344,8 @@ TEST(Aim, ThePreviewIsSizedAsPartsOfTheScreenHeight) {
     for (const auto& dot : lt.dots) {
       ASSERT_TRUE(dot->activeInHierarchy());
       EXPECT_NEAR(dot->transform().localScale().x / screen, LineTrajectory::kDotSize, 1e-5);
-      EXPECT_NEAR(glm::length(dot->transform().position() - f.camera->transform().position()), 14, 1e-3)
+      EXPECT_NEAR(glm::length(dot->transform().position() - f.camera->transform().position()), 14,
+                  1e-3)
           << "on the line's sphere";
     }
   }

@@ -84,9 +84,13 @@ TEST(PlayerScreenshot, NinjaMidAimWithThePreviewLine) {
   ASSERT_FALSE(frame.empty());
 
   // The preview line is the only near-white thing in the room; the ninja's suit is dark.
-  EXPECT_GT(CountPixels(frame, [](const Color& c) { return c.r > 0.7f && c.g > 0.7f && c.b > 0.7f; }), 150)
+  EXPECT_GT(
+      CountPixels(frame, [](const Color& c) { return c.r > 0.7f && c.g > 0.7f && c.b > 0.7f; }),
+      150)
       << "the preview line is drawn";
-  EXPECT_GT(CountPixels(frame, [](const Color& c) { return c.r < 0.15f && c.g < 0.15f && c.b < 0.15f; }), 300)
+  EXPECT_GT(
+      CountPixels(frame, [](const Color& c) { return c.r < 0.15f && c.g < 0.15f && c.b < 0.15f; }),
+      300)
       << "the ninja is drawn";
   shot.Write(frame, "player_aim.png");
 }
@@ -100,7 +104,8 @@ TEST(PlayerScreenshot, AnAimIntoTheWallShowsWhatTheWallTakes) {
   TestWorld& tw = *shot.tw;
   Collision touching;
   touching.layer = kLayerMap;
-  touching.contacts.push_back(ContactPoint{.point = {-8, 1, 0}, .normal = {1, 0, 0}, .separation = 0});
+  touching.contacts.push_back(
+      ContactPoint{.point = {-8, 1, 0}, .normal = {1, 0, 0}, .separation = 0});
   shot.f->player->contactPhysics->OnCollisionEnter(touching);
   tw.PointerDown({960, 400});
   tw.Step();
@@ -109,7 +114,9 @@ TEST(PlayerScreenshot, AnAimIntoTheWallShowsWhatTheWallTakes) {
   ASSERT_TRUE(LineTrajectory::Singleton->IsCutShown());
   Image frame = shot.rm->CaptureLastFrame();
   ASSERT_FALSE(frame.empty());
-  EXPECT_GT(CountPixels(frame, [](const Color& c) { return c.r > 0.8f && c.g < 0.45f && c.b < 0.4f; }), 60)
+  EXPECT_GT(
+      CountPixels(frame, [](const Color& c) { return c.r > 0.8f && c.g < 0.45f && c.b < 0.4f; }),
+      60)
       << "the asked path and its bar are drawn in red";
   shot.Write(frame, "player_aim_cut.png");
 }

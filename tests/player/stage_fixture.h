@@ -9,15 +9,15 @@
 #include "engine/testing/test_world.h"
 
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/camera_controll.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 #include "tests/player/room.h"
 

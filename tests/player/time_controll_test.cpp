@@ -1,4 +1,3 @@
-#include "src/player/player_context.h"
 #include "src/player/time_controll.h"
 
 #include <vector>
@@ -9,9 +8,10 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
+#include "src/game/level_context.h"
+#include "src/player/player_context.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 

@@ -4,7 +4,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+
 #include "src/presentation/arrow_to_elevator.h"
+
 #include "tests/presentation/elevator_fixture.h"
 
 using namespace engine;
@@ -69,13 +71,17 @@ TEST_F(ArrowTest, GrowsAndBrightensFromTheStartToTheExit) {
   EXPECT_FLOAT_EQ(Alpha(), 1);
 
   // A quarter of the start distance away: three quarters of the size and of the opacity.
-  const float startDist = CurrentStage()->gameObject().GetComponentInChildren<StageArrowToElevator>()->startDist;
+  const float startDist =
+      CurrentStage()->gameObject().GetComponentInChildren<StageArrowToElevator>()->startDist;
   HoldAt(platform - Vec3(startDist * 0.25f, 0, 0));
   EXPECT_NEAR(Size(), 0.75f * kAuthored, 0.5f);
   EXPECT_NEAR(Alpha(), 0.75f, 0.01f);
 
   // The arrow's right-hand axis points from the ninja to the exit's point.
-  const Vec3 want = Normalized(CurrentStage()->gameObject().GetComponentInChildren<StageArrowToElevator>()->localPositionElevator -
+  const Vec3 want = Normalized(CurrentStage()
+                                   ->gameObject()
+                                   .GetComponentInChildren<StageArrowToElevator>()
+                                   ->localPositionElevator -
                                PlayerPos());
   const Vec3 right = arrow->arrow->transform().right();
   EXPECT_NEAR(right.x, want.x, 0.01f);

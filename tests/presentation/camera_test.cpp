@@ -10,13 +10,13 @@
 #include "engine/ui/rect_transform.h"
 
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/presentation/blackout_camera.h"
 #include "src/presentation/camera_controll.h"
 #include "src/presentation/mirror_flip_camera.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
 #include "engine/render/material.h"
@@ -14,12 +14,13 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/color_schemes.h"
 #include "src/game/level_context.h"
 #include "src/player/rig_dressing.h"
-#include "src/stage/stage_context.h"
-#include "src/stage/stage.h"
 #include "src/presentation/stage_color_scheme.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 using namespace engine;
 
@@ -43,11 +44,12 @@ struct SchemeStage {
     stage = root->AddComponent<Stage>();
     auto part = [&](const char* name, SceneObject* parent = nullptr) {
       SceneObject* o = CreateObject(name, parent ? parent : root);
-      auto* r = o->AddComponent<MeshRenderer>(Mesh::Box(Vec3(1)), Material::Create(std::string(name) + " own"));
+      auto* r = o->AddComponent<MeshRenderer>(Mesh::Box(Vec3(1)),
+                                              Material::Create(std::string(name) + " own"));
       return r;
     };
-    Stage::Parts* lists[] = {&stage->Walls, &stage->Floor, &stage->ElevatorDoors, &stage->ElevatorFrames,
-                             &stage->Balks, &stage->Wallstripes};
+    Stage::Parts* lists[] = {&stage->Walls,          &stage->Floor, &stage->ElevatorDoors,
+                             &stage->ElevatorFrames, &stage->Balks, &stage->Wallstripes};
     for (Stage::Parts* list : lists) {
       Renderer* r = part("part");
       list->push_back(&r->gameObject());
@@ -85,9 +87,11 @@ TEST(StageColorScheme, RecoloursEveryGroupTheBackgroundButItsSmokeTheWindowsAndT
   SchemeStage st;
   const StageColorScheme scheme = MakeScheme(true);
   scheme.Apply(*st.stage);
-  const std::shared_ptr<Material> expected[] = {scheme.WallsMat, scheme.FloorMat, scheme.ElevatorDoorsMat,
-                                                scheme.ElevatorFramesMat, scheme.BalksMat, scheme.WallstripesMat};
-  for (size_t i = 0; i < st.groups.size(); ++i) EXPECT_EQ(st.groups[i]->drawMaterial(0), expected[i].get()) << i;
+  const std::shared_ptr<Material> expected[] = {scheme.WallsMat,         scheme.FloorMat,
+                                                scheme.ElevatorDoorsMat, scheme.ElevatorFramesMat,
+                                                scheme.BalksMat,         scheme.WallstripesMat};
+  for (size_t i = 0; i < st.groups.size(); ++i)
+    EXPECT_EQ(st.groups[i]->drawMaterial(0), expected[i].get()) << i;
   EXPECT_EQ(st.background->drawMaterial(0), scheme.BackgroundMat.get());
   EXPECT_EQ(st.panel->drawMaterial(0), scheme.BackgroundMat.get());
   EXPECT_EQ(st.smoke->drawMaterial(0), st.smokeMat.get()) << "the soft smoke keeps its own look";
@@ -154,7 +158,9 @@ TEST(ColorSchemeContent, TheHerosRimStandsOutFromEveryRoomSurfaceOfEveryScheme) 
   TestWorld tw;
   StageColorSchemes::Clear();
   auto luminance = [](const Color& c) {
-    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto lin = [](float v) {
+      return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
     return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
   };
   const float rim = luminance(kHeroOutline.colour);
@@ -162,12 +168,14 @@ TEST(ColorSchemeContent, TheHerosRimStandsOutFromEveryRoomSurfaceOfEveryScheme) 
   for (const std::string& n : content::LoadColorSchemes()) {
     const StageColorScheme* s = StageColorSchemes::Find(n);
     ASSERT_NE(s, nullptr) << n;
-    for (const auto& [what, mat] : {std::pair{"walls", s->WallsMat}, std::pair{"wall stripes", s->WallstripesMat},
-                                    std::pair{"floor", s->FloorMat}, std::pair{"balks", s->BalksMat},
-                                    std::pair{"background", s->BackgroundMat}}) {
+    for (const auto& [what, mat] :
+         {std::pair{"walls", s->WallsMat}, std::pair{"wall stripes", s->WallstripesMat},
+          std::pair{"floor", s->FloorMat}, std::pair{"balks", s->BalksMat},
+          std::pair{"background", s->BackgroundMat}}) {
       ASSERT_TRUE(mat) << n << " " << what;
       const float surface = luminance(mat->color());
-      EXPECT_GE((std::max(rim, surface) + 0.05f) / (std::min(rim, surface) + 0.05f), 3.0f) << n << ": " << what;
+      EXPECT_GE((std::max(rim, surface) + 0.05f) / (std::min(rim, surface) + 0.05f), 3.0f)
+          << n << ": " << what;
     }
   }
   StageColorSchemes::Clear();

@@ -5,26 +5,27 @@
 // Room: inner width 20 (walls at x = +-10), height 10; start elevator at x = -7, end
 // elevator at x = 7, both on the floor.
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/stage_template.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/game/level_controll.h"
-#include "src/stage/stage.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/player/player_template.h"
 #include "src/presentation/end_elevator.h"
 #include "src/presentation/start_elevator.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 
 namespace elevatortest {
 
@@ -62,7 +63,8 @@ class ElevatorTest : public ::testing::Test {
     def.boss = {3, 0};
     def.chests = {{0, 0}};
     content::RegisterStageTemplate(def);
-    engine::Templates::Register("TestBoss", [](engine::SceneObject& root) { root.AddComponent<BossMarker>(); });
+    engine::Templates::Register("TestBoss",
+                                [](engine::SceneObject& root) { root.AddComponent<BossMarker>(); });
     StageContext::Of().enemies.Own(std::make_unique<BossRoster>());
     {
       engine::Construction c;
@@ -97,8 +99,12 @@ class ElevatorTest : public ::testing::Test {
   }
 
   Stage* CurrentStage() const { return level->CurrentStage.Get(); }
-  StartElevator* Start() const { return CurrentStage()->gameObject().GetComponentInChildren<StartElevator>(); }
-  EndElevator* End() const { return CurrentStage()->gameObject().GetComponentInChildren<EndElevator>(); }
+  StartElevator* Start() const {
+    return CurrentStage()->gameObject().GetComponentInChildren<StartElevator>();
+  }
+  EndElevator* End() const {
+    return CurrentStage()->gameObject().GetComponentInChildren<EndElevator>();
+  }
   bool Scripted() const { return player->StateController().PlayerControll(); }
   engine::Vec3 PlayerPos() const { return player->transform().position(); }
   void Put(engine::Vec3 at) {

@@ -5,7 +5,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/layers.h"
+
 #include "src/presentation/end_elevator.h"
+
 #include "tests/presentation/elevator_fixture.h"
 
 using namespace engine;
@@ -59,7 +61,8 @@ TEST_F(ElevatorTest, StartRideWaitsForThePauseToEndBothBeforeAndAfterTheRise) {
   tw->Step(120);
   EXPECT_FALSE(walkedOff);
   EXPECT_NEAR(PlayerPos().x, waiting.x, 1e-4f) << "still on the platform";
-  EXPECT_NEAR(Start()->elevator->transform().localPosition().y, Start()->endElevatorPosLocal.y, 0.2f);
+  EXPECT_NEAR(Start()->elevator->transform().localPosition().y, Start()->endElevatorPosLocal.y,
+              0.2f);
   Pause::OffPause();
   RideIn();
   EXPECT_TRUE(walkedOff);
@@ -74,13 +77,17 @@ TEST_F(ElevatorTest, ControlAfterTheStartRideDependsOnTheStageAndTheBossArrival)
     bool arrival;  // the build has the boss arrival and the dialogue data has the stage
     bool scripted;
   } cases[] = {
-      {0, true, true}, {7, true, true}, {3, true, false}, {1, false, false}, {0, false, false}, {7, false, false},
+      {0, true, true},   {7, true, true},   {3, true, false},
+      {1, false, false}, {0, false, false}, {7, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "stage " << c.stage << (c.arrival ? " with" : " without") << " arrival");
+    SCOPED_TRACE(testing::Message()
+                 << "stage " << c.stage << (c.arrival ? " with" : " without") << " arrival");
     struct Dialogues final : IStageDialogues {
       int StageDialogueCount() const override { return 2; }
-      int FindStageDialogue(int, int stage) const override { return stage == 1 || stage == 8 ? 0 : -1; }
+      int FindStageDialogue(int, int stage) const override {
+        return stage == 1 || stage == 8 ? 0 : -1;
+      }
     };
     if (c.arrival)
       LevelContext::Of().dialogues.Own(std::make_unique<Dialogues>());
@@ -154,7 +161,8 @@ TEST_F(ElevatorTest, BoardingFromTheWallDropsToTheFloorBeforeTheRun) {
   RaycastHit floor;
   ASSERT_TRUE(Physics::Raycast(last + Vec3(0, 0.1f, 0), -Up(), floor, 100, Layers::Bit(kLayerMap),
                                QueryTriggerInteraction::Ignore));
-  EXPECT_NEAR(last.y, floor.point.y + EndElevator::kFloorRay, 1e-3f) << "standing height over the floor";
+  EXPECT_NEAR(last.y, floor.point.y + EndElevator::kFloorRay, 1e-3f)
+      << "standing height over the floor";
   for (int i = 0; i < 120 && End()->IsRiding() && PlayerPos().x > 7 + 1e-3f; ++i) tw->Step();
   EXPECT_NEAR(PlayerPos().x, 7, 1e-3f) << "then onto the platform";
   EXPECT_NEAR(PlayerPos().y, last.y, 1e-3f);

@@ -3,6 +3,7 @@
 #include "engine/platform/content.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+
 #include "src/content/color_schemes.h"
 #include "src/content/level_scene.h"
 #include "src/content/stage_template.h"
@@ -10,6 +11,7 @@
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/stage_color_scheme.h"
 #include "src/ui/level_interface.h"
+
 #include "tests/presentation/elevator_fixture.h"
 
 using namespace engine;
@@ -81,12 +83,14 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
     const StageColorScheme* scheme = StageColorSchemes::Find(def.colorScheme);
     ASSERT_TRUE(scheme);
     ASSERT_FALSE(stage->Walls.empty());
-    EXPECT_EQ(stage->Walls.front()->GetComponent<Renderer>()->drawMaterial(0), scheme->WallsMat.get());
+    EXPECT_EQ(stage->Walls.front()->GetComponent<Renderer>()->drawMaterial(0),
+              scheme->WallsMat.get());
     EXPECT_EQ(RenderSettings::skybox(), scheme->SkyboxMat);
     EXPECT_TRUE(RenderSettings::fog());
     EXPECT_EQ(RenderSettings::fogColor(), def.fogColor);
     ASSERT_TRUE(game->Player->CurrentDustPoof());
-    EXPECT_EQ(game->Player->CurrentDustPoof()->name(), content::DustPoofTemplateName(def.colorScheme) + "(Clone)");
+    EXPECT_EQ(game->Player->CurrentDustPoof()->name(),
+              content::DustPoofTemplateName(def.colorScheme) + "(Clone)");
     SceneObject* stars = stage->gameObject().Find(BaseLevel::StarBlinkName);
     ASSERT_TRUE(stars);
     EXPECT_EQ(stars->activeSelf(), def.colorScheme == StageColorScheme::Japan3);
@@ -94,7 +98,8 @@ TEST(ShippedLevels, EachLevelIsDressedByTheSchemeItNames) {
     // The boss arrival finds the platform it rides away on among the stage's events.
     SceneObject* platform = nullptr;
     for (const auto& ev : stage->stageEvents)
-      if (auto* end = dynamic_cast<EndElevator*>(ev.Get()); !platform && end) platform = end->elevator.Get();
+      if (auto* end = dynamic_cast<EndElevator*>(ev.Get()); !platform && end)
+        platform = end->elevator.Get();
     ASSERT_TRUE(platform);
     EXPECT_EQ(platform, stage->gameObject().GetComponentInChildren<EndElevator>()->elevator.Get());
   }

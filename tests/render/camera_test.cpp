@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "engine/render/camera.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
-#include "engine/render/camera.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
@@ -113,7 +113,8 @@ TEST_F(CameraFixture, HooksRunEveryFrameInOrderWithoutAGraphicsDevice) {
   cam->onPreCull.Add([&](Camera&) { sig.push_back("cull"); });
   cam->onPostRender.Add([&](Camera&) { sig.push_back("post"); });
   tw.Step(2);
-  EXPECT_EQ(probe->log, (std::vector<std::string>{"cull", "render", "post", "cull", "render", "post"}));
+  EXPECT_EQ(probe->log,
+            (std::vector<std::string>{"cull", "render", "post", "cull", "render", "post"}));
   EXPECT_EQ(sig, (std::vector<std::string>{"cull", "post", "cull", "post"}));
 }
 

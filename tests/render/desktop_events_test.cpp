@@ -1,17 +1,15 @@
 // Events as SDL delivers them to the window, fed through the desktop shell.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/platform/input.h"
 #include "engine/platform/runtime.h"
@@ -53,10 +51,16 @@ struct Script : Component {
     if (Input::GetMouseButtonUp()) log.push_back("up " + At());
     if (Input::GetKeyDown(Key::D)) log.push_back("key D");
     switch (frame++) {
-      case 0: Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20)); break;
+      case 0:
+        Push(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+        break;
       // A touch's mirrored mouse event must not count twice.
-      case 1: Push(Mouse(SDL_MOUSEBUTTONUP, 50, 60, SDL_TOUCH_MOUSEID)); break;
-      case 2: Push(Mouse(SDL_MOUSEBUTTONUP, 30, 40)); break;
+      case 1:
+        Push(Mouse(SDL_MOUSEBUTTONUP, 50, 60, SDL_TOUCH_MOUSEID));
+        break;
+      case 2:
+        Push(Mouse(SDL_MOUSEBUTTONUP, 30, 40));
+        break;
       case 3: {
         SDL_Event k{};
         k.type = SDL_KEYDOWN;
@@ -64,10 +68,17 @@ struct Script : Component {
         Push(k);
         break;
       }
-      case 4: Push(Window(SDL_WINDOWEVENT_FOCUS_LOST)); break;
-      case 5: Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED)); break;
-      case 6: Push(Window(SDL_WINDOWEVENT_CLOSE)); break;
-      default: break;
+      case 4:
+        Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+        break;
+      case 5:
+        Push(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        break;
+      case 6:
+        Push(Window(SDL_WINDOWEVENT_CLOSE));
+        break;
+      default:
+        break;
     }
   }
   std::string At() const {
@@ -86,8 +97,8 @@ TEST(DesktopEvents, MouseIsTheTouchPointerFromTheBottomLeftAndFocusIsPause) {
     Runtime rt({.headless = false, .dataDir = dir});
     auto* s = CreateObject("script")->AddComponent<Script>();
     EXPECT_EQ(RunDesktop(rt, {.width = 320, .height = 180, .vsync = false, .maxFrames = 50}), 0);
-    EXPECT_EQ(s->log, (std::vector<std::string>{"down 10,160", "up 30,140", "key D", "unfocus", "pause", "focus",
-                                                "resume", "quit"}));
+    EXPECT_EQ(s->log, (std::vector<std::string>{"down 10,160", "up 30,140", "key D", "unfocus",
+                                                "pause", "focus", "resume", "quit"}));
   }
   std::filesystem::remove_all(dir);
 }
@@ -103,7 +114,8 @@ struct SizeWatch : Component {
     sizes.emplace_back(Screen::width(), Screen::height());
     if (Input::GetMouseButtonDown()) {
       Vec2 p = Input::mousePosition();
-      log.push_back("down " + std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
+      log.push_back("down " + std::to_string(static_cast<int>(p.x)) + "," +
+                    std::to_string(static_cast<int>(p.y)));
     }
     for (int f : f11Frames)
       if (frame == f) {
@@ -128,8 +140,8 @@ class Xvfb {
       display_ = ":" + std::to_string(n);
       pid_ = ::fork();
       if (pid_ == 0) {
-        ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
       }
       for (int wait = 0; wait < 100 && !std::filesystem::exists(socket); ++wait) ::usleep(50000);
@@ -158,7 +170,8 @@ class Xvfb {
 TEST(DesktopEvents, FullScreenRefusedByTheWindowManagerKeepsTheRealWindowSize) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "no Xvfb here";
-  if (SDL_WasInit(SDL_INIT_VIDEO)) GTEST_SKIP() << "SDL video already runs on another driver in this process";
+  if (SDL_WasInit(SDL_INIT_VIDEO))
+    GTEST_SKIP() << "SDL video already runs on another driver in this process";
   ::setenv("DISPLAY", x.display().c_str(), 1);
   ::unsetenv("SDL_VIDEODRIVER");
   auto dir = MakeTempDir();
@@ -167,10 +180,16 @@ TEST(DesktopEvents, FullScreenRefusedByTheWindowManagerKeepsTheRealWindowSize) {
     auto* s = CreateObject("watch")->AddComponent<SizeWatch>();
     s->f11Frames = {4, 10};
     s->closeFrame = 16;
-    EXPECT_EQ(RunDesktop(rt, {.width = 1280, .height = 720, .vsync = false, .fullscreen = startFull, .maxFrames = 60}), 0);
+    EXPECT_EQ(RunDesktop(rt, {.width = 1280,
+                              .height = 720,
+                              .vsync = false,
+                              .fullscreen = startFull,
+                              .maxFrames = 60}),
+              0);
     ASSERT_GT(s->sizes.size(), 12u);
     for (size_t i = 1; i < s->sizes.size(); ++i)
-      EXPECT_EQ(s->sizes[i], std::make_pair(1280, 720)) << "frame " << i << (startFull ? ", started full screen" : "");
+      EXPECT_EQ(s->sizes[i], std::make_pair(1280, 720))
+          << "frame " << i << (startFull ? ", started full screen" : "");
     EXPECT_EQ(rt.GetModule<RenderModule>()->surface()->width(), 1280);
   }
   std::filesystem::remove_all(dir);

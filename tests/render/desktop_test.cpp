@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/runtime.h"
 #include "engine/platform/sdl/desktop_app.h"
@@ -64,7 +64,9 @@ TEST(Desktop, OffscreenScreenshotWritesTheLastFrame) {
   EXPECT_EQ(img.width, 64);
   EXPECT_EQ(img.height, 32);
   EXPECT_NEAR(img.At(10, 10).g, 1, 0.01f);
-  EXPECT_EQ(RunOffscreenScreenshot(*std::make_unique<Runtime>(RuntimeConfig{.dataDir = dir}), dir / "bad.png", 1, 0, 0), 1);
+  EXPECT_EQ(RunOffscreenScreenshot(*std::make_unique<Runtime>(RuntimeConfig{.dataDir = dir}),
+                                   dir / "bad.png", 1, 0, 0),
+            1);
   std::filesystem::remove_all(dir);
 }
 

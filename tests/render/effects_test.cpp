@@ -26,7 +26,8 @@ TEST_F(Effects, BurstLivesItsLifetimeThenTheSystemStops) {
   auto* ps = System();
   ps->main.startLifetime = 0.5f;
   ps->main.duration = 0.4f;
-  ps->emission.bursts = {{.time = 0, .count = 20}, {.time = 0.2f, .count = 5, .cycles = 2, .interval = 0.1f}};
+  ps->emission.bursts = {{.time = 0, .count = 20},
+                         {.time = 0.2f, .count = 5, .cycles = 2, .interval = 0.1f}};
   ps->Play();
   tw.Step(1);
   EXPECT_TRUE(ps->isPlaying());

@@ -1,7 +1,8 @@
+#include "engine/render/material.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
-#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
@@ -24,7 +23,8 @@ struct Mirror : Component, CameraCallbacks {
   void OnPreCull(Camera& cam) override {
     cam.ResetWorldToCameraMatrix();
     cam.ResetProjectionMatrix();
-    cam.SetProjectionMatrix(cam.projectionMatrix() * glm::scale(Mat4(1), Vec3(flip ? -1.0f : 1.0f, 1, 1)));
+    cam.SetProjectionMatrix(cam.projectionMatrix() *
+                            glm::scale(Mat4(1), Vec3(flip ? -1.0f : 1.0f, 1, 1)));
   }
   bool invert = true;
   void OnPreRender(Camera&) override { Graphics::SetInvertCulling(flip && invert); }
@@ -82,7 +82,7 @@ TEST_F(Offscreen, BoxColourWhereItMustBe) {
   ASSERT_EQ(img.width, kW);
   ASSERT_EQ(img.height, kH);
   ExpectColor(At(img, {-3, 0, 0}), {1, 0, 0, 1});
-  ExpectColor(At(img, {3, 0, 0}), kBackground);   // nothing on the right
+  ExpectColor(At(img, {3, 0, 0}), kBackground);      // nothing on the right
   ExpectColor(At(img, {-3, 1.5f, 0}), kBackground);  // nor above the box
   EXPECT_EQ(rm->stats().cameras, 1);
 }
@@ -91,7 +91,7 @@ TEST_F(Offscreen, LinearFogDarkensTheFarBox) {
   RenderSettings::SetFog(true);
   RenderSettings::SetFogColor({0, 0, 0, 1});
   RenderSettings::SetFogDistances(0, 60);
-  Box({-2, 0, 0}, {1, 1, 1, 1});     // 10 away: 1/6 fogged
+  Box({-2, 0, 0}, {1, 1, 1, 1});                              // 10 away: 1/6 fogged
   Box({2, 0, 35}, {1, 1, 1, 1}, ShaderKind::Unlit, Vec3(3));  // 45 away: 3/4 fogged
   Image img = Frame();
   Color nearC = At(img, {-2, 0, 0}), farC = At(img, {2, 0, 35});
@@ -105,7 +105,8 @@ TEST_F(Offscreen, MirroredProjectionFlipsLeftToRightAndDrawsEveryFace) {
   // A one-sided quad facing the camera: culled if the mirrored winding were not inverted.
   auto* q = CreateObject("quad");
   q->transform().SetPosition({-3, 2.2f, 0});
-  q->AddComponent<MeshRenderer>(Mesh::Quad(), Material::Create("q", {0, 1, 0, 1}, ShaderKind::Unlit));
+  q->AddComponent<MeshRenderer>(Mesh::Quad(),
+                                Material::Create("q", {0, 1, 0, 1}, ShaderKind::Unlit));
   auto* mirror = cam->gameObject().AddComponent<Mirror>();
 
   Image img = Frame();
@@ -156,12 +157,16 @@ TEST_F(Offscreen, SkyGradientLinesAndOverlays) {
   line->SetPositions({{-4, -1, 0}, {4, -1, 0}});
   line->SetWidth(0.5f);
   line->SetColor({1, 0, 0, 1});
-  OverlayId below = Overlays::Add(1, [](Canvas2D& c) { c.DrawRect({0, 0}, {20, 20}, {1, 1, 0, 1}); });
-  OverlayId above = Overlays::Add(2, [](Canvas2D& c) { c.DrawRect({10, 10}, {30, 30}, {1, 0, 1, 1}); });
+  OverlayId below = Overlays::Add(1, [](Canvas2D& c) {
+    c.DrawRect({0, 0}, {20, 20}, {1, 1, 0, 1});
+  });
+  OverlayId above = Overlays::Add(2, [](Canvas2D& c) {
+    c.DrawRect({10, 10}, {30, 30}, {1, 0, 1, 1});
+  });
 
   Image img = Frame();
   Color top = img.At(kW / 2, kH - 1), bottom = img.At(kW / 2, 25), mid = At(img, {0, 0.2f, 0});
-  EXPECT_GT(top.b, top.g + 0.2f);       // looking up: towards the top colour
+  EXPECT_GT(top.b, top.g + 0.2f);        // looking up: towards the top colour
   EXPECT_GT(bottom.g, bottom.b + 0.2f);  // looking down: towards the bottom colour
   EXPECT_GT(mid.r, 0.8f);                // at the horizon: white
   ExpectColor(At(img, {1, -1, 0}), {1, 0, 0, 1});
@@ -186,7 +191,8 @@ TEST_F(Offscreen, SkyMatchesTheViewDirectionAtEveryPixel) {
     float pitch, yaw, exponent;
   };
   for (Case c : {Case{0, 0, 1}, Case{-35, 20, 1}, Case{25, -60, 1}, Case{-10, 0, 2.5f}}) {
-    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw << " exponent " << c.exponent);
+    SCOPED_TRACE(testing::Message()
+                 << "pitch " << c.pitch << " yaw " << c.yaw << " exponent " << c.exponent);
     cam->transform().SetEulerAngles({c.pitch, c.yaw, 0});
     sky->SetFloat("_Exponent", c.exponent);
     Image img = Frame();
@@ -198,7 +204,8 @@ TEST_F(Offscreen, SkyMatchesTheViewDirectionAtEveryPixel) {
         Color want = dir.y >= 0 ? Lerp(horizon, top, std::pow(dir.y, c.exponent))
                                 : Lerp(horizon, bottom, std::pow(-dir.y, c.exponent));
         Color got = img.At(x, y);
-        worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+        worst = std::max({worst, std::fabs(got.r - want.r), std::fabs(got.g - want.g),
+                          std::fabs(got.b - want.b)});
       }
     EXPECT_LT(worst, 4.0f / 255.0f);
   }

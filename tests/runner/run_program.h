@@ -1,8 +1,6 @@
 #pragma once
 // Runs the `duskrover` program of this build and reads its trace.
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 namespace runtest {
 
@@ -55,7 +54,8 @@ inline std::vector<nlohmann::ordered_json> ReadPlay(const std::filesystem::path&
   std::vector<nlohmann::ordered_json> lines = ReadTrace(file);
   for (auto& l : lines)
     if (l.value("event", "") == "summary")
-      for (const char* key : {"frame_ms_p50", "frame_ms_p90", "frame_ms_p99", "frame_ms_max", "slowest_frame"})
+      for (const char* key :
+           {"frame_ms_p50", "frame_ms_p90", "frame_ms_p99", "frame_ms_max", "slowest_frame"})
         l.erase(key);
   return lines;
 }

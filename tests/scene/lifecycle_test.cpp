@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/scene/templates.h"
@@ -50,7 +50,8 @@ TEST(Lifecycle, HooksRunInOrderAcrossFrames) {
   AddProbe(o, log, "p");
   EXPECT_EQ(log, (std::vector<std::string>{"p:create", "p:enable"}));
   tw.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"p:create", "p:enable", "p:start", "p:update", "p:late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"p:create", "p:enable", "p:start", "p:update", "p:late"}));
   log.clear();
   Destroy(o);
   EXPECT_TRUE(log.empty()) << "destruction is deferred to the end of the frame";
@@ -92,7 +93,8 @@ TEST(Lifecycle, FrameHooksReachEveryOverrideAndOnlyThose) {
   tw.Step();
   log.clear();
   tw.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:update", "c:update", "b:late", "c:late"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a:update", "b:update", "c:update", "b:late", "c:late"}));
 }
 
 // Within a frame pass, a component later in creation order that an earlier one wakes up
@@ -152,7 +154,8 @@ TEST(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
   tw.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:enable"}));
   tw.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:enable", "late:start", "late:update", "late:late"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"late:create", "late:enable", "late:start",
+                                           "late:update", "late:late"}));
 }
 
 TEST(Lifecycle, DestructionDuringIterationIsSafeAndRefsReadNull) {
@@ -318,7 +321,8 @@ TEST(Lookups, ByTypeNameAndPath) {
 // parent, the answer must be the one worked out afresh.
 TEST(Scenes, WorldPosesFollowEveryChangeUpTheHierarchy) {
   TestWorld tw;
-  Ref<SceneObject> a = CreateObject("a"), b = CreateObject("b"), c = CreateObject("c"), d = CreateObject("d");
+  Ref<SceneObject> a = CreateObject("a"), b = CreateObject("b"), c = CreateObject("c"),
+                   d = CreateObject("d");
   b->SetParent(a.Get());
   c->SetParent(b.Get());
   c->transform().SetLocalPosition({1, 0, 0});

@@ -1,10 +1,13 @@
+#include "src/services/advertising.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
-#include "src/services/advertising.h"
+
 #include "src/services/analytics_manager.h"
 #include "src/services/gdpr.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -55,7 +58,8 @@ TEST_F(AdvertisingTest, StartsTheSdkWithTheBuildKeyAndLoadsBothKindsOnceItIsUp) 
 
 TEST_F(AdvertisingTest, FailedLoadsBackOffTwoFourEightAndASuccessResetsTheDelay) {
   for (int attempts = 1; attempts <= 8; ++attempts)
-    EXPECT_FLOAT_EQ(Advertising::RetryDelaySeconds(attempts), attempts < 6 ? float(1 << attempts) : 64.f);
+    EXPECT_FLOAT_EQ(Advertising::RetryDelaySeconds(attempts),
+                    attempts < 6 ? float(1 << attempts) : 64.f);
 
   StartSdk();
   auto failOnce = [&] {
@@ -151,7 +155,8 @@ TEST_F(AdvertisingTest, AnAdvertNeitherDisplayedNorClickedEndsWithoutAResult) {
   auto watch = analytics->Named("video_ads_watch");
   ASSERT_EQ(watch.size(), 2u);
   EXPECT_EQ(ParamText(watch[0].params, "result"), "watched");
-  EXPECT_EQ(watch[1].params.Names(), (std::vector<std::string>{"ad_type", "placement", "connection"}));
+  EXPECT_EQ(watch[1].params.Names(),
+            (std::vector<std::string>{"ad_type", "placement", "connection"}));
 }
 
 TEST_F(AdvertisingTest, BannerEndEventCarriesOnlyTypeAndResult) {
@@ -163,7 +168,8 @@ TEST_F(AdvertisingTest, BannerEndEventCarriesOnlyTypeAndResult) {
   EXPECT_EQ(ads->Count("showBanner"), 1);
   auto watch = analytics->Named("video_ads_watch");
   ASSERT_EQ(watch.size(), 1u);
-  EXPECT_EQ(watch[0].params, (Services::AnalyticsParams{{"ad_type", "banner"}, {"result", "watched"}}));
+  EXPECT_EQ(watch[0].params,
+            (Services::AnalyticsParams{{"ad_type", "banner"}, {"result", "watched"}}));
 }
 
 struct RewardCase {
@@ -182,7 +188,8 @@ TEST_P(RewardedTest, ExactlyOneCallbackRunsAFifthOfASecondAfterTheEnd) {
   StartSdk();
   ads->ready[R()] = true;
   int rewards = 0, dismissals = 0;
-  service->ShowRewardedAd("StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
+  service->ShowRewardedAd(
+      "StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
   ASSERT_EQ(ads->Count("showRewarded"), 1);
   Time::SetTimeScale(0.1f);
   Notify([&](auto& sdk) {
@@ -193,7 +200,9 @@ TEST_P(RewardedTest, ExactlyOneCallbackRunsAFifthOfASecondAfterTheEnd) {
   EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
   if (c.rewardDelay >= 0) {
     tw->StepSeconds(c.rewardDelay);
-    Notify([](auto& sdk) { sdk.OnRewardedRewardReceived(MediationAdsComponent::RewardedAdUnitId(), {"coins", 1}); });
+    Notify([](auto& sdk) {
+      sdk.OnRewardedRewardReceived(MediationAdsComponent::RewardedAdUnitId(), {"coins", 1});
+    });
   }
   tw->StepSeconds(0.2);
   if (c.rewardDelay < 0) {
@@ -208,25 +217,31 @@ TEST_P(RewardedTest, ExactlyOneCallbackRunsAFifthOfASecondAfterTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, RewardedTest,
-    ::testing::Values(
-        RewardCase{"ClosedEarly", [](auto& sdk, auto& u) { sdk.OnRewardedDisplayed(u); }, -1, false},
-        RewardCase{"RewardBeforeHidden", [](auto& sdk, auto& u) { sdk.OnRewardedRewardReceived(u, {"c", 1}); }, -1,
-                   true},
-        RewardCase{"RewardJustAfterHidden", [](auto&, auto&) {}, 0.1, true},
-        RewardCase{"RewardTooLate", [](auto&, auto&) {}, 0.5, false},
-        RewardCase{"DisplayFailedGrantsThePendingReward",
-                   [](auto& sdk, auto& u) { sdk.OnRewardedDisplayFailed(u, -1); }, -1, true}),
+    ::testing::Values(RewardCase{"ClosedEarly",
+                                 [](auto& sdk, auto& u) { sdk.OnRewardedDisplayed(u); }, -1, false},
+                      RewardCase{"RewardBeforeHidden",
+                                 [](auto& sdk, auto& u) {
+                                   sdk.OnRewardedRewardReceived(u, {"c", 1});
+                                 },
+                                 -1, true},
+                      RewardCase{"RewardJustAfterHidden", [](auto&, auto&) {}, 0.1, true},
+                      RewardCase{"RewardTooLate", [](auto&, auto&) {}, 0.5, false},
+                      RewardCase{"DisplayFailedGrantsThePendingReward",
+                                 [](auto& sdk, auto& u) { sdk.OnRewardedDisplayFailed(u, -1); }, -1,
+                                 true}),
     [](const ::testing::TestParamInfo<RewardCase>& p) { return std::string(p.param.name); });
 
 TEST_F(AdvertisingTest, ALateRewardDoesNotCarryOverToTheNextAdvert) {
   StartSdk();
   ads->ready[R()] = true;
   int rewards = 0, dismissals = 0;
-  service->ShowRewardedAd("StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
+  service->ShowRewardedAd(
+      "StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
   Notify([u = R()](auto& sdk) { sdk.OnRewardedHidden(u); });
   tw->StepSeconds(1);
   Notify([u = R()](auto& sdk) { sdk.OnRewardedRewardReceived(u, {"coins", 1}); });
-  service->ShowRewardedAd("StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
+  service->ShowRewardedAd(
+      "StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
   Notify([u = R()](auto& sdk) { sdk.OnRewardedHidden(u); });
   tw->StepSeconds(1);
   EXPECT_EQ(rewards, 0);
@@ -236,7 +251,8 @@ TEST_F(AdvertisingTest, ALateRewardDoesNotCarryOverToTheNextAdvert) {
 TEST_F(AdvertisingTest, ARewardedAdvertThatIsNotReadyShowsNothingAndCallsNothing) {
   StartSdk();
   int calls = 0;
-  service->ShowRewardedAd("StageComplete", [&] { ++calls; }, [&] { ++calls; });
+  service->ShowRewardedAd(
+      "StageComplete", [&] { ++calls; }, [&] { ++calls; });
   tw->StepSeconds(1);
   EXPECT_EQ(ads->Count("showRewarded"), 0);
   EXPECT_EQ(calls, 0);
@@ -254,9 +270,9 @@ TEST_F(AdvertisingTest, RewardedWatchEventAndLoadFailureBackOff) {
   auto watch = analytics->Named("video_ads_watch");
   ASSERT_EQ(watch.size(), 1u);
   EXPECT_EQ(watch[0].params, (Services::AnalyticsParams{{"ad_type", "rewarded"},
-                                                         {"placement", "StageComplete"},
-                                                         {"result", "watched"},
-                                                         {"connection", "1"}}));
+                                                        {"placement", "StageComplete"},
+                                                        {"result", "watched"},
+                                                        {"connection", "1"}}));
   int loads = ads->Count("loadRewarded");
   Notify([u = R()](auto& sdk) { sdk.OnRewardedLoadFailed(u, 204); });
   Notify([u = R()](auto& sdk) { sdk.OnRewardedLoadFailed(u, 204); });

@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
 #include "engine/scene/world.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
+
 #include "src/content/level_bindings.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/services/analytics_manager.h"
+#include "src/stage/stage_context.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -34,14 +35,14 @@ TEST_F(AnalyticsTest, LevelFinishNamesItsParametersInOrderAndFormatsTheValues) {
   const auto& e = analytics->events[0];
   EXPECT_EQ(e.name, "level_finish");
   EXPECT_EQ(e.params, (Services::AnalyticsParams{{"level", "2.1"},
-                                                  {"location", 7},
-                                                  {"time", 12},
-                                                  {"result", "lose_skip"},
-                                                  {"config", 4},
-                                                  {"NonKillEnemy", 3},
-                                                  {"Balance_hp", 1},
-                                                  {"Lose_count_hp", 2},
-                                                  {"Pick_hp", 1}}));
+                                                 {"location", 7},
+                                                 {"time", 12},
+                                                 {"result", "lose_skip"},
+                                                 {"config", 4},
+                                                 {"NonKillEnemy", 3},
+                                                 {"Balance_hp", 1},
+                                                 {"Lose_count_hp", 2},
+                                                 {"Pick_hp", 1}}));
   EXPECT_EQ(analytics->sends, 1);
 }
 
@@ -49,8 +50,10 @@ TEST_F(AnalyticsTest, TimeRoundsHalvesToTheEvenNeighbour) {
   struct Case {
     float seconds;
     int reported;
-  } cases[] = {{12.5f, 12}, {13.5f, 14}, {0.5f, 0}, {1.5f, 2}, {12.49f, 12}, {12.51f, 13}, {0.f, 0}, {59.9f, 60}};
-  for (const Case& c : cases) EXPECT_EQ(AnalyticsManager::RoundToInt(c.seconds), c.reported) << c.seconds;
+  } cases[] = {{12.5f, 12},  {13.5f, 14},  {0.5f, 0}, {1.5f, 2},
+               {12.49f, 12}, {12.51f, 13}, {0.f, 0},  {59.9f, 60}};
+  for (const Case& c : cases)
+    EXPECT_EQ(AnalyticsManager::RoundToInt(c.seconds), c.reported) << c.seconds;
 }
 
 TEST(AnalyticsLocation, BothPrefixesGiveTheNumber) {
@@ -63,8 +66,8 @@ TEST(AnalyticsLocation, BothPrefixesGiveTheNumber) {
 
 TEST_F(AnalyticsTest, TheLevelFlowsStageReportReachesTheCatalogue) {
   content::BindLevelContext();
-  LevelContext::Of().services->Event_LevelFinish(LevelFinishReport{.result = "win", .numLevel = 3, .numStage = 5,
-                                                            .location = 7, .time = 13.5f});
+  LevelContext::Of().services->Event_LevelFinish(LevelFinishReport{
+      .result = "win", .numLevel = 3, .numStage = 5, .location = 7, .time = 13.5f});
   ASSERT_EQ(analytics->events.size(), 1u);
   EXPECT_EQ(ParamText(analytics->events[0].params, "level"), "3.5");
   EXPECT_EQ(ParamText(analytics->events[0].params, "time"), "14");
@@ -104,7 +107,8 @@ TEST(JsonLinesAnalytics, AppendsOneTypedLinePerSentEventAndTracesIt) {
   auto file = dir / "analytics.jsonl";
   std::vector<std::string> trace;
   {
-    Services::JsonLinesAnalyticsSdk sdk(file, [&](std::string_view line) { trace.emplace_back(line); });
+    Services::JsonLinesAnalyticsSdk sdk(file,
+                                        [&](std::string_view line) { trace.emplace_back(line); });
     sdk.ReportEvent("level_finish", {{"level", "2.1"}, {"time", 12}});
     EXPECT_FALSE(std::filesystem::exists(file)) << "nothing is written before the send";
     sdk.SendBuffer();
@@ -138,7 +142,8 @@ TEST(JsonLinesAnalytics, TheDesktopRunWritesToTheDataFolder) {
   CreateObject("Analytics")->AddComponent<AnalyticsManager>()->Event_BPSkin(1, 2, 3, 0);
   auto text = ReadWholeFile(tw.dataDir() / "analytics.jsonl");
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, "{\"event\":\"BP_Skin\",\"params\":{\"level\":\"1.2\",\"idSkin\":3,\"idWeapon\":0}}\n");
+  EXPECT_EQ(*text,
+            "{\"event\":\"BP_Skin\",\"params\":{\"level\":\"1.2\",\"idSkin\":3,\"idWeapon\":0}}\n");
 }
 
 }  // namespace

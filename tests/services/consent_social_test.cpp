@@ -2,10 +2,12 @@
 
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
+
 #include "src/services/gdpr.h"
 #include "src/services/platform_links.h"
 #include "src/services/services_config.h"
 #include "src/services/social_sdk_init.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -70,8 +72,8 @@ TEST_F(ConsentTest, ThePrivacyLinkOpensTheBuildsAddressAndNothingElse) {
   EXPECT_EQ(opened, std::vector<std::string>{Services::ServicesConfig::Current().privacyPolicyUrl});
   EXPECT_TRUE(opened[0].starts_with("https://"));
 
-  for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "https://a b", "https://x\n--y", "-https://x",
-                          "https://", ""})
+  for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "https://a b",
+                          "https://x\n--y", "-https://x", "https://", ""})
     EXPECT_FALSE(Services::IsWebAddress(bad)) << bad;
   auto config = Services::ServicesConfig::Current();
   config.privacyPolicyUrl = "file:///etc/passwd";

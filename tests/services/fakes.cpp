@@ -1,6 +1,7 @@
 #include "tests/services/fakes.h"
 
 #include "engine/core/time.h"
+
 #include "src/game/level_context.h"
 #include "src/stage/stage_context.h"
 
@@ -13,12 +14,14 @@ void RecordingAdSdk::Record(const std::string& what, const std::string& unit) {
 std::shared_ptr<Services::NativeResultSink> RecordingBridge::LastProxy() const {
   for (auto it = calls.rbegin(); it != calls.rend(); ++it)
     if (!it->args.empty())
-      if (auto* p = std::get_if<std::shared_ptr<Services::NativeResultSink>>(&it->args.back())) return *p;
+      if (auto* p = std::get_if<std::shared_ptr<Services::NativeResultSink>>(&it->args.back()))
+        return *p;
   return nullptr;
 }
 
 LogCapture::LogCapture()
-    : id_(engine::Log::AddSink([this](engine::LogLevel, std::string_view text) { lines.emplace_back(text); })) {}
+    : id_(engine::Log::AddSink(
+          [this](engine::LogLevel, std::string_view text) { lines.emplace_back(text); })) {}
 LogCapture::~LogCapture() { engine::Log::RemoveSink(id_); }
 
 std::string ContentDir() {

@@ -2,16 +2,17 @@
 // Recording stand-ins for the outside SDKs, and a fixture that runs the services in a
 // headless runtime with them.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/core/log.h"
 #include "engine/testing/test_world.h"
+
 #include "src/services/platform_links.h"
 #include "src/services/sdk/ad_mediation_sdk.h"
 #include "src/services/sdk/analytics_sdk.h"
@@ -45,7 +46,9 @@ class RecordingAdSdk : public Services::IAdMediationSdk {
   void LoadRewardedAd(const std::string& u) override { Record("loadRewarded", u); }
   bool IsRewardedAdReady(const std::string& u) override { return ready[u]; }
   void ShowRewardedAd(const std::string& u) override { Record("showRewarded", u); }
-  void CreateBanner(const std::string& u, Services::BannerPosition) override { Record("createBanner", u); }
+  void CreateBanner(const std::string& u, Services::BannerPosition) override {
+    Record("createBanner", u);
+  }
   void SetBannerBackgroundColor(const std::string& u, Services::Rgba c) override {
     Record(c.a == 0 ? "bannerTransparent" : "bannerColour", u);
   }
@@ -115,14 +118,17 @@ class RecordingBridge : public Services::IPublisherBridge {
   std::map<std::string, std::string> strings;
 
   bool IsAndroid() const override { return android; }
-  void CallStatic(const std::string& c, const std::string& m, const Services::BridgeArgs& a) override {
+  void CallStatic(const std::string& c, const std::string& m,
+                  const Services::BridgeArgs& a) override {
     calls.push_back({c, m, a});
   }
-  int32_t CallStaticInt(const std::string& c, const std::string& m, const Services::BridgeArgs& a) override {
+  int32_t CallStaticInt(const std::string& c, const std::string& m,
+                        const Services::BridgeArgs& a) override {
     calls.push_back({c, m, a});
     return channel;
   }
-  std::string CallStaticString(const std::string& c, const std::string& m, const Services::BridgeArgs& a) override {
+  std::string CallStaticString(const std::string& c, const std::string& m,
+                               const Services::BridgeArgs& a) override {
     calls.push_back({c, m, a});
     return strings[m];
   }

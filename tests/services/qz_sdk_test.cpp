@@ -1,9 +1,12 @@
+#include "src/services/qz_sdk.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/platform/input.h"
 #include "engine/scene/world.h"
-#include "src/services/qz_sdk.h"
+
 #include "src/services/sdk/main_thread_queue.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -44,8 +47,10 @@ TEST_F(QzTest, OffAndroidEveryAdvertAnswersErrorAtOnceWithItsLogLine) {
     results.clear();
     LogCapture log;
     c.call(Record());
-    EXPECT_EQ(results, c.answers ? std::vector<AdState>{AdState::ERROR} : std::vector<AdState>{}) << c.name;
-    EXPECT_EQ(log.lines, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(results, c.answers ? std::vector<AdState>{AdState::ERROR} : std::vector<AdState>{})
+        << c.name;
+    EXPECT_EQ(log.lines, c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{})
+        << c.name;
     c.call(nullptr);  // an absent callback is fine
   }
   EXPECT_TRUE(bridge->calls.empty());
@@ -130,9 +135,9 @@ TEST_F(QzTest, ChannelBoundAdvertsGoToTheNativeSdkOnlyOnAChannel) {
   Sdk::hideInner();
   Sdk::showMoreGame();
   Sdk::showPrivacy();
-  EXPECT_EQ(bridge->Methods(), (std::vector<std::string>{"getChannel", "showTempInner", "getChannel",
-                                                         "showInterVideo", "hideTempInner", "jumpLeisureSubject",
-                                                         "showPrivacy"}));
+  EXPECT_EQ(bridge->Methods(),
+            (std::vector<std::string>{"getChannel", "showTempInner", "getChannel", "showInterVideo",
+                                      "hideTempInner", "jumpLeisureSubject", "showPrivacy"}));
   const auto& inner = bridge->calls[1].args;
   ASSERT_EQ(inner.size(), 5u);
   EXPECT_EQ(std::get<int32_t>(inner[0]), 10);
@@ -145,7 +150,7 @@ TEST_F(QzTest, ScreenSizeAnswerMustBeTwoNumbersJoinedByX) {
   struct Case {
     const char* answer;
     int w, h;
-  } cases[] = {{"1280x720", 1280, 720}, {"", 1920, 1080},   {"1280x", 1920, 1080},
+  } cases[] = {{"1280x720", 1280, 720}, {"", 1920, 1080},      {"1280x", 1920, 1080},
                {"axb", 1920, 1080},     {"1x2x3", 1920, 1080}, {"720*1280", 1920, 1080}};
   for (const Case& c : cases) {
     bridge->strings["getScreenSize"] = c.answer;
@@ -163,7 +168,8 @@ TEST_F(QzTest, ServiceEmailAndRemoteData) {
     const char* answer;
     bool asBool;
     int asInt;
-  } cases[] = {{"1", true, 1}, {"0", false, 0}, {"true", true, 5}, {"abc", false, 5}, {"-2", true, -2}};
+  } cases[] = {
+      {"1", true, 1}, {"0", false, 0}, {"true", true, 5}, {"abc", false, 5}, {"-2", true, -2}};
   for (const Case& c : cases) {
     bridge->strings["getRemoteData"] = c.answer;
     EXPECT_EQ(Sdk::getRemoteData(QZ::RemoteDataKey::is_shield_area, false), c.asBool) << c.answer;
@@ -178,8 +184,10 @@ TEST_F(QzTest, ServiceEmailAndRemoteData) {
 
 TEST(QzIsNumber, ThirtyTwoBitIntegersAndTheMissingString) {
   EXPECT_TRUE(Sdk::isNumber(std::nullopt));
-  for (const char* yes : {"0", "-12", "+7", " 42 ", "2147483647", "-2147483648"}) EXPECT_TRUE(Sdk::isNumber(yes)) << yes;
-  for (const char* no : {"", "2147483648", "1.5", "12a", "x", "-"}) EXPECT_FALSE(Sdk::isNumber(no)) << no;
+  for (const char* yes : {"0", "-12", "+7", " 42 ", "2147483647", "-2147483648"})
+    EXPECT_TRUE(Sdk::isNumber(yes)) << yes;
+  for (const char* no : {"", "2147483648", "1.5", "12a", "x", "-"})
+    EXPECT_FALSE(Sdk::isNumber(no)) << no;
 }
 
 TEST_F(QzTest, FindChildDescendsOneNamedChildPerPart) {

@@ -1,13 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/time.h"
 #include "engine/scene/world.h"
+
 #include "src/services/advertising.h"
 #include "src/services/analytics_manager.h"
 #include "src/services/qz_sdk.h"
 #include "src/services/services_config.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -23,7 +25,8 @@ class SimulationTest : public ::testing::Test {
  protected:
   void Start(AdSimulationMode mode) {
     tw = std::make_unique<TestWorld>();
-    module = Services::InstallServices(tw->runtime(), {.simulateAds = mode, .contentDir = ContentDir()});
+    module =
+        Services::InstallServices(tw->runtime(), {.simulateAds = mode, .contentDir = ContentDir()});
     analytics = std::make_shared<RecordingAnalytics>();
     Services::Sdks::SetAnalytics(analytics);
     MediationAdsComponent::SetLevelSource([] { return Advertising::LevelPosition{2, 2}; });
@@ -51,7 +54,8 @@ TEST_F(SimulationTest, DefaultRunAnswersOffAndroidAndItsAdvertsLoadAndPlay) {
   ASSERT_TRUE(service->IsRewardedAdReady());
   ASSERT_TRUE(service->IsInterstitialAdReady());
   int rewards = 0, dismissals = 0;
-  service->ShowRewardedAd("StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
+  service->ShowRewardedAd(
+      "StageComplete", [&] { ++rewards; }, [&] { ++dismissals; });
   EXPECT_TRUE(module->mediation()->isShowing());
   tw->StepSeconds(4);
   EXPECT_EQ(rewards, 1);
@@ -131,7 +135,8 @@ TEST(ServicesArgs, SimulateAdsModes) {
   for (const Case& c : cases) {
     Services::ServicesOptions options;
     std::string error;
-    bool ok = Services::ParseServicesArgs(static_cast<int>(c.argv.size()), c.argv.data(), options, error);
+    bool ok =
+        Services::ParseServicesArgs(static_cast<int>(c.argv.size()), c.argv.data(), options, error);
     EXPECT_EQ(ok, c.ok) << c.argv.back();
     EXPECT_EQ(options.simulateAds, c.mode) << c.argv.back();
     EXPECT_EQ(error.empty(), c.ok) << error;
@@ -147,7 +152,8 @@ TEST(ServicesConfigFile, TheShippedSettingsAreValid) {
 TEST(ServicesConfigFile, ErrorsNameTheFileAndTheFieldButNeverTheKey) {
   auto dir = MakeTempDir();
   const std::string key(86, 'k');
-  const std::string good = R"("interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": "fedcba9876543210",
+  const std::string good =
+      R"("interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": "fedcba9876543210",
       "bannerAdUnitId": "00112233445566aa", "privacyPolicyUrl": "https://example.org/privacy")";
   struct Case {
     std::string json, field;
@@ -155,13 +161,16 @@ TEST(ServicesConfigFile, ErrorsNameTheFileAndTheFieldButNeverTheKey) {
       {"{" + good + "}", "adSdkKey: missing"},
       {R"({"adSdkKey": "short-secret", )" + good + "}", "adSdkKey: must be"},
       {R"({"adSdkKey": ")" + key.substr(1) + R"(!", )" + good + "}", "adSdkKey: must be"},
-      {R"({"adSdkKey": ")" + key + R"(", "interstitialAdUnitId": "0123456789ABCDEF", "rewardedAdUnitId": "fedcba9876543210",
+      {R"({"adSdkKey": ")" + key +
+           R"(", "interstitialAdUnitId": "0123456789ABCDEF", "rewardedAdUnitId": "fedcba9876543210",
         "bannerAdUnitId": "00112233445566aa", "privacyPolicyUrl": "https://example.org/privacy"})",
        "interstitialAdUnitId: must be 16 lowercase"},
-      {R"({"adSdkKey": ")" + key + R"(", "interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": 5,
+      {R"({"adSdkKey": ")" + key +
+           R"(", "interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": 5,
         "bannerAdUnitId": "00112233445566aa", "privacyPolicyUrl": "https://example.org/privacy"})",
        "rewardedAdUnitId: must be a string"},
-      {R"({"adSdkKey": ")" + key + R"(", "interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": "fedcba9876543210",
+      {R"({"adSdkKey": ")" + key +
+           R"(", "interstitialAdUnitId": "0123456789abcdef", "rewardedAdUnitId": "fedcba9876543210",
         "bannerAdUnitId": "00112233445566aa", "privacyPolicyUrl": "ftp://example.org"})",
        "privacyPolicyUrl: must be"},
       {"{ not json", "not valid JSON"},
@@ -171,11 +180,14 @@ TEST(ServicesConfigFile, ErrorsNameTheFileAndTheFieldButNeverTheKey) {
     std::ofstream(file) << c.json;
     auto loaded = Services::LoadServicesConfig(file);
     EXPECT_FALSE(loaded.config) << c.field;
-    EXPECT_NE(loaded.error.find(file.string() + ": " + c.field.substr(0, c.field.find(':'))), std::string::npos)
+    EXPECT_NE(loaded.error.find(file.string() + ": " + c.field.substr(0, c.field.find(':'))),
+              std::string::npos)
         << loaded.error;
     EXPECT_NE(loaded.error.find(c.field), std::string::npos) << loaded.error;
-    EXPECT_EQ(loaded.error.find("short-secret"), std::string::npos) << "the key stays out of messages";
-    EXPECT_EQ(loaded.error.find(key.substr(1)), std::string::npos) << "the key stays out of messages";
+    EXPECT_EQ(loaded.error.find("short-secret"), std::string::npos)
+        << "the key stays out of messages";
+    EXPECT_EQ(loaded.error.find(key.substr(1)), std::string::npos)
+        << "the key stays out of messages";
   }
   auto missing = Services::LoadServicesConfig(dir / "absent.json");
   EXPECT_NE(missing.error.find("absent.json: cannot be read"), std::string::npos);

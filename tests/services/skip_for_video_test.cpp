@@ -3,13 +3,14 @@
 // reported, through the real wiring of the level flow to the services.
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
+
 #include "src/content/level_bindings.h"
 #include "src/services/advertising.h"
 #include "src/services/service_objects.h"
+
 #include "tests/game/level_fixture.h"
 #include "tests/services/fakes.h"
 
@@ -21,7 +22,8 @@ struct SkipForVideoTest : leveltest::LevelFlowTest {
   void Start(Services::AdSimulationMode mode) {
     LevelContext::Of().services.Unbind();  // the real bridge, not the fixture's recorder
     content::BindLevelContext();
-    Services::InstallServices(tw->runtime(), {.simulateAds = mode, .contentDir = services_test::ContentDir()});
+    Services::InstallServices(tw->runtime(),
+                              {.simulateAds = mode, .contentDir = services_test::ContentDir()});
     Services::SpawnServiceObjects();
   }
   std::vector<nlohmann::json> Reported(const std::string& event) {

@@ -1,14 +1,15 @@
 // Native results from four threads at once, repeated and out of order, while the main
 // thread drains: every request is rewarded exactly once. Run under the tsan preset too.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <random>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "src/services/qz_sdk.h"
 #include "src/services/sdk/main_thread_queue.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;

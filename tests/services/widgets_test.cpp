@@ -5,12 +5,14 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+
 #include "src/services/advertising.h"
 #include "src/services/gdpr.h"
 #include "src/services/sdk_ui_manager.h"
 #include "src/services/service_objects.h"
 #include "src/services/service_widgets.h"
 #include "src/services/services_config.h"
+
 #include "tests/services/fakes.h"
 
 using namespace engine;
@@ -112,7 +114,8 @@ TEST_F(SdkUITest, ServiceAddressAndMoreGamesOnlyOnStoreB) {
     EXPECT_EQ(ui->kefuTxt->text(), "help@publisher.example");
     EXPECT_EQ(ui->kefuTxt->gameObject().activeSelf(), c.shown) << c.channelAnswer;
     EXPECT_EQ(ui->moreGame->activeSelf(), c.shown) << c.channelAnswer;
-    EXPECT_EQ(ui->privacyBtn->GetComponents<ui::Button>().size(), 1u) << "an existing button is kept";
+    EXPECT_EQ(ui->privacyBtn->GetComponents<ui::Button>().size(), 1u)
+        << "an existing button is kept";
 
     bridge->calls.clear();
     ui->privacyBtn->GetComponent<ui::Button>()->Press();

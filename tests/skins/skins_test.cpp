@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
 
@@ -115,17 +116,14 @@ TEST(SkinRepository, UnlockOrderForLevelsWithAndWithoutEntries) {
   // H2 is now unlocked and skipped: level 1's first entry hands on to later skins.
   const Case cases[] = {
       {1, 1, "W2", 2, 0},  // entry at stage 2 is H2 (gone): the walk finds W2, stage stays 2
-      {1, 3, "W2", 5, 2},
-      {1, 6, "W2", 6, 2},  // no entry at or above: falls back, first openable
-      {1, 7, "W2", 3, 2},  // above both fallback stages
-      {2, 1, "W2", 3, 0},
-      {2, 4, "W2", 6, 3},
-      {2, 7, "W2", 3, 0},
-      {3, 5, "W3", 7, 4},
+      {1, 3, "W2", 5, 2}, {1, 6, "W2", 6, 2},  // no entry at or above: falls back, first openable
+      {1, 7, "W2", 3, 2},                      // above both fallback stages
+      {2, 1, "W2", 3, 0}, {2, 4, "W2", 6, 3}, {2, 7, "W2", 3, 0}, {3, 5, "W3", 7, 4},
   };
   for (const Case& c : cases) {
     int skinStage = -1;
-    EXPECT_EQ(name(repo->GetNextSkinForOpen(c.level, c.stage, skinStage)), c.skin) << c.level << "/" << c.stage;
+    EXPECT_EQ(name(repo->GetNextSkinForOpen(c.level, c.stage, skinStage)), c.skin)
+        << c.level << "/" << c.stage;
     EXPECT_EQ(skinStage, c.skinStage) << c.level << "/" << c.stage;
     EXPECT_EQ(repo->GetPrevSkinStage(c.level, c.stage), c.prev) << c.level << "/" << c.stage;
   }
@@ -150,7 +148,8 @@ TEST(PlayerSkinService, OwnedListIsCommaTerminatedAndComparedWhole) {
   TestWorld tw;
   SkinRepository* repo = MakeRepository();
   PlayerSkinService service(*repo);
-  EXPECT_FALSE(Prefs::HasKey(PlayerSkinService::SkinsKey)) << "defaults read as owned; nothing written";
+  EXPECT_FALSE(Prefs::HasKey(PlayerSkinService::SkinsKey))
+      << "defaults read as owned; nothing written";
   EXPECT_EQ(service.GetSkinsInProfileString(), "D2,D1,");
 
   std::vector<std::string> added;
@@ -181,7 +180,8 @@ TEST(PlayerSkinService, WornSkinsDefaultStoreOnChangeAndFallBack) {
   int heroChanges = 0;
   service.OnCurrentCharacterSkinChanged().Add([&](CharacterSkin*) { ++heroChanges; });
   service.CurrentCharacterSkin(repo->FindCharacterSkin("D1"));
-  EXPECT_FALSE(Prefs::HasKey(PlayerSkinService::CurrentCharacterSkinKey)) << "the worn skin again: nothing";
+  EXPECT_FALSE(Prefs::HasKey(PlayerSkinService::CurrentCharacterSkinKey))
+      << "the worn skin again: nothing";
   service.CurrentCharacterSkin(repo->FindCharacterSkin("H3"));
   service.CurrentCharacterSkin(repo->FindCharacterSkin("H3"));
   EXPECT_EQ(heroChanges, 1);
@@ -214,7 +214,8 @@ TEST(SkinCatalogue, ShippedCatalogueLoadsAndBrokenOnesNameTheirFault) {
   } broken[] = {
       {base + R"("defaultSkins":["A","C"],"skinStage1":1,"skinStage2":2)",
        "t.json: $.defaultSkins[1]: unknown skin \"C\""},
-      {base + R"("defaultSkins":[],"unlockOrder":[{"level":1,"stage":2,"skin":"A"},{"level":1,"stage":2,"skin":"B"}],"skinStage1":1,"skinStage2":2)",
+      {base +
+           R"("defaultSkins":[],"unlockOrder":[{"level":1,"stage":2,"skin":"A"},{"level":1,"stage":2,"skin":"B"}],"skinStage1":1,"skinStage2":2)",
        "t.json: $.unlockOrder[1]: two entries for level 1 stage 2"},
       {base + R"("defaultSkins":[],"skinStage1":2,"skinStage2":2)",
        "t.json: $.skinStage2: skinStage1 must be below skinStage2"},

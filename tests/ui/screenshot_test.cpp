@@ -210,8 +210,12 @@ TEST_F(PanelShot, RenderScaleChangesOnlyTheThreeDView) {
 
   const Rect r = EnsureRect(*badge).screenRect();
   // One pixel in from the rectangle's edges, which need not fall on pixel boundaries.
-  auto inside = [&](int x, int y) { return x >= r.x + 1 && x < r.x + r.width - 1 && y >= r.y + 1 && y < r.y + r.height - 1; };
-  auto near = [&](int x, int y) { return x >= r.x - 1 && x < r.x + r.width + 1 && y >= r.y - 1 && y < r.y + r.height + 1; };
+  auto inside = [&](int x, int y) {
+    return x >= r.x + 1 && x < r.x + r.width - 1 && y >= r.y + 1 && y < r.y + r.height - 1;
+  };
+  auto near = [&](int x, int y) {
+    return x >= r.x - 1 && x < r.x + r.width + 1 && y >= r.y - 1 && y < r.y + r.height + 1;
+  };
   int interfaceDiffers = 0, viewDiffers = 0, interfacePixels = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {

@@ -69,15 +69,28 @@ TEST_F(UiTest, EveryKindOfChangeIsLaidOutInTheNextFrame) {
     std::function<bool()> laidOut;
   };
   const Case cases[] = {
-      {"a row setting written directly", [&] { group->spacing = 40; }, [&] { return x(icons[1]) > first + 30; }},
+      {"a row setting written directly", [&] { group->spacing = 40; },
+       [&] { return x(icons[1]) > first + 30; }},
       {"a child hidden", [&] { icons[0]->SetActive(false); }, [&] { return x(icons[1]) < first; }},
-      {"a child resized", [&] { EnsureRect(*icons[1]).SetSizeDelta({300, 60}); },
+      {"a child resized",
+       [&] {
+         EnsureRect(*icons[1]).SetSizeDelta({300, 60});
+       },
        [&] { return x(icons[2]) > x(icons[1]) + 150; }},
-      {"the screen resized", [&] { Screen::SetSize(1440, 1080); }, [&] { return std::fabs(x(corner) - (1440 - 50)) < 0.5f; }},
-      {"a widget moved by hand", [&] { corner->transform().SetLocalPosition({0, 0, 0}); },
+      {"the screen resized", [&] { Screen::SetSize(1440, 1080); },
        [&] { return std::fabs(x(corner) - (1440 - 50)) < 0.5f; }},
-      {"a child added", [&] { Place(CreateWidget("late", row), Vec2(0.5f), {0, 0}, {100, 60}); },
-       [&] { return std::fabs(row->children().back()->transform().position().x - x(icons[2])) > 50; }},
+      {"a widget moved by hand",
+       [&] {
+         corner->transform().SetLocalPosition({0, 0, 0});
+       },
+       [&] { return std::fabs(x(corner) - (1440 - 50)) < 0.5f; }},
+      {"a child added",
+       [&] {
+         Place(CreateWidget("late", row), Vec2(0.5f), {0, 0}, {100, 60});
+       },
+       [&] {
+         return std::fabs(row->children().back()->transform().position().x - x(icons[2])) > 50;
+       }},
   };
   for (const Case& c : cases) {
     world.Step(2);  // settled: nothing changes, the passes are left out

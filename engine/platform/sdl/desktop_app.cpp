@@ -21,24 +21,44 @@ bool MapKey(SDL_Keycode k, Key& out) {
     return true;
   }
   switch (k) {
-    case SDLK_ESCAPE: out = Key::Escape; return true;
-    case SDLK_SPACE: out = Key::Space; return true;
+    case SDLK_ESCAPE:
+      out = Key::Escape;
+      return true;
+    case SDLK_SPACE:
+      out = Key::Space;
+      return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::Enter; return true;
-    case SDLK_BACKSPACE: out = Key::Backspace; return true;
-    case SDLK_F11: out = Key::F11; return true;
-    case SDLK_LEFT: out = Key::Left; return true;
-    case SDLK_RIGHT: out = Key::Right; return true;
-    case SDLK_UP: out = Key::Up; return true;
-    case SDLK_DOWN: out = Key::Down; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+      out = Key::Enter;
+      return true;
+    case SDLK_BACKSPACE:
+      out = Key::Backspace;
+      return true;
+    case SDLK_F11:
+      out = Key::F11;
+      return true;
+    case SDLK_LEFT:
+      out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDLK_UP:
+      out = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      out = Key::Down;
+      return true;
+    default:
+      return false;
   }
 }
 
 // Turns SDL events into the runtime's input, focus and quit.
 class EventPump {
  public:
-  EventPump(Runtime& runtime, SdlGlSurface& surface) : runtime_(runtime), surface_(surface), window_(surface.window()) {
+  EventPump(Runtime& runtime, SdlGlSurface& surface)
+      : runtime_(runtime), surface_(surface), window_(surface.window()) {
     Relayout();
   }
 
@@ -63,7 +83,9 @@ class EventPump {
     Screen::SetSize(area.width, area.height);
   }
   // Window points (top-left origin) to pixels of the game's area (bottom-left origin).
-  Vec2 ToScreen(float x, float y) const { return ToArea(x * surface_.pixelsPerPoint(), y * surface_.pixelsPerPoint()); }
+  Vec2 ToScreen(float x, float y) const {
+    return ToArea(x * surface_.pixelsPerPoint(), y * surface_.pixelsPerPoint());
+  }
   // Drawable pixels (top-left origin) to the game's area (bottom-left origin).
   Vec2 ToArea(float x, float y) const {
     const ScreenArea area = Screen::GameArea(surface_.width(), surface_.height());
@@ -97,8 +119,12 @@ class EventPump {
       case SDL_WINDOWEVENT:
         Relayout();
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: SetFocus(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetFocus(false);
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             minimised_ = true;
             SetFocus(false);
@@ -106,8 +132,11 @@ class EventPump {
           case SDL_WINDOWEVENT_RESTORED:
             minimised_ = false;
             break;
-          case SDL_WINDOWEVENT_CLOSE: runtime_.Quit(); break;
-          default: break;
+          case SDL_WINDOWEVENT_CLOSE:
+            runtime_.Quit();
+            break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -129,13 +158,14 @@ class EventPump {
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
-        Input::QueuePointer(mouseDown_ ? InputPointerAction::Down : InputPointerAction::Up,
-                            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        Input::QueuePointer(
+            mouseDown_ ? InputPointerAction::Down : InputPointerAction::Up,
+            ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        Input::QueuePointer(InputPointerAction::Move,
-                            ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        Input::QueuePointer(InputPointerAction::Move, ToScreen(static_cast<float>(e.motion.x),
+                                                               static_cast<float>(e.motion.y)));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
@@ -144,7 +174,7 @@ class EventPump {
                         e.tfinger.y * static_cast<float>(surface_.height()));
         int finger = FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (finger < 0) break;
-        auto action = e.type == SDL_FINGERDOWN   ? InputPointerAction::Down
+        auto action = e.type == SDL_FINGERDOWN ? InputPointerAction::Down
                       : e.type == SDL_FINGERUP ? InputPointerAction::Up
                                                : InputPointerAction::Move;
         Input::QueuePointer(action, p, finger);
@@ -174,8 +204,10 @@ bool DesktopAvailable(std::string* why) {
   if (why)
     *why =
         "no display found. Run it on a desktop, or without one:\n"
-        "  SDL_VIDEODRIVER=offscreen duskrover --screenshot shot.png --frames 120   (renders offscreen)\n"
-        "  duskrover --headless                                                    (no window, no drawing)";
+        "  SDL_VIDEODRIVER=offscreen duskrover --screenshot shot.png --frames 120   (renders "
+        "offscreen)\n"
+        "  duskrover --headless                                                    (no window, no "
+        "drawing)";
   return false;
 }
 
@@ -198,8 +230,9 @@ int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
   SetGlAttributes(false);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        std::max(o.width, 320), std::max(o.height, 180), flags);
+  SDL_Window* window =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(o.width, 320), std::max(o.height, 180), flags);
   if (!window) {
     Log::Error(std::string("cannot open the game window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -261,7 +294,8 @@ void RequestWindowClose() {
   SDL_PushEvent(&e);
 }
 
-int RunOffscreenScreenshot(Runtime& runtime, const std::filesystem::path& png, int frames, int width, int height) {
+int RunOffscreenScreenshot(Runtime& runtime, const std::filesystem::path& png, int frames,
+                           int width, int height) {
   std::string error;
   auto module = RenderModule::CreateOffscreen(width, height, &error);
   if (!module) {
@@ -276,8 +310,8 @@ int RunOffscreenScreenshot(Runtime& runtime, const std::filesystem::path& png, i
   }
   Image shot = renderer->CaptureLastFrame();
   if (!shot.WritePng(png)) return 1;
-  Log::Info("wrote " + png.string() + " (" + std::to_string(shot.width) + "x" + std::to_string(shot.height) + ", " +
-            renderer->deviceName() + ")");
+  Log::Info("wrote " + png.string() + " (" + std::to_string(shot.width) + "x" +
+            std::to_string(shot.height) + ", " + renderer->deviceName() + ")");
   return 0;
 }
 

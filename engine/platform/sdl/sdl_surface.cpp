@@ -10,7 +10,8 @@ namespace engine {
 
 void SetGlAttributes(bool gles) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -21,7 +22,8 @@ void SetGlAttributes(bool gles) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 }
 
-SdlGlSurface::SdlGlSurface(SDL_Window* window, bool ownsVideo) : window_(window), ownsVideo_(ownsVideo) {
+SdlGlSurface::SdlGlSurface(SDL_Window* window, bool ownsVideo)
+    : window_(window), ownsVideo_(ownsVideo) {
   DriverAllocations driver;
   SetGlAttributes(false);
   context_ = SDL_GL_CreateContext(window_);
@@ -65,7 +67,8 @@ std::unique_ptr<GraphicsSurface> CreateOffscreenSurface(int width, int height, s
     return nullptr;
   };
   DriverAllocations driver;
-  if (width <= 0 || height <= 0) return fail("bad offscreen size " + std::to_string(width) + "x" + std::to_string(height));
+  if (width <= 0 || height <= 0)
+    return fail("bad offscreen size " + std::to_string(width) + "x" + std::to_string(height));
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     // Offscreen whatever the environment asks for: this surface never needs a display.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -74,7 +77,8 @@ std::unique_ptr<GraphicsSurface> CreateOffscreenSurface(int width, int height, s
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (rc != 0) return fail(std::string("SDL video: ") + SDL_GetError());
   SetGlAttributes(false);
-  SDL_Window* w = SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  SDL_Window* w =
+      SDL_CreateWindow("offscreen", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w) {
     return fail(std::string("cannot create an offscreen window: ") + SDL_GetError());
   }

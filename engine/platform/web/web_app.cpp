@@ -5,19 +5,20 @@
 // already answers by pausing and saving, with the data folder flushed to IndexedDB after it
 // and after every save. Sound goes through SDL's Web Audio backend (engine/audio).
 
-#include <emscripten.h>
-#include <emscripten/html5.h>
+#include "engine/platform/web/web_app.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
 #include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/platform/sdl/sdl_surface.h"
-#include "engine/platform/web/web_app.h"
 #include "engine/platform/web/web_page.h"
 #include "engine/render/render_module.h"
 
@@ -86,7 +87,8 @@ struct CanvasSize {
     }
   }
   Vec2 ToScreen(double x, double y) const {
-    return {static_cast<float>(x / cssWidth * width), static_cast<float>(height - y / cssHeight * height)};
+    return {static_cast<float>(x / cssWidth * width),
+            static_cast<float>(height - y / cssHeight * height)};
   }
 };
 
@@ -97,9 +99,9 @@ bool MapKey(const char* code, Key& out) {
     return true;
   }
   static const std::pair<const char*, Key> kKeys[] = {
-      {"Escape", Key::Escape}, {"Space", Key::Space},         {"Enter", Key::Enter},
+      {"Escape", Key::Escape},     {"Space", Key::Space},         {"Enter", Key::Enter},
       {"NumpadEnter", Key::Enter}, {"Backspace", Key::Backspace}, {"ArrowLeft", Key::Left},
-      {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},           {"ArrowDown", Key::Down}};
+      {"ArrowRight", Key::Right},  {"ArrowUp", Key::Up},          {"ArrowDown", Key::Down}};
   for (const auto& [name, key] : kKeys)
     if (c == name) {
       out = key;
@@ -118,7 +120,8 @@ class WebShell {
     emscripten_set_touchcancel_callback(kCanvas, this, true, &WebShell::OnTouch);
     emscripten_set_mousedown_callback(kCanvas, this, true, &WebShell::OnMouse);
     // Moves and releases outside the canvas still belong to a drag that began on it.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true,
+                                      &WebShell::OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebShell::OnKey);
@@ -153,7 +156,8 @@ class WebShell {
     // The time the frame took on the page's thread, for the benchmark page (bench/web).
     dr_frame_work(emscripten_get_now() - now);
     if (++frames_ == 1) EM_ASM(if (Module.drFirstFrame) Module.drFirstFrame(););
-    if (quitAsked_ || runtime_.quitRequested() || (hooks_.maxFrames >= 0 && frames_ >= hooks_.maxFrames)) {
+    if (quitAsked_ || runtime_.quitRequested() ||
+        (hooks_.maxFrames >= 0 && frames_ >= hooks_.maxFrames)) {
       emscripten_cancel_main_loop();
       runtime_.Quit();
       Web::FlushData();
@@ -259,7 +263,8 @@ namespace Web {
 int RunPage(Runtime& runtime, PageHooks hooks) {
   RenderModule* renderer = nullptr;
   try {
-    renderer = runtime.AdoptModule(std::make_unique<RenderModule>(std::make_unique<WebGlSurface>()));
+    renderer =
+        runtime.AdoptModule(std::make_unique<RenderModule>(std::make_unique<WebGlSurface>()));
   } catch (const std::exception& e) {
     Log::Error(std::string("cannot draw in the page: ") + e.what());
     EM_ASM(if (Module.drNoWebGL) Module.drNoWebGL(););
@@ -277,7 +282,9 @@ int RunPage(Runtime& runtime, PageHooks hooks) {
 
 bool DesktopAvailable(std::string*) { return true; }
 
-int RunDesktop(Runtime& runtime, const DesktopOptions& o) { return Web::RunPage(runtime, {.maxFrames = o.maxFrames}); }
+int RunDesktop(Runtime& runtime, const DesktopOptions& o) {
+  return Web::RunPage(runtime, {.maxFrames = o.maxFrames});
+}
 
 void RequestWindowClose() {
   if (g_shell) g_shell->AskQuit();

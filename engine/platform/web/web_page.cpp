@@ -1,14 +1,14 @@
 #include "engine/platform/web/web_page.h"
 
-#include <emscripten.h>
-#include <spawn.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
+
+#include <emscripten.h>
+#include <spawn.h>
 
 namespace {
 
@@ -70,7 +70,9 @@ std::string QueryParam(std::string_view name) {
   return out;
 }
 
-void ConsoleLine(std::string_view line) { dr_console_line(line.data(), static_cast<int>(line.size())); }
+void ConsoleLine(std::string_view line) {
+  dr_console_line(line.data(), static_cast<int>(line.size()));
+}
 
 void OpenUrl(const std::string& url) { dr_open_url(url.c_str()); }
 
@@ -96,7 +98,7 @@ void FlushDataIfChanged() {
 // A page cannot start programs. The desktop's link opener (xdg-open) is still linked in but
 // never called here: the web entry point opens links with OpenUrl above. Should anything
 // try, it fails the way a missing program does.
-extern "C" int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
-                            char* const[], char* const[]) {
+extern "C" int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                            const posix_spawnattr_t*, char* const[], char* const[]) {
   return ENOSYS;
 }

@@ -170,9 +170,11 @@ GLuint CompileShader(GLenum type, const std::string& src) {
 GLuint LinkProgram(bool gles, const char* vs, const char* fs, const std::string& defines = {}) {
   // Screen-space draws (sky, interface) have w = 1 everywhere: where the language allows,
   // their values are interpolated without the per-pixel perspective divide.
-  std::string prefix = (gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define SCREEN_SPACE\n"
-                             : "#version 330 core\n#define SCREEN_SPACE noperspective\n") +
-                       defines;
+  std::string prefix =
+      (gles
+           ? "#version 300 es\nprecision highp float;\nprecision highp int;\n#define SCREEN_SPACE\n"
+           : "#version 330 core\n#define SCREEN_SPACE noperspective\n") +
+      defines;
   GLuint v = CompileShader(GL_VERTEX_SHADER, prefix + vs);
   GLuint f = CompileShader(GL_FRAGMENT_SHADER, prefix + fs);
   GLuint p = glCreateProgram();
@@ -203,7 +205,8 @@ const Texture* SoftDot() {
     auto& px = t->pixels().rgba;
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) {
-        float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+        float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1,
+              dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
         float a = Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
         a = Clamp01(a * 1.6f);
         px[static_cast<size_t>(y * n + x) * 4 + 3] = static_cast<uint8_t>(a * 255.0f + 0.5f);
@@ -238,7 +241,9 @@ class GraphicsDevice::Canvas : public Canvas2D {
     verts_.insert(verts_.end(), v, v + count);
   }
   void DrawTriangles(const Vertex2D* v, size_t count, const TextureView& view) override {
-    if (!viewBound_ || view.key != view_.key || view.rgba != view_.rgba || view.version != view_.version) Flush();
+    if (!viewBound_ || view.key != view_.key || view.rgba != view_.rgba ||
+        view.version != view_.version)
+      Flush();
     view_ = view;
     viewBound_ = true;
     verts_.insert(verts_.end(), v, v + count);
@@ -261,10 +266,12 @@ class GraphicsDevice::Canvas : public Canvas2D {
     if (verts_.empty()) return;
     glBindVertexArray(d_.uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, d_.uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex2D)), verts_.data(),
-                 GL_STREAM_DRAW);
-    if (viewBound_) d_.BindView(view_, 0);
-    else d_.Bind(texture_, 0);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex2D)),
+                 verts_.data(), GL_STREAM_DRAW);
+    if (viewBound_)
+      d_.BindView(view_, 0);
+    else
+      d_.Bind(texture_, 0);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts_.size()));
     if (d_.stats_) {
       ++d_.stats_->drawCalls;
@@ -282,8 +289,7 @@ class GraphicsDevice::Canvas : public Canvas2D {
     auto [lo, hi] = clips_.back();
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(lo.x) + d_.originX_, static_cast<GLint>(lo.y) + d_.originY_,
-              static_cast<GLsizei>(hi.x - lo.x),
-              static_cast<GLsizei>(hi.y - lo.y));
+              static_cast<GLsizei>(hi.x - lo.x), static_cast<GLsizei>(hi.y - lo.y));
   }
   GraphicsDevice& d_;
   std::vector<Vertex2D> verts_;
@@ -300,12 +306,14 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   auto loader = [](void* user, const char* n) -> GLADapiproc {
     return reinterpret_cast<GLADapiproc>(static_cast<GraphicsSurface*>(user)->GetProcAddress(n));
   };
-  int version = gles_ ? gladLoadGLES2UserPtr(loader, &surface_) : gladLoadGLUserPtr(loader, &surface_);
+  int version =
+      gles_ ? gladLoadGLES2UserPtr(loader, &surface_) : gladLoadGLUserPtr(loader, &surface_);
   if (!version) throw std::runtime_error("cannot load the OpenGL functions");
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
-  softwareRasteriser_ = name_.find("llvmpipe") != std::string::npos || name_.find("softpipe") != std::string::npos;
+  softwareRasteriser_ =
+      name_.find("llvmpipe") != std::string::npos || name_.find("softpipe") != std::string::npos;
 
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
   sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
@@ -314,11 +322,14 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                        reinterpret_cast<void*>(offsetof(Vertex2D, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                        reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                        reinterpret_cast<void*>(offsetof(Vertex2D, color)));
   glBindVertexArray(0);
 }
 
@@ -363,13 +374,17 @@ GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     for (GLuint a = kInstanceFirstAttrib; a < kInstanceFirstAttrib + kInstanceAttribs; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -390,7 +405,8 @@ GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     if (ib > g.iboBytes || usage == GL_STATIC_DRAW) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), mesh.indices.data(), usage);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ib), mesh.indices.data(),
+                   usage);
       g.iboBytes = ib;
     } else {
       glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), mesh.indices.data());
@@ -400,8 +416,8 @@ GraphicsDevice::GpuMesh& GraphicsDevice::Upload(const Mesh& mesh) {
   return g;
 }
 
-GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h, const uint8_t* rgba,
-                                  bool linear, bool repeat, int unit) {
+GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
+                                  const uint8_t* rgba, bool linear, bool repeat, int unit) {
   g.lastUsed = frame_;
   glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
   if (!g.id) glGenTextures(1, &g.id);
@@ -426,13 +442,14 @@ GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
 GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) texture = Texture::White().get();
   const Image& img = texture->image();
-  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height, img.rgba.data(),
-                    texture->filterLinear, texture->repeat, unit);
+  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height,
+                    img.rgba.data(), texture->filterLinear, texture->repeat, unit);
 }
 
 GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
   if (!view.rgba || view.width <= 0 || view.height <= 0) return Bind(nullptr, unit);
-  return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear, false, unit);
+  return BindPixels(views_[view.key], view.version, view.width, view.height, view.rgba, view.linear,
+                    false, unit);
 }
 
 void GraphicsDevice::BeginFrame(ScreenArea area, RenderStats& stats, bool clear) {
@@ -503,8 +520,8 @@ void GraphicsDevice::EndScene() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // Over the drawn area only: a letterbox's bars stay as BeginFrame cleared them.
-  glBlitFramebuffer(0, 0, sceneW_, sceneH_, originX_, originY_, originX_ + width_, originY_ + height_,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBlitFramebuffer(0, 0, sceneW_, sceneH_, originX_, originY_, originX_ + width_,
+                    originY_ + height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   sceneScaled_ = false;
   if (stats_) ++stats_->drawCalls;
@@ -558,13 +575,18 @@ namespace {
 // neighbours cannot stand in for: every dropped sample of every line across (`lines`
 // of them, `stride` apart) lies within `tol` of the straight colour ramp between the
 // kept samples around it.
-std::vector<int> KeptSamples(const std::vector<Color>& c, int count, int lines, int step, int stride, float tol) {
-  auto at = [&](int i, int line) -> const Color& { return c[static_cast<size_t>(i * step + line * stride)]; };
+std::vector<int> KeptSamples(const std::vector<Color>& c, int count, int lines, int step,
+                             int stride, float tol) {
+  auto at = [&](int i, int line) -> const Color& {
+    return c[static_cast<size_t>(i * step + line * stride)];
+  };
   auto fits = [&](int a, int b) {
     for (int line = 0; line < lines; ++line)
       for (int i = a + 1; i < b; ++i) {
-        Color want = at(i, line), got = Lerp(at(a, line), at(b, line), static_cast<float>(i - a) / static_cast<float>(b - a));
-        if (std::fabs(want.r - got.r) > tol || std::fabs(want.g - got.g) > tol || std::fabs(want.b - got.b) > tol)
+        Color want = at(i, line), got = Lerp(at(a, line), at(b, line),
+                                             static_cast<float>(i - a) / static_cast<float>(b - a));
+        if (std::fabs(want.r - got.r) > tol || std::fabs(want.g - got.g) > tol ||
+            std::fabs(want.b - got.b) > tol)
           return false;
       }
     return true;
@@ -606,14 +628,19 @@ void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 si
     fine.reserve((kRows + 1) * (kColumns + 1));
     for (int row = 0; row <= kRows; ++row)
       for (int col = 0; col <= kColumns; ++col)
-        fine.push_back(colorAt(static_cast<float>(col) / kColumns * 2 - 1, static_cast<float>(row) / kRows * 2 - 1));
-    const std::vector<int> rows = KeptSamples(fine, kRows + 1, kColumns + 1, kColumns + 1, 1, kTolerance);
-    const std::vector<int> cols = KeptSamples(fine, kColumns + 1, kRows + 1, 1, kColumns + 1, kTolerance);
+        fine.push_back(colorAt(static_cast<float>(col) / kColumns * 2 - 1,
+                               static_cast<float>(row) / kRows * 2 - 1));
+    const std::vector<int> rows =
+        KeptSamples(fine, kRows + 1, kColumns + 1, kColumns + 1, 1, kTolerance);
+    const std::vector<int> cols =
+        KeptSamples(fine, kColumns + 1, kRows + 1, 1, kColumns + 1, kTolerance);
     skyVerts_.clear();
     for (int row : rows)
       for (int col : cols) {
         float fx = static_cast<float>(col) / kColumns, fy = static_cast<float>(row) / kRows;
-        skyVerts_.push_back({{fx * size.x, fy * size.y}, {0, 0}, fine[static_cast<size_t>(row * (kColumns + 1) + col)]});
+        skyVerts_.push_back({{fx * size.x, fy * size.y},
+                             {0, 0},
+                             fine[static_cast<size_t>(row * (kColumns + 1) + col)]});
       }
     std::vector<uint16_t> idx;
     const auto stride = static_cast<uint16_t>(cols.size());
@@ -631,17 +658,19 @@ void GraphicsDevice::DrawSky(const Material& sky, const ViewState& view, Vec2 si
       glBindVertexArray(skyVao_);
       glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
       glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                            reinterpret_cast<void*>(offsetof(Vertex2D, position)));
       glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+      glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                            reinterpret_cast<void*>(offsetof(Vertex2D, color)));
     }
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)),
+                 idx.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVerts_.size() * sizeof(Vertex2D)), skyVerts_.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVerts_.size() * sizeof(Vertex2D)),
+                 skyVerts_.data(), GL_STATIC_DRAW);
   }
   // First in the frame and over every pixel, with no depth test: the cheapest way for a
   // rasteriser to fill the screen (the solid geometry then covers it where it stands).
@@ -689,12 +718,14 @@ GraphicsDevice::Program& GraphicsDevice::MeshProgram(int variant, const ViewStat
     glUniformMatrix4fv(p.U("uProj"), 1, GL_FALSE, &view.projection[0][0]);
     glUniform1i(p.U("uTex"), 0);
     Vec3 sun = RenderSettings::sunDirection();
-    Color sc = RenderSettings::sunColor(), amb = RenderSettings::ambientLight(), fc = RenderSettings::fogColor();
+    Color sc = RenderSettings::sunColor(), amb = RenderSettings::ambientLight(),
+          fc = RenderSettings::fogColor();
     glUniform3f(p.U("uSunDir"), sun.x, sun.y, sun.z);
     glUniform3f(p.U("uSunColor"), sc.r, sc.g, sc.b);
     glUniform3f(p.U("uAmbient"), amb.r, amb.g, amb.b);
     glUniform3f(p.U("uFogColor"), fc.r, fc.g, fc.b);
-    glUniform2f(p.U("uFogRange"), RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+    glUniform2f(p.U("uFogRange"), RenderSettings::fogStartDistance(),
+                RenderSettings::fogEndDistance());
   }
   return p;
 }
@@ -708,8 +739,10 @@ void GraphicsDevice::DrawBatch(const Batch& batch, const ViewState& view, bool o
   const Texture* tex = m.mainTexture.get();
   if (!tex && (m.shader == ShaderKind::Particle || additive)) tex = SoftDot();
   int variant = 0;
-  if (outlinePass) variant |= kOutline;
-  else if (m.shader == ShaderKind::Lit) variant |= kLit;
+  if (outlinePass)
+    variant |= kOutline;
+  else if (m.shader == ShaderKind::Lit)
+    variant |= kLit;
   if (RenderSettings::fog()) variant |= kFog;
   if (tex && !outlinePass) variant |= kTex;
   if (additive) variant |= kAdditive;
@@ -741,14 +774,17 @@ void GraphicsDevice::DrawBatch(const Batch& batch, const ViewState& view, bool o
   const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
   const size_t base = static_cast<size_t>(batch.first) * sizeof(InstanceData);
   for (GLuint c = 0; c < 4; ++c)
-    glVertexAttribPointer(kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+    glVertexAttribPointer(
+        kInstanceFirstAttrib + c, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<void*>(base + offsetof(InstanceData, model) + c * 4 * sizeof(float)));
   for (GLuint c = 0; c < 3; ++c)
-    glVertexAttribPointer(kInstanceFirstAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
-  glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                          reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)),
-                          batch.count);
+    glVertexAttribPointer(
+        kInstanceFirstAttrib + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<void*>(base + offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+  glDrawElementsInstanced(
+      GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)),
+      batch.count);
   if (stats_) {
     ++stats_->drawCalls;
     stats_->triangles += static_cast<int>(sm.indexCount / 3) * batch.count;
@@ -758,7 +794,8 @@ void GraphicsDevice::DrawBatch(const Batch& batch, const ViewState& view, bool o
 namespace {
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material && a.twoSided == b.twoSided;
+  return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material &&
+         a.twoSided == b.twoSided;
 }
 
 struct BatchKeyHash {
@@ -804,7 +841,8 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
     const Material& ma = *a.item->material;
     const Material& mb = *b.item->material;
     if (ma.renderQueue != mb.renderQueue) return ma.renderQueue < mb.renderQueue;
-    if (a.item->sortingOrder != b.item->sortingOrder) return a.item->sortingOrder < b.item->sortingOrder;
+    if (a.item->sortingOrder != b.item->sortingOrder)
+      return a.item->sortingOrder < b.item->sortingOrder;
     return a.depth > b.depth;  // far to near
   });
 
@@ -814,7 +852,8 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   std::vector<Sorted> solid;
   solid.reserve(opaque.size());
   for (const DrawItem* it : opaque) solid.push_back({it, depthOf(it)});
-  std::stable_sort(solid.begin(), solid.end(), [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
+  std::stable_sort(solid.begin(), solid.end(),
+                   [](const Sorted& a, const Sorted& b) { return a.depth < b.depth; });
   std::vector<std::vector<const DrawItem*>> groups;
   {
     std::unordered_map<const DrawItem*, size_t, BatchKeyHash, BatchKeyEq> index;
@@ -827,7 +866,8 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   instances_.clear();
   std::vector<Batch> solidBatches, transparentBatches;
   for (const auto& group : groups) {
-    solidBatches.push_back({group.front(), static_cast<int>(instances_.size()), static_cast<int>(group.size())});
+    solidBatches.push_back(
+        {group.front(), static_cast<int>(instances_.size()), static_cast<int>(group.size())});
     for (const DrawItem* it : group) AddInstance(*it);
   }
   // Blended draws keep their back-to-front order; only neighbours merge.
@@ -840,8 +880,8 @@ void GraphicsDevice::DrawItems(const std::vector<DrawItem>& items, const ViewSta
   if (!instances_.empty()) {
     if (!instanceVbo_) glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),
+                 instances_.data(), GL_STREAM_DRAW);
   }
 
   ++viewSerial_;
@@ -882,7 +922,8 @@ void GraphicsDevice::DrawOverlays() {
 }
 
 Image GraphicsDevice::ReadPixels() const {
-  Image img{width_, height_, std::vector<uint8_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)};
+  Image img{width_, height_,
+            std::vector<uint8_t>(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4)};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(originX_, originY_, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
   // The frame buffer's alpha is what blending left behind, not transparency anyone sees:

@@ -2,8 +2,8 @@
 // The GL side of the renderer (private to engine/render). Written against the subset of
 // GL 3.3 core and GLES 3.0 that both share, so the same code runs on phones.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>

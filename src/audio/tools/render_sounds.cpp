@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
+
 #include "src/audio/game_sounds.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
   auto t0 = std::chrono::steady_clock::now();
   const GameSounds& sounds = GameSounds::Get();
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::printf("synthesised in %.0f ms\n", ms);
   for (const auto& clip : sounds.All()) {
     auto file = dir / (clip->name() + ".wav");
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
       return 1;
     }
-    std::printf("%-14s %5.2f s  %d ch  %s\n", clip->name().c_str(), clip->length(), clip->channels(), file.c_str());
+    std::printf("%-14s %5.2f s  %d ch  %s\n", clip->name().c_str(), clip->length(),
+                clip->channels(), file.c_str());
   }
   return 0;
 }

@@ -9,10 +9,10 @@
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/shooter.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/stage/difficulty.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/player/ragdoll.h"
+#include "src/stage/difficulty.h"
 
 namespace Game::Enemy {
 

@@ -8,9 +8,9 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/weapon.h"
-#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
+#include "src/stage/stage_context.h"
 
 namespace Game::Enemy {
 

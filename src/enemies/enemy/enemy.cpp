@@ -57,7 +57,8 @@ void Enemy::OnCreate() {
 }
 
 void Enemy::Start() {
-  if (SceneObject* copy = attackIconTemplate.valid() ? attackIconTemplate.Instantiate(&gameObject()) : nullptr) {
+  if (SceneObject* copy =
+          attackIconTemplate.valid() ? attackIconTemplate.Instantiate(&gameObject()) : nullptr) {
     IconAttack = copy->GetComponentInChildren<AttackIcon>(true);
     // The icon keeps its authored size whatever the enemy's scale.
     engine::Vec3 own = transform().localScale();

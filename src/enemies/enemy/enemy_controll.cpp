@@ -9,10 +9,10 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/warning_attack_enemy_ui.h"
-#include "src/stage/pause.h"
 #include "src/player/player.h"
 #include "src/player/player_context.h"
 #include "src/player/ragdoll.h"
+#include "src/stage/pause.h"
 #include "src/stage/stage_context.h"
 
 namespace Game::Enemy {
@@ -51,7 +51,8 @@ void EnemyControll::OnCreate() {
   // The ninja leaps through enemies, standing, lying or dead: it cuts them by its attack
   // volume, never by bumping into their bodies.
   for (int ninja : {engine::kLayerPlayer, engine::kLayerPlayerRagdoll})
-    for (int enemy : {engine::kLayerEnemy, engine::kLayerEnemyRagdoll, engine::kLayerEnemyDeadParts})
+    for (int enemy :
+         {engine::kLayerEnemy, engine::kLayerEnemyRagdoll, engine::kLayerEnemyDeadParts})
       engine::Physics::IgnoreLayerCollision(ninja, enemy);
   // A standing enemy's bones follow its animation inside its own body: nothing comes of
   // them touching that body or each other, and forty enemies would test it every step.
@@ -89,7 +90,8 @@ void EnemyControll::StartAttackAll() {
     e->SetActiveIKFabrics(true);
   }
   // The warning arrows run with the fight.
-  if (WarningAttackEnemyUI* arrows = WarningAttackEnemyUI::Instance()) arrows->ActiveWithDelay(true, 0);
+  if (WarningAttackEnemyUI* arrows = WarningAttackEnemyUI::Instance())
+    arrows->ActiveWithDelay(true, 0);
 }
 
 // A freshly placed boss charges at once, at its level's own speed when it has one.

@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "engine/core/signal.h"
 #include "engine/scene/component.h"
+
 #include "src/stage/stage_context.h"
 
 class Player;

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/scene/component.h"
 #include "engine/ui/sprite.h"
+
 #include "src/enemies/enemy/enemy.h"
 
 namespace engine::ui {

@@ -14,9 +14,9 @@
 #include "engine/scene/world.h"
 
 #include "src/enemies/enemy/weapon.h"
-#include "src/stage/stage_context.h"
 #include "src/player/player.h"
 #include "src/player/weapon_vfx.h"
+#include "src/stage/stage_context.h"
 
 using engine::Vec3;
 
@@ -39,9 +39,7 @@ Vec3 RotateXY(const Vec3& v, float degrees) {
 
 }  // namespace
 
-Player* Shell::TargetPlayer() {
-  return StageContext::Of().ThePlayer();
-}
+Player* Shell::TargetPlayer() { return StageContext::Of().ThePlayer(); }
 
 void Shell::SetParamsRigidbody() {
   engine::Rigidbody* body = shellData.Phys.Get();

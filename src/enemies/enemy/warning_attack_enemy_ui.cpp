@@ -13,8 +13,8 @@
 
 #include "src/enemies/enemy/enemy.h"
 #include "src/enemies/enemy/enemy_controll.h"
-#include "src/stage/stage_context.h"
 #include "src/player/player.h"
+#include "src/stage/stage_context.h"
 
 using engine::Vec2;
 using engine::Vec3;

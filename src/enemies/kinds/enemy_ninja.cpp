@@ -11,11 +11,11 @@
 #include "src/enemies/enemy/enemy_controll.h"
 #include "src/enemies/enemy/weapon.h"
 #include "src/enemies/kinds/shuriken_ik.h"
-#include "src/stage/pause.h"
 #include "src/player/contact_physics.h"
 #include "src/player/ground_detect.h"
 #include "src/player/jump_explosion.h"
 #include "src/player/player.h"
+#include "src/stage/pause.h"
 
 namespace Game::Enemy {
 

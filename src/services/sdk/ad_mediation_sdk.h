@@ -63,7 +63,7 @@ class IAdMediationSdk {
   engine::Signal<const std::string&> OnBannerLoaded;
 
   engine::Signal<const std::string&> OnInterstitialLoaded;
-  engine::Signal<const std::string&, int> OnInterstitialLoadFailed;      // ad unit, error code
+  engine::Signal<const std::string&, int> OnInterstitialLoadFailed;     // ad unit, error code
   engine::Signal<const std::string&, int> OnInterstitialDisplayFailed;  // ad unit, error code
   engine::Signal<const std::string&> OnInterstitialDisplayed;
   engine::Signal<const std::string&> OnInterstitialClicked;

@@ -13,11 +13,16 @@ std::optional<AdSimulationMode> ParseAdSimulationMode(std::string_view text) {
 
 std::string_view ToString(AdSimulationMode mode) {
   switch (mode) {
-    case AdSimulationMode::Off: return "off";
-    case AdSimulationMode::Succeed: return "succeed";
-    case AdSimulationMode::Close: return "close";
-    case AdSimulationMode::Fail: return "fail";
-    case AdSimulationMode::FailDisplay: return "fail-display";
+    case AdSimulationMode::Off:
+      return "off";
+    case AdSimulationMode::Succeed:
+      return "succeed";
+    case AdSimulationMode::Close:
+      return "close";
+    case AdSimulationMode::Fail:
+      return "fail";
+    case AdSimulationMode::FailDisplay:
+      return "fail-display";
   }
   return "off";
 }

@@ -37,11 +37,14 @@ std::vector<std::string> AnalyticsParams::Names() const {
 JsonLinesAnalyticsSdk::JsonLinesAnalyticsSdk(std::filesystem::path file, Trace trace)
     : file_(std::move(file)), trace_(std::move(trace)) {}
 
-std::string JsonLinesAnalyticsSdk::ToJsonLine(const std::string& name, const AnalyticsParams& params) {
+std::string JsonLinesAnalyticsSdk::ToJsonLine(const std::string& name,
+                                              const AnalyticsParams& params) {
   nlohmann::ordered_json params_json = nlohmann::ordered_json::object();
   for (const auto& [key, value] : params.entries()) {
-    if (const auto* s = std::get_if<std::string>(&value)) params_json[key] = *s;
-    else params_json[key] = std::get<int32_t>(value);
+    if (const auto* s = std::get_if<std::string>(&value))
+      params_json[key] = *s;
+    else
+      params_json[key] = std::get<int32_t>(value);
   }
   nlohmann::ordered_json line = {{"event", name}, {"params", std::move(params_json)}};
   // Invalid UTF-8 in a value must not lose the whole event.

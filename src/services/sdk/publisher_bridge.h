@@ -32,8 +32,10 @@ class IPublisherBridge {
   virtual ~IPublisherBridge() = default;
   virtual bool IsAndroid() const = 0;
   // Static calls on `className`.
-  virtual void CallStatic(const std::string& className, const std::string& method, const BridgeArgs& args) = 0;
-  virtual int32_t CallStaticInt(const std::string& className, const std::string& method, const BridgeArgs& args) = 0;
+  virtual void CallStatic(const std::string& className, const std::string& method,
+                          const BridgeArgs& args) = 0;
+  virtual int32_t CallStaticInt(const std::string& className, const std::string& method,
+                                const BridgeArgs& args) = 0;
   // An absent answer (a null string on the native side) reads as empty.
   virtual std::string CallStaticString(const std::string& className, const std::string& method,
                                        const BridgeArgs& args) = 0;
@@ -45,8 +47,12 @@ class NotAndroidBridge : public IPublisherBridge {
  public:
   bool IsAndroid() const override { return false; }
   void CallStatic(const std::string&, const std::string&, const BridgeArgs&) override {}
-  int32_t CallStaticInt(const std::string&, const std::string&, const BridgeArgs&) override { return 0; }
-  std::string CallStaticString(const std::string&, const std::string&, const BridgeArgs&) override { return {}; }
+  int32_t CallStaticInt(const std::string&, const std::string&, const BridgeArgs&) override {
+    return 0;
+  }
+  std::string CallStaticString(const std::string&, const std::string&, const BridgeArgs&) override {
+    return {};
+  }
 };
 
 }  // namespace Services

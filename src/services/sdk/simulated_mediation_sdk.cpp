@@ -4,7 +4,8 @@
 
 namespace Services {
 
-SimulatedMediationSdk::SimulatedMediationSdk(MediationSimulation sim, std::shared_ptr<IStandInPresenter> presenter)
+SimulatedMediationSdk::SimulatedMediationSdk(MediationSimulation sim,
+                                             std::shared_ptr<IStandInPresenter> presenter)
     : sim_(sim), presenter_(std::move(presenter)) {}
 
 SimulatedMediationSdk::~SimulatedMediationSdk() {
@@ -34,11 +35,14 @@ void SimulatedMediationSdk::Show(const std::string& adUnit, bool rewarded) {
   auto it = units_.find(adUnit);
   bool ready = it != units_.end() && it->second.state == UnitState::Ready && !isShowing();
   if (!ready || sim_.mode == AdSimulationMode::FailDisplay) {
-    if (it != units_.end() && it->second.state == UnitState::Ready) it->second.state = UnitState::Idle;
+    if (it != units_.end() && it->second.state == UnitState::Ready)
+      it->second.state = UnitState::Idle;
     int code = ready ? sim_.errorCode : -23;  // -23: shown while not ready
     Deliver([adUnit, rewarded, code](IAdMediationSdk& sdk) {
-      if (rewarded) sdk.OnRewardedDisplayFailed(adUnit, code);
-      else sdk.OnInterstitialDisplayFailed(adUnit, code);
+      if (rewarded)
+        sdk.OnRewardedDisplayFailed(adUnit, code);
+      else
+        sdk.OnInterstitialDisplayFailed(adUnit, code);
     });
     return;
   }
@@ -52,8 +56,10 @@ void SimulatedMediationSdk::Show(const std::string& adUnit, bool rewarded) {
     });
   }
   Deliver([adUnit, rewarded](IAdMediationSdk& sdk) {
-    if (rewarded) sdk.OnRewardedDisplayed(adUnit);
-    else sdk.OnInterstitialDisplayed(adUnit);
+    if (rewarded)
+      sdk.OnRewardedDisplayed(adUnit);
+    else
+      sdk.OnInterstitialDisplayed(adUnit);
   });
 }
 
@@ -67,8 +73,10 @@ void SimulatedMediationSdk::EndShow(bool reachedEnd) {
   bool reward = rewarded && reachedEnd && sim_.mode != AdSimulationMode::Close;
   Deliver([adUnit, rewarded, reward](IAdMediationSdk& sdk) {
     if (reward) sdk.OnRewardedRewardReceived(adUnit, AdReward{"coins", 1});
-    if (rewarded) sdk.OnRewardedHidden(adUnit);
-    else sdk.OnInterstitialHidden(adUnit);
+    if (rewarded)
+      sdk.OnRewardedHidden(adUnit);
+    else
+      sdk.OnInterstitialHidden(adUnit);
   });
 }
 
@@ -107,11 +115,16 @@ void SimulatedMediationSdk::Tick(float realSeconds) {
       bool rewarded = u.rewarded, banner = u.banner;
       int code = sim_.errorCode;
       Deliver([unit, rewarded, banner, fail, code](IAdMediationSdk& sdk) {
-        if (banner) sdk.OnBannerLoaded(unit);
-        else if (fail && rewarded) sdk.OnRewardedLoadFailed(unit, code);
-        else if (fail) sdk.OnInterstitialLoadFailed(unit, code);
-        else if (rewarded) sdk.OnRewardedLoaded(unit);
-        else sdk.OnInterstitialLoaded(unit);
+        if (banner)
+          sdk.OnBannerLoaded(unit);
+        else if (fail && rewarded)
+          sdk.OnRewardedLoadFailed(unit, code);
+        else if (fail)
+          sdk.OnInterstitialLoadFailed(unit, code);
+        else if (rewarded)
+          sdk.OnRewardedLoaded(unit);
+        else
+          sdk.OnInterstitialLoaded(unit);
       });
     }
   }

@@ -25,7 +25,8 @@ struct MediationSimulation {
 
 class SimulatedMediationSdk : public IAdMediationSdk {
  public:
-  explicit SimulatedMediationSdk(MediationSimulation sim = {}, std::shared_ptr<IStandInPresenter> presenter = {});
+  explicit SimulatedMediationSdk(MediationSimulation sim = {},
+                                 std::shared_ptr<IStandInPresenter> presenter = {});
   ~SimulatedMediationSdk() override;
 
   void SetSdkKey(const std::string& key) override { hasKey_ = !key.empty(); }

@@ -23,11 +23,12 @@ SimulatedPublisherBridge::~SimulatedPublisherBridge() {
   if (playing_ && presenter_) presenter_->Hide();
 }
 
-void SimulatedPublisherBridge::CallStatic(const std::string&, const std::string& method, const BridgeArgs& args) {
+void SimulatedPublisherBridge::CallStatic(const std::string&, const std::string& method,
+                                          const BridgeArgs& args) {
   auto proxy = LastProxy(args);
   if (!proxy) return;  // the hide calls and the pages: nothing to show on the desktop
-  if (method != "showVideo" || mode_ == AdSimulationMode::Fail || mode_ == AdSimulationMode::FailDisplay ||
-      playing_) {
+  if (method != "showVideo" || mode_ == AdSimulationMode::Fail ||
+      mode_ == AdSimulationMode::FailDisplay || playing_) {
     proxy->OnNativeResult(kError);
     return;
   }
@@ -42,11 +43,13 @@ void SimulatedPublisherBridge::CallStatic(const std::string&, const std::string&
   playing_->OnNativeResult(kShow);
 }
 
-int32_t SimulatedPublisherBridge::CallStaticInt(const std::string&, const std::string&, const BridgeArgs&) {
+int32_t SimulatedPublisherBridge::CallStaticInt(const std::string&, const std::string&,
+                                                const BridgeArgs&) {
   return 0;  // getChannel: no store channel
 }
 
-std::string SimulatedPublisherBridge::CallStaticString(const std::string&, const std::string& method,
+std::string SimulatedPublisherBridge::CallStaticString(const std::string&,
+                                                       const std::string& method,
                                                        const BridgeArgs&) {
   if (method == "getRemoteData") return "0";
   return {};  // no service address; the screen keeps its own size

@@ -22,8 +22,10 @@ class SimulatedPublisherBridge : public IPublisherBridge {
   ~SimulatedPublisherBridge() override;
 
   bool IsAndroid() const override { return true; }
-  void CallStatic(const std::string& className, const std::string& method, const BridgeArgs& args) override;
-  int32_t CallStaticInt(const std::string& className, const std::string& method, const BridgeArgs& args) override;
+  void CallStatic(const std::string& className, const std::string& method,
+                  const BridgeArgs& args) override;
+  int32_t CallStaticInt(const std::string& className, const std::string& method,
+                        const BridgeArgs& args) override;
   std::string CallStaticString(const std::string& className, const std::string& method,
                                const BridgeArgs& args) override;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+
 #include "src/services/sdk/main_thread_queue.h"
 
 namespace Services {

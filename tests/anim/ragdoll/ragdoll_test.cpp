@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/anim/ragdoll.h"
 
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/character_controllers.h"
 #include "engine/anim/clips.h"
-#include "engine/anim/ragdoll.h"
 #include "engine/anim/ragdoll_blender.h"
 #include "engine/anim/rig.h"
 #include "engine/physics/physics.h"
@@ -62,7 +63,8 @@ TEST(Ragdoll, KnockedDownFigureFallsAndRestsOnTheFloorInOnePiece) {
   Floor();
   Figure f = Soldier();
   tw.Step(10);
-  for (const auto& rb : f.ragdoll->rigidbodies()) ASSERT_TRUE(rb->isKinematic()) << "animated figures start kinematic";
+  for (const auto& rb : f.ragdoll->rigidbodies())
+    ASSERT_TRUE(rb->isKinematic()) << "animated figures start kinematic";
   Vec3 hipsBefore = f.ragdoll->Hips()->position();
 
   f.animator->SetEnabled(false);
@@ -71,7 +73,8 @@ TEST(Ragdoll, KnockedDownFigureFallsAndRestsOnTheFloorInOnePiece) {
   float lowest = 1e9f;
   for (int i = 0; i < 240; ++i) {
     tw.Step();
-    for (const auto& o : f.ragdoll->objects()) lowest = std::min(lowest, o->transform().position().y);
+    for (const auto& o : f.ragdoll->objects())
+      lowest = std::min(lowest, o->transform().position().y);
   }
   for (const auto& o : f.ragdoll->objects()) EXPECT_EQ(o->layer(), kLayerEnemyDeadParts);
   EXPECT_GT(f.ragdoll->Hips()->position().x, hipsBefore.x + 0.5f) << "the blow moved it";
@@ -85,8 +88,10 @@ TEST(Ragdoll, KnockedDownFigureFallsAndRestsOnTheFloorInOnePiece) {
   struct Link {
     Bone a, b;
   };
-  for (Link l : {Link{Bone::Hips, Bone::Spine2}, Link{Bone::Spine2, Bone::Head}, Link{Bone::RightUpperArm, Bone::RightLowerArm},
-                 Link{Bone::LeftUpperLeg, Bone::LeftLowerLeg}, Link{Bone::Hips, Bone::RightUpperLeg}}) {
+  for (Link l :
+       {Link{Bone::Hips, Bone::Spine2}, Link{Bone::Spine2, Bone::Head},
+        Link{Bone::RightUpperArm, Bone::RightLowerArm},
+        Link{Bone::LeftUpperLeg, Bone::LeftLowerLeg}, Link{Bone::Hips, Bone::RightUpperLeg}}) {
     float d = Distance(f.rig->bone(l.a)->position(), f.rig->bone(l.b)->position());
     EXPECT_NEAR(d, Rest(*f.rig, l.a, l.b), 0.08f) << BoneName(l.a) << " - " << BoneName(l.b);
   }
@@ -108,7 +113,8 @@ TEST(Ragdoll, BonesStayInsideTheRoomDepth) {
   float worst = 0;
   for (int i = 0; i < 150; ++i) {
     tw.Step();
-    for (const auto& rb : f.ragdoll->rigidbodies()) worst = std::max(worst, std::fabs(rb->position().z));
+    for (const auto& rb : f.ragdoll->rigidbodies())
+      worst = std::max(worst, std::fabs(rb->position().z));
   }
   Ragdoll::DepthRange = nullptr;
   EXPECT_LE(worst, range + 0.05f);
@@ -147,10 +153,12 @@ TEST(RagdollBlender, BlendsFromWhereTheRagdollLiesIntoTheAnimationAndReportsDone
   Vec3 p = f.root->transform().position();
   f.root->transform().SetPosition({lying.x, p.y, p.z});
   f.blender->StartGetUp();
-  EXPECT_NEAR(Distance(f.ragdoll->Hips()->position(), lying), 0, 1e-4f) << "moving the root does not make the body jump";
+  EXPECT_NEAR(Distance(f.ragdoll->Hips()->position(), lying), 0, 1e-4f)
+      << "moving the root does not make the body jump";
   tw.Step();
   EXPECT_TRUE(f.blender->isBlending());
-  EXPECT_LT(Distance(f.ragdoll->Hips()->position(), lying), 0.05f) << "the blend starts at the ragdoll's pose";
+  EXPECT_LT(Distance(f.ragdoll->Hips()->position(), lying), 0.05f)
+      << "the blend starts at the ragdoll's pose";
   for (const auto& rb : f.ragdoll->rigidbodies()) EXPECT_TRUE(rb->isKinematic());
 
   std::string state;
@@ -164,7 +172,8 @@ TEST(RagdollBlender, BlendsFromWhereTheRagdollLiesIntoTheAnimationAndReportsDone
   ASSERT_TRUE(state == "GetUpBack" || state == "GetUpFront") << state;
   // The last blended frame is the animated pose itself.
   Pose expect = f.rig->restPose();
-  Clips::Find(state)->SamplePhase(std::min(1.0f, f.animator->GetCurrentAnimatorStateInfo(0).normalizedTime), expect);
+  Clips::Find(state)->SamplePhase(
+      std::min(1.0f, f.animator->GetCurrentAnimatorStateInfo(0).normalizedTime), expect);
   for (Bone b : {Bone::Hips, Bone::Spine2, Bone::Head, Bone::LeftUpperLeg, Bone::RightLowerArm}) {
     Quat got = f.rig->bone(b)->localRotation();
     EXPECT_GT(std::fabs(glm::dot(got, expect[b].rotation)), 0.9999f) << BoneName(b);
@@ -184,7 +193,8 @@ TEST(Ragdoll, PhysicalBonesUnderARunningAnimatorDoNotGatherSpeed) {
   tw.Step(60);
   f.animator->SetEnabled(true);  // a respawn: animated again, the bodies left physical
   tw.Step(120);
-  for (const auto& rb : f.ragdoll->rigidbodies()) EXPECT_LT(Magnitude(rb->velocity()), 1.0f) << rb->gameObject().name();
+  for (const auto& rb : f.ragdoll->rigidbodies())
+    EXPECT_LT(Magnitude(rb->velocity()), 1.0f) << rb->gameObject().name();
   EXPECT_NEAR(f.ragdoll->Hips()->localPosition().y, f.rig->restPose()[Bone::Hips].position.y, 0.3f)
       << "the animation holds the figure up";
 }

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/anim/clips.h"
 #include "engine/anim/rig.h"
@@ -34,7 +34,9 @@ struct Sheet {
   float cellW = 2.3f, cellH = 2.4f;
 
   Sheet(int c, int r, int width, int height)
-      : tw({.physics = false, .render = true, .renderWidth = width, .renderHeight = height}), cols(c), rows(r) {
+      : tw({.physics = false, .render = true, .renderWidth = width, .renderHeight = height}),
+        cols(c),
+        rows(r) {
     rm = tw.runtime().GetModule<RenderModule>();
     rm->SetCaptureFrames(true);
     auto* o = CreateObject("Main Camera");
@@ -69,15 +71,18 @@ RigRenderer* Figure(const Cell& c, Vec3 at, bool sword) {
   SceneObject* weapon = CreateObject("weapon", rig->boneObject(Bone::WeaponSlot));
   if (sword) {
     weapon->transform().SetLocalPosition({0, 0, 0.42f});
-    weapon->AddComponent<MeshRenderer>(Mesh::Box({0.03f, 0.07f, 0.8f}), Material::Create("blade", Color::FromHex(0xd0d4dc)));
+    weapon->AddComponent<MeshRenderer>(Mesh::Box({0.03f, 0.07f, 0.8f}),
+                                       Material::Create("blade", Color::FromHex(0xd0d4dc)));
   } else {
     weapon->transform().SetLocalPosition({0, -0.02f, 0.18f});
     weapon->transform().SetLocalEulerAngles({-80, 0, 0});
-    weapon->AddComponent<MeshRenderer>(Mesh::Box({0.07f, 0.12f, 0.62f}), Material::Create("gun", Color::FromHex(0x2a2a2a)));
+    weapon->AddComponent<MeshRenderer>(Mesh::Box({0.07f, 0.12f, 0.62f}),
+                                       Material::Create("gun", Color::FromHex(0x2a2a2a)));
   }
   auto* ground = CreateObject("ground");
   ground->transform().SetPosition(at + Vec3(0, -0.05f, 0.3f));
-  ground->AddComponent<MeshRenderer>(Mesh::Box({1.9f, 0.1f, 0.6f}), Material::Create("floor", Color::FromHex(0x8a8378)));
+  ground->AddComponent<MeshRenderer>(Mesh::Box({1.9f, 0.1f, 0.6f}),
+                                     Material::Create("floor", Color::FromHex(0x8a8378)));
   return r;
 }
 
@@ -86,9 +91,13 @@ int Ink(const Image& img, const Camera& cam, Vec3 lo, Vec3 hi) {
   Vec3 a = cam.WorldToScreenPoint(lo), b = cam.WorldToScreenPoint(hi);
   int n = 0;
   for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
-    for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x) {
+    for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x));
+         ++x) {
       Color c = img.At(x, y);
-      if (std::fabs(c.r - kBackground.r) + std::fabs(c.g - kBackground.g) + std::fabs(c.b - kBackground.b) > 0.1f) ++n;
+      if (std::fabs(c.r - kBackground.r) + std::fabs(c.g - kBackground.g) +
+              std::fabs(c.b - kBackground.b) >
+          0.1f)
+        ++n;
     }
   return n;
 }
@@ -110,21 +119,38 @@ TEST(RigRender, KeyPoseSheets) {
     bool sword;
   };
   const std::vector<SheetDef> sheets = {
-      {"anim_keyposes_ninja.png", 4, 3,
-       {{"Idle", 0.25f, Looks::HeroNinja}, {"Run", 0, Looks::HeroNinja}, {"Run", 0.25f, Looks::HeroNinja},
-        {"JumpStart", 0, Looks::HeroNinja}, {"JumpStart", 0.55f, Looks::HeroNinja}, {"Fly", 0, Looks::HeroNinja},
-        {"Somersault", 0.3f, Looks::HeroNinja}, {"Somersault", 0.62f, Looks::HeroNinja}, {"Landing", 0.35f, Looks::HeroNinja},
-        {"WallLanding", 1, Looks::HeroNinja}, {"Slide", 0, Looks::HeroNinja}, {"Attack", 0.3f, Looks::HeroNinja, "Idle"}},
+      {"anim_keyposes_ninja.png",
+       4,
+       3,
+       {{"Idle", 0.25f, Looks::HeroNinja},
+        {"Run", 0, Looks::HeroNinja},
+        {"Run", 0.25f, Looks::HeroNinja},
+        {"JumpStart", 0, Looks::HeroNinja},
+        {"JumpStart", 0.55f, Looks::HeroNinja},
+        {"Fly", 0, Looks::HeroNinja},
+        {"Somersault", 0.3f, Looks::HeroNinja},
+        {"Somersault", 0.62f, Looks::HeroNinja},
+        {"Landing", 0.35f, Looks::HeroNinja},
+        {"WallLanding", 1, Looks::HeroNinja},
+        {"Slide", 0, Looks::HeroNinja},
+        {"Attack", 0.3f, Looks::HeroNinja, "Idle"}},
        true},
-      {"anim_keyposes_enemies.png", 3, 2,
-       {{"EnemyAim", 0, Looks::Soldier}, {"EnemyIdle", 0, Looks::ArmouredSoldier}, {"EnemyRun", 0, Looks::Robot},
-        {"GetUpBack", 0.3f, Looks::Soldier}, {"GetUpFront", 0.62f, Looks::ArmouredSoldier}, {"Hover", 0.25f, Looks::FlyingSoldier}},
+      {"anim_keyposes_enemies.png",
+       3,
+       2,
+       {{"EnemyAim", 0, Looks::Soldier},
+        {"EnemyIdle", 0, Looks::ArmouredSoldier},
+        {"EnemyRun", 0, Looks::Robot},
+        {"GetUpBack", 0.3f, Looks::Soldier},
+        {"GetUpFront", 0.62f, Looks::ArmouredSoldier},
+        {"Hover", 0.25f, Looks::FlyingSoldier}},
        false},
   };
   for (const SheetDef& def : sheets) {
     Sheet sheet(def.cols, def.rows, def.cols * 300, def.rows * 310);
     if (!sheet.rm->hasDevice()) GTEST_SKIP() << "no offscreen GL";
-    for (size_t i = 0; i < def.cells.size(); ++i) Figure(def.cells[i], sheet.Origin(static_cast<int>(i)), def.sword);
+    for (size_t i = 0; i < def.cells.size(); ++i)
+      Figure(def.cells[i], sheet.Origin(static_cast<int>(i)), def.sword);
     ASSERT_TRUE(sheet.rm->Screenshot(OutDir() / def.file));
     Image img = sheet.rm->CaptureLastFrame();
     Camera* cam = Camera::main();
@@ -165,5 +191,6 @@ TEST(RigRender, FadeOutlineAndSkinSwapReachTheScreen) {
   rig->SetLook(Looks::EnemyNinja());
   sheet.tw.Step();
   Color after = sheet.rm->CaptureLastFrame().At(static_cast<int>(px.x), static_cast<int>(px.y));
-  EXPECT_GT(after.r + after.g + after.b, before.r + before.g + before.b + 0.6f) << "the pale suit of the other look";
+  EXPECT_GT(after.r + after.g + after.b, before.r + before.g + before.b + 0.6f)
+      << "the pale suit of the other look";
 }

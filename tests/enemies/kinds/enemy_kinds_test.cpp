@@ -110,8 +110,8 @@ TEST(EnemyNinja, DeathDropsTheStarTurnsOffItsIKAndRemovesTheBody) {
   ninja->TakeDamage(ninja->Health);
   EXPECT_TRUE(ninja->IsDead);
   EXPECT_EQ(deaths, 1);
-  EXPECT_TRUE(std::find(room.registry->GetArray().begin(), room.registry->GetArray().end(), ninja) ==
-              room.registry->GetArray().end())
+  EXPECT_TRUE(std::find(room.registry->GetArray().begin(), room.registry->GetArray().end(),
+                        ninja) == room.registry->GetArray().end())
       << "out of the registry";
   EXPECT_FALSE(ninja->weapon->gameObject().activeSelf()) << "the held star is put away";
   EXPECT_TRUE(ninja->weaponForRagdoll->activeSelf()) << "and the loose one shown";

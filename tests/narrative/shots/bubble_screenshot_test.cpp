@@ -25,13 +25,13 @@
 #include "src/content/level_scene.h"
 #include "src/enemies/enemy/enemy.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/narrative/dialogue.h"
 #include "src/narrative/replica_ui.h"
 #include "src/player/player.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;

@@ -14,13 +14,14 @@
 #include "engine/anim/animation_module.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
-#include "engine/platform/runtime.h"
 #include "engine/platform/input.h"
+#include "engine/platform/runtime.h"
 #include "engine/platform/settings_store.h"
 #include "engine/render/render_module.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/event_system.h"
+
 #include "src/content/level_scene.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
@@ -91,8 +92,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "dr_panel_shots: cannot render offscreen: %s\n", error.c_str());
       return 1;
     }
-    Shooter s{runtime, runtime.AdoptModule(std::move(module)), argv[1],
-              std::string(english ? "en_" : "") + std::to_string(width) + "x" + std::to_string(height)};
+    Shooter s{
+        runtime, runtime.AdoptModule(std::move(module)), argv[1],
+        std::string(english ? "en_" : "") + std::to_string(width) + "x" + std::to_string(height)};
     std::filesystem::create_directories(s.dir);
     if (english) engine::Prefs::SetString(Game::UI::kLanguageKey, "en");
     if (lesson) StaticGameObserver::SaveProgress(1, 1);
@@ -101,7 +103,9 @@ int main(int argc, char** argv) {
     s.Seconds(2.0);  // the loading screen of the run's first scene
     if (lesson) {
       bool ok = s.Press("Play");
-      for (int i = 0; ok && i < 60 * 20 && !(DragToAim::Singleton && DragToAim::Singleton->IsShownByGame()); ++i)
+      for (int i = 0;
+           ok && i < 60 * 20 && !(DragToAim::Singleton && DragToAim::Singleton->IsShownByGame());
+           ++i)
         s.Seconds(1.0 / 60.0);
       s.Seconds(0.9);  // the finger half way along its drag
       ok = ok && s.Shot("hint");

@@ -1,23 +1,24 @@
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "engine/render/render_module.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
+
 #include "src/content/level_scene.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/presentation/arrow_to_elevator.h"
 #include "src/presentation/end_elevator.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/level_interface.h"
 
 using namespace engine;
@@ -37,7 +38,9 @@ int Count(const Image& frame, Color want) {
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) {
       Color c = frame.At(x, y);
-      if (std::abs(c.r - want.r) < 0.08f && std::abs(c.g - want.g) < 0.08f && std::abs(c.b - want.b) < 0.08f) ++n;
+      if (std::abs(c.r - want.r) < 0.08f && std::abs(c.g - want.g) < 0.08f &&
+          std::abs(c.b - want.b) < 0.08f)
+        ++n;
     }
   return n;
 }

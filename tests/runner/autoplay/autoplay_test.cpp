@@ -1,8 +1,6 @@
 // The autoplayer plays the shipped game from a fresh data folder; the trace proves the
 // levels were played in order, reported and saved, and that a seed repeats a run exactly.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/runner/run_program.h"
 
@@ -30,7 +29,8 @@ int ShippedLevels() {
   return n;
 }
 int ShippedConfigs() {
-  return static_cast<int>(ordered_json::parse(ReadText("content/difficulty.json"))["DifficultyConfigs"].size());
+  return static_cast<int>(
+      ordered_json::parse(ReadText("content/difficulty.json"))["DifficultyConfigs"].size());
 }
 
 std::vector<ordered_json> Events(const std::vector<ordered_json>& trace, const std::string& name) {
@@ -51,8 +51,9 @@ TEST(Autoplay, PlaysTheFirstLevelsThroughInOrderAndRepeatsFrameForFrame) {
   auto run = [&](const std::string& name) {
     const auto data = tmp.path / (name + "-data");
     const auto trace = tmp.path / (name + ".jsonl");
-    auto r = RunProgram({"--headless", "--autoplay", "--until-level", std::to_string(until), "--seed", "1",
-                         "--data-dir", data.string(), "--trace", trace.string(), "--max-frames", "400000"});
+    auto r = RunProgram({"--headless", "--autoplay", "--until-level", std::to_string(until),
+                         "--seed", "1", "--data-dir", data.string(), "--trace", trace.string(),
+                         "--max-frames", "400000"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return trace;
   };
@@ -87,7 +88,8 @@ TEST(Autoplay, PlaysTheFirstLevelsThroughInOrderAndRepeatsFrameForFrame) {
     EXPECT_EQ(wins[i]["result"], "win");
     EXPECT_EQ(wins[i]["level"], std::to_string(l) + "." + std::to_string(s + 1));
     EXPECT_EQ(wins[i]["config"], std::min<int>(static_cast<int>(i) + 1, configs)) << wins[i].dump();
-    EXPECT_TRUE(wins[i]["location"].is_number_integer() && wins[i]["time"].is_number_integer()) << wins[i].dump();
+    EXPECT_TRUE(wins[i]["location"].is_number_integer() && wins[i]["time"].is_number_integer())
+        << wins[i].dump();
     EXPECT_EQ(loaded[i]["template"], "Location " + std::to_string(wins[i]["location"].get<int>()));
   }
 
@@ -104,7 +106,8 @@ TEST(Autoplay, PlaysTheFirstLevelsThroughInOrderAndRepeatsFrameForFrame) {
   const char* timeKeys[] = {"frame_ms_p50", "frame_ms_p90", "frame_ms_p99", "frame_ms_max"};
   double previous = 0;
   for (const char* key : timeKeys) {
-    ASSERT_TRUE(summary.contains(key) && summary[key].is_number()) << key << " in " << summary.dump();
+    ASSERT_TRUE(summary.contains(key) && summary[key].is_number())
+        << key << " in " << summary.dump();
     const double ms = summary[key].get<double>();
     EXPECT_GE(ms, previous) << key;
     EXPECT_LT(ms, 10000.0) << key;
@@ -124,8 +127,8 @@ TEST(Autoplay, ExitCodesSayWhatWentWrong) {
   const std::string data = (tmp.path / "data").string();
   // A goal not reached within the frame limit: 3, and the summary says so.
   const auto trace = tmp.path / "short.jsonl";
-  auto r = RunProgram({"--headless", "--autoplay", "--seed", "2", "--data-dir", data, "--max-frames", "30",
-                       "--until-level", "9", "--trace", trace.string()});
+  auto r = RunProgram({"--headless", "--autoplay", "--seed", "2", "--data-dir", data,
+                       "--max-frames", "30", "--until-level", "9", "--trace", trace.string()});
   EXPECT_EQ(r.exitCode, 3) << r.output;
   const auto lines = ReadTrace(trace);
   ASSERT_FALSE(lines.empty());
@@ -181,15 +184,19 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   const auto content = tmp.path / "content";
   std::filesystem::copy("content", content, std::filesystem::copy_options::recursive);
   {
-    const auto level = content / ordered_json::parse(ReadText(content / "build.json"))["scenes"][1].get<std::string>();
+    const auto level =
+        content /
+        ordered_json::parse(ReadText(content / "build.json"))["scenes"][1].get<std::string>();
     ordered_json scene = ordered_json::parse(ReadText(level));
     scene["stages"][1] = "Location 2";
     std::ofstream(level) << scene.dump(2);
   }
-  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(), "--max-frames", "1100",
-                       "--content-dir", content.string(), "--input", onlyPlay.string(), "--trace", still.string()});
-  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(), "--max-frames", "1100",
-                       "--content-dir", content.string(), "--input", script.string(), "--trace", leapt.string()});
+  auto a = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d1").string(),
+                       "--max-frames", "1100", "--content-dir", content.string(), "--input",
+                       onlyPlay.string(), "--trace", still.string()});
+  auto b = RunProgram({"--headless", "--seed", "3", "--data-dir", (tmp.path / "d2").string(),
+                       "--max-frames", "1100", "--content-dir", content.string(), "--input",
+                       script.string(), "--trace", leapt.string()});
   ASSERT_EQ(a.exitCode, 0) << a.output;
   ASSERT_EQ(b.exitCode, 0) << b.output;
   // Left alone in the second room the ninja cuts nobody; the scripted leap goes through
@@ -202,7 +209,8 @@ TEST(Autoplay, AnInputScriptLeapsTheNinja) {
   EXPECT_EQ(dead.front()["name"], "SoldierPistol(Clone)");
   EXPECT_GT(dead.front()["frame"].get<int>(), 1002);
   bool ledgeChest = false;
-  for (const auto& c : Events(ReadTrace(leapt), "chest_opened")) ledgeChest = ledgeChest || c["name"] == "WoodChest";
+  for (const auto& c : Events(ReadTrace(leapt), "chest_opened"))
+    ledgeChest = ledgeChest || c["name"] == "WoodChest";
   EXPECT_TRUE(ledgeChest);
 }
 
@@ -217,9 +225,9 @@ TEST(Autoplay, TheRepeatLevelsFirstRoomEndsByItselfWhicheverRoomItDraws) {
   }
   for (int seed : {100, 101, 102, 103}) {
     const auto trace = tmp.path / ("t" + std::to_string(seed) + ".jsonl");
-    auto r = RunProgram({"--headless", "--scene", "REP_Endless", "--seed", std::to_string(seed), "--data-dir",
-                         (tmp.path / std::to_string(seed)).string(), "--input", play.string(), "--max-frames", "1500",
-                         "--trace", trace.string()});
+    auto r = RunProgram({"--headless", "--scene", "REP_Endless", "--seed", std::to_string(seed),
+                         "--data-dir", (tmp.path / std::to_string(seed)).string(), "--input",
+                         play.string(), "--max-frames", "1500", "--trace", trace.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto lines = ReadTrace(trace);
     const auto loaded = Events(lines, "stage_loaded");

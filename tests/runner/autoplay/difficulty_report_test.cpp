@@ -13,7 +13,8 @@
 
 TEST(DifficultyReport, TheShippedLevelsMeetTheThreatCurvesTargets) {
   const char* dir = std::getenv("DR_BINARY_DIR");
-  const std::filesystem::path tool = std::filesystem::path(dir ? dir : "build/release") / "tools" / "difficulty_report";
+  const std::filesystem::path tool =
+      std::filesystem::path(dir ? dir : "build/release") / "tools" / "difficulty_report";
   std::string out;
   FILE* pipe = popen(("'" + tool.string() + "' --check 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -24,6 +25,9 @@ TEST(DifficultyReport, TheShippedLevelsMeetTheThreatCurvesTargets) {
   EXPECT_NE(out.find("every target met"), std::string::npos) << out;
   // A row for each of the eight stages of levels 1-3, the first of each playing itself.
   const std::regex row(R"(\n\| ([123])\.([1-8]) \| Location \d+ \| \d+ \| )");
-  EXPECT_EQ(std::distance(std::sregex_iterator(out.begin(), out.end(), row), std::sregex_iterator()), 24) << out;
-  EXPECT_NE(out.find("| 1.1 | Location 1 | 0 | plays itself | plays itself |"), std::string::npos) << out;
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(out.begin(), out.end(), row), std::sregex_iterator()), 24)
+      << out;
+  EXPECT_NE(out.find("| 1.1 | Location 1 | 0 | plays itself | plays itself |"), std::string::npos)
+      << out;
 }

@@ -52,7 +52,8 @@ TEST(ProgramFaults, TheWindowStopsOnBrokenContentReadWhileASceneIsBuilt) {
   fs::copy("content", content.path, fs::copy_options::recursive);
   std::ofstream(content.path / "player.json") << "";
   // The window opens on SDL's offscreen driver, as every test runs.
-  const auto run = RunProgram({"--content-dir", content.path.string(), "--data-dir", data.path.string(), "--max-frames", "120"});
+  const auto run = RunProgram({"--content-dir", content.path.string(), "--data-dir",
+                               data.path.string(), "--max-frames", "120"});
   EXPECT_EQ(run.exitCode, 2) << run.output;
   EXPECT_NE(run.output.find("player.json: $"), std::string::npos) << run.output;
 }

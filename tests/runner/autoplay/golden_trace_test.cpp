@@ -34,13 +34,15 @@ TEST_P(GoldenTrace, MatchesTheCommittedCopyLineForLine) {
   const GoldenRun& g = GetParam();
   TempFolder tmp(std::string("dr-golden-") + g.name);
   const auto trace = tmp.path / "trace.jsonl";
-  std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", (tmp.path / "data").string(),
-                                   "--trace", trace.string()};
+  std::vector<std::string> args = {"--headless", "--autoplay",
+                                   "--data-dir", (tmp.path / "data").string(),
+                                   "--trace",    trace.string()};
   args.insert(args.end(), g.args.begin(), g.args.end());
   const auto run = RunProgram(args);
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
-  const std::filesystem::path copy = std::filesystem::path("tests/runner/golden") / (std::string(g.name) + ".jsonl");
+  const std::filesystem::path copy =
+      std::filesystem::path("tests/runner/golden") / (std::string(g.name) + ".jsonl");
   if (std::getenv("DR_UPDATE_GOLDEN")) {
     std::filesystem::copy_file(trace, copy, std::filesystem::copy_options::overwrite_existing);
     GTEST_SKIP() << "re-recorded " << copy;
@@ -65,9 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenRun{"levels_seed1", {"--seed", "1", "--until-level", "4", "--max-frames", "400000"}},
         GoldenRun{"levels_seed2", {"--seed", "2", "--until-level", "4", "--max-frames", "400000"}},
         GoldenRun{"levels_seed3", {"--seed", "3", "--until-level", "4", "--max-frames", "400000"}},
-        GoldenRun{"repeat_seed1", {"--seed", "1", "--scene", "REP_Endless", "--max-frames", "20000"}},
-        GoldenRun{"repeat_seed2", {"--seed", "2", "--scene", "REP_Endless", "--max-frames", "20000"}},
-        GoldenRun{"repeat_seed3", {"--seed", "3", "--scene", "REP_Endless", "--max-frames", "20000"}}),
+        GoldenRun{"repeat_seed1",
+                  {"--seed", "1", "--scene", "REP_Endless", "--max-frames", "20000"}},
+        GoldenRun{"repeat_seed2",
+                  {"--seed", "2", "--scene", "REP_Endless", "--max-frames", "20000"}},
+        GoldenRun{"repeat_seed3",
+                  {"--seed", "3", "--scene", "REP_Endless", "--max-frames", "20000"}}),
     [](const testing::TestParamInfo<GoldenRun>& run) { return std::string(run.param.name); });
 
 }  // namespace

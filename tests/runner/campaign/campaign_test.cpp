@@ -32,7 +32,8 @@ std::map<int, std::string> ShippedBosses() {
     const std::string path = s.get<std::string>();
     std::smatch m;
     if (!std::regex_search(path, m, level)) continue;
-    bosses[std::stoi(m[1])] = ordered_json::parse(ReadText("content/" + path))["boss"].get<std::string>();
+    bosses[std::stoi(m[1])] =
+        ordered_json::parse(ReadText("content/" + path))["boss"].get<std::string>();
   }
   return bosses;
 }
@@ -46,9 +47,9 @@ TEST_P(Campaign, WinsEveryStageOfTheTenLevelsAndRepeatsFrameForFrame) {
   TempFolder tmp("dr-campaign-" + seed);
   auto run = [&](const std::string& name) {
     const auto trace = tmp.path / (name + ".jsonl");
-    auto r = RunProgram({"--headless", "--autoplay", "--until-level", std::to_string(kLevels + 1), "--seed", seed,
-                         "--data-dir", (tmp.path / (name + "-data")).string(), "--trace", trace.string(),
-                         "--max-frames", "400000"});
+    auto r = RunProgram({"--headless", "--autoplay", "--until-level", std::to_string(kLevels + 1),
+                         "--seed", seed, "--data-dir", (tmp.path / (name + "-data")).string(),
+                         "--trace", trace.string(), "--max-frames", "400000"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return trace;
   };
@@ -72,7 +73,8 @@ TEST_P(Campaign, WinsEveryStageOfTheTenLevelsAndRepeatsFrameForFrame) {
     }
     if (ev == "level_complete") ++levelsDone;
     if (ev == "scene_loaded") scenes.push_back(e["scene"]);
-    if (ev == "enemy_dead" && e["name"].get<std::string>().rfind("Boss", 0) == 0) deadBosses.push_back(e["name"]);
+    if (ev == "enemy_dead" && e["name"].get<std::string>().rfind("Boss", 0) == 0)
+      deadBosses.push_back(e["name"]);
   }
   EXPECT_EQ(loaded, expected);
   EXPECT_EQ(won, expected);
@@ -80,9 +82,11 @@ TEST_P(Campaign, WinsEveryStageOfTheTenLevelsAndRepeatsFrameForFrame) {
   // The level scenes in build order, and each level's own boss beaten at its top.
   ASSERT_EQ(scenes.size(), static_cast<size_t>(kLevels + 1));
   for (int l = 1; l <= kLevels; ++l) {
-    EXPECT_TRUE(std::regex_search(scenes[static_cast<size_t>(l)], std::regex(R"(^LVL\$[^$]*\$)" + std::to_string(l) + "$")))
+    EXPECT_TRUE(std::regex_search(scenes[static_cast<size_t>(l)],
+                                  std::regex(R"(^LVL\$[^$]*\$)" + std::to_string(l) + "$")))
         << scenes[static_cast<size_t>(l)];
-    EXPECT_NE(std::find(deadBosses.begin(), deadBosses.end(), bosses.at(l) + "(Clone)"), deadBosses.end())
+    EXPECT_NE(std::find(deadBosses.begin(), deadBosses.end(), bosses.at(l) + "(Clone)"),
+              deadBosses.end())
         << "level " << l << "'s " << bosses.at(l);
   }
   const ordered_json& summary = trace.back();
@@ -90,10 +94,13 @@ TEST_P(Campaign, WinsEveryStageOfTheTenLevelsAndRepeatsFrameForFrame) {
   EXPECT_EQ(summary["level"], kLevels + 1);
   EXPECT_EQ(summary["exit"], 0);
 
-  EXPECT_TRUE(ReadPlay(run("b")) == ReadPlay(first)) << "seed " << seed << " played differently the second time";
+  EXPECT_TRUE(ReadPlay(run("b")) == ReadPlay(first))
+      << "seed " << seed << " played differently the second time";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Campaign, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int>& p) { return "seed" + std::to_string(p.param); });
+                         [](const testing::TestParamInfo<int>& p) {
+                           return "seed" + std::to_string(p.param);
+                         });
 
 }  // namespace

@@ -11,11 +11,13 @@
 #include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+
 #include "src/economy/player_profile.h"
 #include "src/game/game_handler.h"
 #include "src/game/scene_load.h"
 #include "src/player/player.h"
 #include "src/runner/game_session.h"
+
 #include "tests/runner/run_program.h"
 
 namespace {
@@ -89,7 +91,7 @@ TEST(Soak, AutoplayedRunsKeepEveryInvariantOnEveryFrame) {
     }
     EXPECT_GT(session.observer().stagesCompleted(), 0) << "run " << run << " got nowhere";
     std::printf("soak run %d (%s): %d stages, %d deaths, at most %zu components\n", run,
-                scene.empty() ? "from the start" : scene.c_str(), session.observer().stagesCompleted(),
-                session.observer().deaths(), most);
+                scene.empty() ? "from the start" : scene.c_str(),
+                session.observer().stagesCompleted(), session.observer().deaths(), most);
   }
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/settings_store.h"
 #include "engine/audio/audio_source.h"
+#include "engine/platform/settings_store.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
@@ -19,15 +19,15 @@
 #include "src/economy/stage_chest_controller.h"
 #include "src/economy/wood_chest.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
 #include "src/game/game_events.h"
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
-#include "src/stage/stage.h"
+#include "src/game/level_context.h"
 #include "src/player/player.h"
 #include "src/player/take_damag.h"
 #include "src/runner/autoplayer.h"
+#include "src/stage/stage.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/hearts_ui.h"
 #include "src/ui/keys_coins_ui.h"
 #include "src/ui/level_interface.h"
@@ -78,9 +78,7 @@ class ChestStageRun : public ::testing::Test {
     ASSERT_TRUE(Level() && Level()->CurrentStage);
     ASSERT_EQ(Level()->CurrStageNumber, 1);
   }
-  void TearDown() override {
-    Pause::OffPause();
-  }
+  void TearDown() override { Pause::OffPause(); }
 
   GameHandler* Game() { return GameHandler::Singleton().Get(); }
   BaseLevel* Level() { return Game()->Level(); }
@@ -100,7 +98,8 @@ class ChestStageRun : public ::testing::Test {
   bool Ready() {
     Player& p = Ninja();
     return !p.StateController().PlayerControll() &&
-           (p.PlayerPhysics().CheckContact() || glm::length(p.PlayerPhysics().GetVelocity()) < 0.5f);
+           (p.PlayerPhysics().CheckContact() ||
+            glm::length(p.PlayerPhysics().GetVelocity()) < 0.5f);
   }
   // One leap at `target` as a player makes it: press, drag and release on the screen, the
   // drag chosen as the autoplayer chooses it. Then the flight until `arrived` or 3 s.
@@ -113,8 +112,8 @@ class ChestStageRun : public ::testing::Test {
         planner.PlanLeap(Ninja(), Ninja().transform().position(), target, reach);
     if (!plan || !plan->reaches) {
       const Vec3 at = Ninja().transform().position();
-      ADD_FAILURE() << "no drag reaches (" << target.x << ", " << target.y << ") from (" << at.x << ", "
-                    << at.y << ")";
+      ADD_FAILURE() << "no drag reaches (" << target.x << ", " << target.y << ") from (" << at.x
+                    << ", " << at.y << ")";
       return false;
     }
     tw.PointerDown(plan->press);
@@ -146,11 +145,13 @@ TEST_F(ChestStageRun, LeapsSmashTheKeyChestThenAHurtNinjaFindsAHeartAndTakesIt) 
   ASSERT_EQ(Room().Chests.size(), 2u);
   // The key is hidden half a second into the stage; the ninja meanwhile leaves the lift.
   WoodChest* keyChest = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    for (size_t i = 0; i < 2; ++i)
-      if (ChestAt(i)->ItemTemplate().name == "KeyChestItem") keyChest = ChestAt(i);
-    return keyChest && Ready();
-  }, 5));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        for (size_t i = 0; i < 2; ++i)
+          if (ChestAt(i)->ItemTemplate().name == "KeyChestItem") keyChest = ChestAt(i);
+        return keyChest && Ready();
+      },
+      5));
   WoodChest* other = keyChest == ChestAt(0) ? ChestAt(1) : ChestAt(0);
   ASSERT_EQ(Ninja().Health(), Ninja().MaxHealth);
 
@@ -187,9 +188,9 @@ TEST_F(ChestStageRun, LeapsSmashTheKeyChestThenAHurtNinjaFindsAHeartAndTakesIt) 
   ASSERT_EQ(hearts.size(), 1u) << "the heart comes out of the chest";
   HeartPickup* heart = hearts[0];
   if (Ninja().Health() < Ninja().MaxHealth) {
-    ASSERT_TRUE(LeapAt(heart->transform().position(), 0.6f,
-                       [&] { return Ninja().Health() == Ninja().MaxHealth; }))
-        << "a leap onto the heart takes it";
+    ASSERT_TRUE(LeapAt(heart->transform().position(), 0.6f, [&] {
+      return Ninja().Health() == Ninja().MaxHealth;
+    })) << "a leap onto the heart takes it";
   }
   EXPECT_EQ(Ninja().Health(), Ninja().MaxHealth);
   EXPECT_EQ(Ninja().PickHP, 1);

@@ -1,12 +1,15 @@
+#include "src/runner/controls.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/settings_store.h"
+
 #include "src/economy/player_profile.h"
 #include "src/runner/autoplayer.h"
-#include "src/runner/controls.h"
 #include "src/runner/input_script.h"
+
 #include "tests/ui/ui_fixture.h"
 
 using namespace uitest;
@@ -24,7 +27,8 @@ TEST_F(Controls, AScriptedTapClicksTheNamedControlAtItsCentre) {
   ASSERT_TRUE(Runner::ControlCentre("Play").has_value());
   EXPECT_NEAR(glm::length(*Runner::ControlCentre("Play") - centre), 0, 0.5f);
 
-  Runner::ScriptPlayer script(Runner::ParseInputScript("{\"frame\":0,\"tap\":\"Play\"}\n", "tap.jsonl"));
+  Runner::ScriptPlayer script(
+      Runner::ParseInputScript("{\"frame\":0,\"tap\":\"Play\"}\n", "tap.jsonl"));
   for (int64_t f = 0; f < 3; ++f) {
     script.Queue(f);
     world.Step();

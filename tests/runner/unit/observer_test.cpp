@@ -1,3 +1,5 @@
+#include "src/runner/observer.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "src/runner/observer.h"
+
 #include "src/runner/trace.h"
 
 using namespace engine;
@@ -87,7 +89,8 @@ TEST(Observer, PanelsAreReportedWhenShownAndHiddenAndAnalyticsKeepTheirOrder) {
   failure->GetComponent<ui::Image>()->SetAlpha(0);
   frame(6);
   observer.BeginFrame(7);
-  observer.Analytics(R"({"event":"level_finish","params":{"level":"1.2","location":7,"result":"win","config":2}})");
+  observer.Analytics(
+      R"({"event":"level_finish","params":{"level":"1.2","location":7,"result":"win","config":2}})");
   observer.Analytics("not json");  // dropped, never half-written
 
   const std::vector<std::string> expected = {

@@ -21,9 +21,9 @@ ParseResult Parse(std::vector<const char*> args, RunOptions& o, std::string& mes
 TEST(RunOptions, ReadsEveryValueOfAHeadlessRun) {
   RunOptions o;
   std::string message;
-  ASSERT_EQ(Parse({"--headless", "--data-dir", "/tmp/x", "--seed", "7", "--frame-time", "0.02", "--max-frames", "90",
-                   "--until-level", "4", "--scene", "LVL$Roof$2", "--autoplay", "--trace", "t.jsonl",
-                   "--simulate-ads", "succeed", "--dev"},
+  ASSERT_EQ(Parse({"--headless", "--data-dir", "/tmp/x", "--seed", "7", "--frame-time", "0.02",
+                   "--max-frames", "90", "--until-level", "4", "--scene", "LVL$Roof$2",
+                   "--autoplay", "--trace", "t.jsonl", "--simulate-ads", "succeed", "--dev"},
                   o, message),
             ParseResult::Run)
       << message;
@@ -126,7 +126,8 @@ TEST(InputScript, BadLinesAreRefusedWithFileAndLine) {
     }
   }
   EXPECT_THROW(LoadInputScript("/nonexistent/script.jsonl"), ScriptError);
-  EXPECT_THROW(LoadInputScript(std::filesystem::temp_directory_path()), ScriptError) << "a folder is not an empty script";
+  EXPECT_THROW(LoadInputScript(std::filesystem::temp_directory_path()), ScriptError)
+      << "a folder is not an empty script";
 }
 
 TEST(Trace, LinesKeepTheirMembersInOrderAndEscapeText) {
@@ -138,7 +139,10 @@ TEST(Trace, LinesKeepTheirMembersInOrderAndEscapeText) {
   t.Event("analytics").Raw("params", "{\"b\":1,\"a\":\"x\"}").Number("seconds", 1.5);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
-            "{\"frame\":12,\"event\":\"chest_opened\",\"name\":\"Wood \\\"Chest\\\"\\n\",\"count\":-2,\"skip\":true}");
-  EXPECT_EQ(lines[1], "{\"frame\":12,\"event\":\"analytics\",\"params\":{\"b\":1,\"a\":\"x\"},\"seconds\":1.5}");
+            "{\"frame\":12,\"event\":\"chest_opened\",\"name\":\"Wood "
+            "\\\"Chest\\\"\\n\",\"count\":-2,\"skip\":true}");
+  EXPECT_EQ(
+      lines[1],
+      "{\"frame\":12,\"event\":\"analytics\",\"params\":{\"b\":1,\"a\":\"x\"},\"seconds\":1.5}");
   EXPECT_EQ(JsonString(std::string("\x01", 1)), "\"\\u0001\"");
 }

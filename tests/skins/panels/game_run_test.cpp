@@ -14,6 +14,7 @@
 #include "src/player/player.h"
 #include "src/services/services_module.h"
 #include "src/ui/level_interface.h"
+
 #include "tests/skins/panels/panel_fixture.h"
 
 using namespace engine;

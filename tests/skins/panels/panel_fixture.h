@@ -16,18 +16,18 @@
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
 
+#include "src/content/level_bindings.h"
 #include "src/economy/player_profile.h"
 #include "src/game/base_level.h"
-#include "src/game/level_context.h"
-#include "src/stage/stage_context.h"
-#include "src/content/level_bindings.h"
 #include "src/game/game_events.h"
 #include "src/game/game_handler.h"
+#include "src/game/level_context.h"
 #include "src/services/analytics_manager.h"
 #include "src/services/sdk/analytics_sdk.h"
 #include "src/services/sdk/sdks.h"
 #include "src/skins/skin_repository.h"
 #include "src/skins/skin_service.h"
+#include "src/stage/stage_context.h"
 #include "src/ui/after_skin_reward_ui.h"
 #include "src/ui/hero_preview.h"
 #include "src/ui/new_skin_ui.h"
@@ -112,7 +112,9 @@ class SkinPanelsTest : public ::testing::Test {
       SkinPanelsTest* test = nullptr;
       std::unique_ptr<ILevelServices> real = content::MakeLevelServices();
       void Event_LevelFinish(const LevelFinishReport& r) override { real->Event_LevelFinish(r); }
-      void ShowVideo(std::function<void(bool)> done) override { test->videos.push_back(std::move(done)); }
+      void ShowVideo(std::function<void(bool)> done) override {
+        test->videos.push_back(std::move(done));
+      }
     };
     struct Clicks final : ILevelAudio {
       int* clicks = nullptr;
@@ -143,7 +145,8 @@ class SkinPanelsTest : public ::testing::Test {
     {
       engine::Construction c;
       if (!Skins::SkinRepository::Instance) {
-        auto* r = engine::CreateObject("SkinRepository")->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
+        auto* r = engine::CreateObject("SkinRepository")
+                      ->AddComponent<Skins::SkinRepository>(engine::Prefs::Store());
         r->SetCatalogue(Catalogue());
         Skins::RegisterBladeTemplates(*r);
       }

@@ -10,8 +10,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
-#include "src/skins/skin_service.h"
 #include "src/skins/skin_repository.h"
+#include "src/skins/skin_service.h"
 #include "src/ui/skin_cells.h"
 
 #include "tests/skins/panels/panel_fixture.h"
@@ -202,8 +202,10 @@ TEST_F(PurchaseUnderFaultsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
   {
     engine::SettingsStore disk(file);
     const bool coinsTaken = disk.GetInt(PlayerProfile::SoftCoinsKey) == 50;
-    const bool skinGiven = disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,") != std::string::npos;
-    EXPECT_EQ(coinsTaken, skinGiven) << "coins taken: " << coinsTaken << ", skin given: " << skinGiven;
+    const bool skinGiven =
+        disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,") != std::string::npos;
+    EXPECT_EQ(coinsTaken, skinGiven)
+        << "coins taken: " << coinsTaken << ", skin given: " << skinGiven;
   }
   faults->Heal();
   EXPECT_TRUE(Prefs::Save());
