@@ -1,6 +1,7 @@
 #include "engine/testing/fault_injection.h"
 
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -217,6 +218,12 @@ const char* WriteFaultName(WriteFault fault) {
       return "locked";
   }
   return "?";
+}
+
+std::string WriteFaultTestName(WriteFault fault) {
+  std::string name = WriteFaultName(fault);
+  std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+  return name;
 }
 
 FaultInjection::FaultInjection() {

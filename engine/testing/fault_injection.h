@@ -6,11 +6,16 @@
 // read-only file system or a lock would make them fail.
 
 #include <climits>
+#include <string>
 
 namespace engine {
 
 enum class WriteFault { DiskFull, IoError, ReadOnly, Locked };
 const char* WriteFaultName(WriteFault fault);
+// Every fault, for suites that run once per fault; and a fault's name as a test's name.
+inline constexpr WriteFault kEveryWriteFault[] = {WriteFault::DiskFull, WriteFault::IoError,
+                                                  WriteFault::ReadOnly, WriteFault::Locked};
+std::string WriteFaultTestName(WriteFault fault);
 
 class FaultInjection {
  public:

@@ -153,13 +153,5 @@ TEST_P(LevelSavesUnderFaults, FailingFromEveryWriteInTurnLosesNothing) {
   DataDir::Override({});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, LevelSavesUnderFaults,
-                         testing::Values(WriteFault::DiskFull, WriteFault::IoError,
-                                         WriteFault::ReadOnly, WriteFault::Locked),
-                         [](const auto& param) {
-                           std::string n = WriteFaultName(param.param);
-                           std::erase_if(n, [](char c) {
-                             return !std::isalnum(static_cast<unsigned char>(c));
-                           });
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryFault, LevelSavesUnderFaults, testing::ValuesIn(kEveryWriteFault),
+                         [](const auto& p) { return WriteFaultTestName(p.param); });

@@ -73,16 +73,8 @@ TEST_P(SettingsStoreFaults, OldDataStaysReadableChangesWaitInMemoryAndLandOnceTh
   std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, SettingsStoreFaults,
-                         testing::Values(WriteFault::DiskFull, WriteFault::IoError,
-                                         WriteFault::ReadOnly, WriteFault::Locked),
-                         [](const auto& param) {
-                           std::string n = WriteFaultName(param.param);
-                           std::erase_if(n, [](char c) {
-                             return !std::isalnum(static_cast<unsigned char>(c));
-                           });
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryFault, SettingsStoreFaults, testing::ValuesIn(kEveryWriteFault),
+                         [](const auto& p) { return WriteFaultTestName(p.param); });
 
 TEST(SettingsStoreLocks, AWriterElsewhereDelaysSavesButNothingIsMovedAsideOrLost) {
   SaveHealth::Reset();
