@@ -60,6 +60,8 @@ int main() {
   engine::VibrationService::SetVibrator(std::make_unique<WebVibrator>());
   // The trace's frame numbers count the page's frames, as the headless runner counts its own.
   auto* frame = new int64_t(0);
+  // The page's own loading indicator covers the build of the first scene.
+  session->LoadStartScene();
   return engine::Web::RunPage(
       session->runtime(),
       {.beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/async.h"
+
 namespace engine::ui {
 
 Vec2 SpriteUV(const Sprite& s, Vec2 n) {
@@ -63,8 +65,7 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
       std::string file;
       if (!(ls >> idx >> file)) fail(lineNo, "malformed page record");
       if (idx != decoding.size()) fail(lineNo, "pages must be listed in order");
-      decoding.push_back(
-          std::async(std::launch::async, [path = dir / file] { return Image::LoadPng(path); }));
+      decoding.push_back(engine::Async([path = dir / file] { return Image::LoadPng(path); }));
       pageFiles.push_back(file);
     } else if (kind == "sprite") {
       sprites.push_back({lineNo, line});

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/audio/synth.h"
+#include "engine/core/async.h"
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 
@@ -325,9 +326,9 @@ GameSounds AssembleSounds(std::vector<engine::AudioClipPtr> c) {
 std::vector<engine::AudioClipPtr> SynthesiseEverySound() {
   std::vector<std::future<std::vector<float>>> jobs(kClipCount);
   for (size_t i : {size_t{10}, size_t{9}, size_t{8}, size_t{5}})
-    jobs[i] = std::async(std::launch::async, kRecipes[i].make);
+    jobs[i] = engine::Async(kRecipes[i].make);
   for (size_t i = 0; i < kClipCount; ++i)
-    if (!jobs[i].valid()) jobs[i] = std::async(std::launch::async, kRecipes[i].make);
+    if (!jobs[i].valid()) jobs[i] = engine::Async(kRecipes[i].make);
   std::vector<engine::AudioClipPtr> clips;
   for (size_t i = 0; i < kClipCount; ++i)
     clips.push_back(engine::MakeClip(kRecipes[i].name, GameSounds::kSampleRate,
@@ -423,7 +424,7 @@ GameSounds GameSounds::Synthesised() { return AssembleSounds(SynthesiseEverySoun
 
 void GameSounds::Prefetch() {
   // Waited for at exit by the future's destructor, so the set is never torn down half made.
-  static const std::future<void> loading = std::async(std::launch::async, [] { Get(); });
+  static const std::future<void> loading = engine::Async([] { Get(); });
 }
 
 bool GameSounds::Bake(const std::filesystem::path& file) {

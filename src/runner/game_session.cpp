@@ -300,6 +300,15 @@ int GameSession::RunHeadless() {
   return Finish(code);
 }
 
+void GameSession::LoadStartScene() {
+  engine::World& world = runtime_->world();
+  if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start_);
+  // As headless runs do in the constructor: the start scene, before a frame has run.
+  observer_.BeginFrame(0);
+  observer_.AfterFrame();
+  lastCompleted_ = observer_.stagesCompleted();
+}
+
 int GameSession::RunWindowed() {
   lastCompleted_ = observer_.stagesCompleted();
   const auto started = std::chrono::steady_clock::now();
@@ -315,7 +324,6 @@ int GameSession::RunWindowed() {
                        : -1};
   std::optional<int64_t> firstContentNs, playNs;
   desktop.onWindowReady = [&](engine::RenderModule& renderer) {
-    engine::World& world = runtime_->world();
     renderer.SetRenderScale(options_.renderScale);
     // The loading screen is the first thing on screen; the scenes are built behind it.
     if (!options_.showcase) {
@@ -323,11 +331,7 @@ int GameSession::RunWindowed() {
       renderer.RenderFrame();
       firstContentNs = MonotonicNanoseconds();
     }
-    if (world.sceneCountInBuildSettings() > 0) world.LoadSceneNow(start_);
-    // As headless runs do in the constructor: the start scene, before a frame has run.
-    observer_.BeginFrame(0);
-    observer_.AfterFrame();
-    lastCompleted_ = observer_.stagesCompleted();
+    LoadStartScene();
   };
   desktop.beforeFrame = [this] { BeginStep(); };
   desktop.afterFrame = [&] {

@@ -54,6 +54,9 @@ class GameSession {
   int RunHeadless();
   // The desktop window, with the same scripted or automatic input, trace and goal.
   int RunWindowed();
+  // A windowed session builds its first scene only once something can be drawn: the
+  // desktop window does it when the window is ready, the web page before its first frame.
+  void LoadStartScene();
 
  private:
   // The runner's work around one frame: input queued before it; the observer and the goal
