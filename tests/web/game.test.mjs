@@ -132,8 +132,8 @@ describe('a stage in the page', () => {
 });
 
 describe('the data folder across reloads', () => {
-  // Since the ten levels and the reframed rooms landed, the settings panel no longer shows
-  // within its wait after the gear's tap in the page; kept as todo until that is found.
+  // In the page the settings panel does not show within its wait after the gear's tap (it
+  // did before the last merges); kept as todo until the cause is found.
   test.todo('a reload keeps the answered consent and a switched-off sound', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
