@@ -3,10 +3,14 @@
 // everything but building the scenes timed. The counter "simulated_s_per_s" is simulated seconds
 // per real second (the target is at least 100 in the release build).
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "engine/platform/runtime.h"
 
 #include "src/game/game_file.h"
 #include "src/runner/game_session.h"
@@ -57,5 +61,38 @@ void BM_AutoplayFirstLevel(benchmark::State& state) { AutoplayLevel(state, 1); }
 void BM_AutoplayTopFloor(benchmark::State& state) { AutoplayLevel(state, 10); }
 BENCHMARK(BM_AutoplayFirstLevel)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_AutoplayTopFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The frames in which a stage of the first level is completed (the progress saved, the
+// result reported, the difficulty raised), timed by the game's own frame clock, with the
+// data folder on the machine's disk, where a save's syncs cost what they cost a player.
+void BM_StageCompleteFrame(benchmark::State& state) {
+  const auto data = std::filesystem::temp_directory_path() / "dr-stage-complete-bench";
+  std::vector<double> ms;
+  for (auto _ : state) {
+    std::filesystem::remove_all(data);
+    Runner::RunOptions o;
+    o.headless = true;
+    o.autoplay = true;
+    o.seed = 1;
+    o.dataDir = data.string();
+    auto session = std::make_unique<Runner::GameSession>(o);
+    int completed = 0;
+    while (session->observer().levelsCompleted() == 0 && session->frame() < 200000) {
+      session->Frame();
+      if (session->observer().stagesCompleted() == completed) continue;
+      completed = session->observer().stagesCompleted();
+      ms.push_back(session->runtime().frameStats().lastMs());
+    }
+    if (completed == 0) state.SkipWithError("the autoplayer did not finish a stage");
+    session.reset();
+  }
+  std::filesystem::remove_all(data);
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["frames"] = static_cast<double>(ms.size());
+  state.counters["p50_ms"] = ms[ms.size() / 2];
+  state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_StageCompleteFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -10,7 +11,7 @@ struct LogState {
   std::mutex mutex;
   std::map<int, Log::Sink> sinks;
   int next = 0;
-  bool quiet = false;
+  std::atomic<bool> quiet{false};  // set by the main thread, read by any that logs
 };
 LogState& state() {
   static LogState s;

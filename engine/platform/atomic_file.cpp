@@ -20,13 +20,25 @@ ssize_t RealWrite(int fd, const void* bytes, size_t size) { return ::write(fd, b
 int RealFsync(int fd) { return ::fsync(fd); }
 int RealRename(const char* from, const char* to) { return ::rename(from, to); }
 
-FileWriteCalls g_calls = RealFileWriteCalls();
+// Each call on its own, so that a test may swap them while the save worker writes.
+struct AtomicCalls {
+  std::atomic<decltype(FileWriteCalls::open)> open{RealOpen};
+  std::atomic<decltype(FileWriteCalls::write)> write{RealWrite};
+  std::atomic<decltype(FileWriteCalls::fsync)> fsync{RealFsync};
+  std::atomic<decltype(FileWriteCalls::rename)> rename{RealRename};
+};
+AtomicCalls g_installed;
 
-bool WriteAll(int fd, std::string_view bytes) {
+FileWriteCalls Calls() {
+  return {g_installed.open.load(), g_installed.write.load(), g_installed.fsync.load(),
+          g_installed.rename.load()};
+}
+
+bool WriteAll(const FileWriteCalls& calls, int fd, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = g_calls.write(fd, p, left);
+    ssize_t n = calls.write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -52,21 +64,27 @@ std::filesystem::path TempNameFor(const std::filesystem::path& path) {
 }  // namespace
 
 FileWriteCalls RealFileWriteCalls() { return {RealOpen, RealWrite, RealFsync, RealRename}; }
-void SetFileWriteCalls(const FileWriteCalls& calls) { g_calls = calls; }
+void SetFileWriteCalls(const FileWriteCalls& calls) {
+  g_installed.open = calls.open;
+  g_installed.write = calls.write;
+  g_installed.fsync = calls.fsync;
+  g_installed.rename = calls.rename;
+}
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
   const std::string name = path.filename().string();
   std::filesystem::path tmp = TempNameFor(path);
-  int fd = g_calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const FileWriteCalls calls = Calls();
+  int fd = calls.open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     // SaveHealth says it once in the log, not at every retry.
     SaveHealth::Report(name, false, std::strerror(errno));
     return false;
   }
-  bool ok = WriteAll(fd, bytes) && g_calls.fsync(fd) == 0;
+  bool ok = WriteAll(calls, fd, bytes) && calls.fsync(fd) == 0;
   int err = errno;
   ok = (::close(fd) == 0) && ok;
-  if (ok && g_calls.rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ok && calls.rename(tmp.c_str(), path.c_str()) != 0) {
     ok = false;
     err = errno;
   }
@@ -79,7 +97,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
       path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
-    g_calls.fsync(dfd);
+    calls.fsync(dfd);
     ::close(dfd);
   }
   SaveHealth::Report(name, true);

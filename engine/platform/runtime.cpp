@@ -10,6 +10,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/input.h"
 #include "engine/platform/save_health.h"
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 
 namespace engine {
@@ -19,9 +20,13 @@ Runtime* g_runtime = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 400;
 }  // namespace
 
-Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
+Runtime::Runtime(RuntimeConfig config)
+    : config_(std::move(config)),
+      saves_(std::make_unique<SaveQueue>(config_.savesOnWorker ? SaveQueue::Mode::Worker
+                                                               : SaveQueue::Mode::Inline)) {
   assert(!g_runtime && "one runtime at a time");
   g_runtime = this;
+  SaveQueue::Install(saves_.get());
   Time::Reset(config_.headless);
   Input::Reset();
   Screen::SetSize(config_.screenWidth, config_.screenHeight);
@@ -31,7 +36,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     Random::SeedFromClock();
   if (!config_.dataDir.empty()) DataDir::Override(config_.dataDir);
   SaveHealth::Reset();
-  if (config_.openSettings) Prefs::Open(DataDir::File("settings.sqlite"));
+  if (config_.openSettings) Prefs::Open(DataDir::File("settings.sqlite"), saves_.get());
 }
 
 Runtime::~Runtime() {
@@ -45,6 +50,8 @@ Runtime::~Runtime() {
     Prefs::Save();
     Prefs::Close();
   }
+  saves_->Flush();
+  SaveQueue::Install(nullptr);
   g_runtime = nullptr;
 }
 
@@ -105,6 +112,11 @@ void Runtime::StepSeconds(double seconds) {
 void Runtime::SetApplicationFocus(bool focus) {
   world_.BroadcastApplicationFocus(focus);
   world_.BroadcastApplicationPause(!focus);
+  if (focus) return;
+  // A paused phone game may be killed without another word, a hidden page discarded: what
+  // the pause saved is on disk before this returns.
+  if (Prefs::IsOpen()) Prefs::Save();
+  saves_->Flush();
 }
 
 void Runtime::Quit() {
@@ -113,6 +125,7 @@ void Runtime::Quit() {
   quitRequested_ = true;
   world_.BroadcastApplicationQuit();
   if (Prefs::IsOpen()) Prefs::Save();
+  saves_->Flush();
 }
 
 }  // namespace engine

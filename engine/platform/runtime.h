@@ -11,6 +11,8 @@
 //   7. render (modules)
 //   8. end of frame: reap destroyed objects, apply a pending scene load
 // Engine services (physics, rendering, audio, interface) plug in as modules.
+// The runtime's save queue writes the game's saves beside the frames; losing the focus
+// (the phone's pause, a hidden page) and quitting wait until every save is on disk.
 
 #include <filesystem>
 #include <memory>
@@ -42,7 +44,11 @@ struct RuntimeConfig {
   int screenWidth = 1920;
   int screenHeight = 1080;
   bool openSettings = true;  // open the settings store in the data folder
+  // Saves written on the save queue's worker; false: in place, inside the frame that saves.
+  bool savesOnWorker = true;
 };
+
+class SaveQueue;
 
 class Runtime {
  public:
@@ -55,6 +61,7 @@ class Runtime {
   static bool HasCurrent();
 
   World& world() { return world_; }
+  SaveQueue& saves() { return *saves_; }
   const RuntimeConfig& config() const { return config_; }
 
   template <class M, class... A>
@@ -105,6 +112,8 @@ class Runtime {
 
  private:
   RuntimeConfig config_;
+  // Before the world: the world's components save while they are destroyed.
+  std::unique_ptr<SaveQueue> saves_;
   World world_;
   std::vector<std::unique_ptr<Module>> modules_;
   double accumulator_ = 0;

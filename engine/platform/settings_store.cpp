@@ -1,5 +1,6 @@
 #include "engine/platform/settings_store.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -13,11 +14,14 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/save_health.h"
+#include "engine/platform/save_queue.h"
 
 namespace engine {
 namespace {
 
 using Value = std::variant<int, float, std::string>;
+// Changes by key: a new value, or nothing for a key deleted.
+using Changes = std::map<std::string, std::optional<Value>, std::less<>>;
 
 const char* KindOf(const Value& v) {
   switch (v.index()) {
@@ -126,16 +130,30 @@ std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
 
 }  // namespace
 
+// Two sides. The game's thread owns the cache, the changes not yet handed over and the
+// batches. The disk side (the connection, the changes handed over but not yet committed)
+// belongs, once the store is open, to whoever runs the commits: the save queue's worker, or
+// the game's thread when the store saves in place. The two share only atomics.
 struct SettingsStore::Impl {
-  Db db;
-  Mode mode = Mode::Unavailable;
+  SaveQueue* queue = nullptr;
   std::string name;  // for the log and SaveHealth
+  std::filesystem::path storeFile;
+
+  // The game's side.
   std::map<std::string, Value, std::less<>> cache;
-  std::map<std::string, std::optional<Value>, std::less<>> dirty;
-  std::unique_ptr<Stmt> upsert;
-  std::unique_ptr<Stmt> remove;
+  Changes dirty;
   int batchDepth = 0;
   bool saveWanted = false;
+
+  // The disk side.
+  Db db;
+  std::unique_ptr<Stmt> upsert;
+  std::unique_ptr<Stmt> remove;
+  Changes pending;  // handed over, not yet committed (the disk refused them)
+
+  std::atomic<Mode> mode{Mode::Unavailable};
+  std::atomic<int> inFlight{0};      // commits handed to the queue and not yet run
+  std::atomic<bool> refused{false};  // `pending` holds changes the disk refused
 
   void CloseDb() {
     upsert.reset();
@@ -319,24 +337,65 @@ struct SettingsStore::Impl {
 
   void Commit() {
     db.Exec("BEGIN IMMEDIATE");
-    for (auto& [key, value] : dirty) {
+    for (auto& [key, value] : pending) {
       sqlite3_stmt* s = value ? upsert->s : remove->s;
       Bind(s, key, value);
       if (sqlite3_step(s) != SQLITE_DONE) Fail(db.db, sqlite3_extended_errcode(db.db));
     }
     db.Exec("COMMIT");
   }
+
+  // The disk side of a save: `changes` after every change handed over before them, all in
+  // one transaction. False when the disk refused; they are kept for the next try.
+  bool Write(Changes changes) {
+    for (auto& [key, value] : changes) pending[key] = std::move(value);
+    if (pending.empty()) return true;
+    if (mode == Mode::Unavailable) {
+      refused = true;
+      return false;
+    }
+    try {
+      if (mode == Mode::ReadOnly) {
+        // The folder may be writable again (space freed, the lock released).
+        Connect(storeFile, nullptr);
+        PrepareWrites();
+        mode = Mode::ReadWrite;
+      }
+      Commit();
+      pending.clear();
+      refused = false;
+      SaveHealth::Report(name, true);
+      return true;
+    } catch (const SqlError& e) {
+      // The next save reconnects and tries again, since after an I/O error SQLite's
+      // connection may not recover by itself.
+      if (db.db) sqlite3_exec(db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      CloseDb();
+      mode = Mode::ReadOnly;
+      refused = true;
+      SaveHealth::Report(name, false, e.what());
+      return false;
+    }
+  }
 };
 
-SettingsStore::SettingsStore(std::filesystem::path file)
+SettingsStore::SettingsStore(std::filesystem::path file, SaveQueue* queue)
     : file_(std::move(file)), impl_(std::make_unique<Impl>()) {
+  impl_->queue = queue;
+  impl_->storeFile = file_;
   impl_->Open(file_);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore() { Flush(); }
+
+void SettingsStore::Flush() {
+  if (impl_->queue) impl_->queue->Flush();
+}
 
 SettingsStore::Mode SettingsStore::mode() const { return impl_->mode; }
-bool SettingsStore::HasUnsavedChanges() const { return !impl_->dirty.empty(); }
+bool SettingsStore::HasUnsavedChanges() const {
+  return !impl_->dirty.empty() || impl_->inFlight > 0 || impl_->refused;
+}
 
 int SettingsStore::GetInt(std::string_view key, int d) const {
   auto it = impl_->cache.find(key);
@@ -386,28 +445,17 @@ bool SettingsStore::Save() {
     return true;
   }
   m.saveWanted = false;
-  if (m.dirty.empty()) return true;
-  if (m.mode == Mode::Unavailable) return false;
-  try {
-    if (m.mode == Mode::ReadOnly) {
-      // The folder may be writable again (space freed, the lock released).
-      m.Connect(file_, nullptr);
-      m.PrepareWrites();
-      m.mode = Mode::ReadWrite;
-    }
-    m.Commit();
-    m.dirty.clear();
-    SaveHealth::Report(m.name, true);
-    return true;
-  } catch (const SqlError& e) {
-    // The changes stay in memory; the next Save reconnects and tries again, since after
-    // an I/O error SQLite's connection may not recover by itself.
-    if (m.db.db) sqlite3_exec(m.db.db, "ROLLBACK", nullptr, nullptr, nullptr);
-    m.CloseDb();
-    m.mode = Mode::ReadOnly;
-    SaveHealth::Report(m.name, false, e.what());
-    return false;
-  }
+  // Refused changes are tried again even when nothing new came.
+  if (m.dirty.empty() && !m.refused) return true;
+  Changes changes = std::move(m.dirty);
+  m.dirty.clear();
+  if (!m.queue) return m.Write(std::move(changes));
+  ++m.inFlight;
+  m.queue->Post([&m, changes = std::move(changes)]() mutable {
+    m.Write(std::move(changes));
+    --m.inFlight;
+  });
+  return m.mode != Mode::Unavailable;
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { ++store_.impl_->batchDepth; }
@@ -425,8 +473,10 @@ SettingsStore& Prefs::Store() {
   return *current_;
 }
 
-void Prefs::Open(std::filesystem::path file) {
-  current_ = std::make_unique<SettingsStore>(std::move(file));
+void Prefs::Open(std::filesystem::path file, SaveQueue* queue) {
+  // The old store finishes its saves before the new one reads the file.
+  current_.reset();
+  current_ = std::make_unique<SettingsStore>(std::move(file), queue);
 }
 
 void Prefs::Close() { current_.reset(); }

@@ -1,7 +1,9 @@
 #pragma once
 // The persistent settings store: typed ints, floats and strings under string keys.
 // Backed by SQLite (settings.sqlite in the data folder); reads come from an in-memory
-// cache; Set* changes the cache and the pending write set; Save() commits durably.
+// cache, so a read always sees the last write; Set* changes the cache and the pending write
+// set; Save() commits durably, in place or, given a save queue, on its worker (the caller
+// only hands over a copy of the changes; commits run in the order of the saves).
 // A typed read of a key stored with another kind returns the default.
 //
 // Only a damaged database (SQLite says corrupt or not a database, or the quick check fails)
@@ -18,10 +20,14 @@
 
 namespace engine {
 
+class SaveQueue;
+
 class SettingsStore {
  public:
-  // Opens (or creates) the store at `file`.
-  explicit SettingsStore(std::filesystem::path file);
+  // Opens (or creates) the store at `file`, reading it whole on this thread. With a
+  // `queue` (which must outlive the store) the commits run there.
+  explicit SettingsStore(std::filesystem::path file, SaveQueue* queue = nullptr);
+  // Waits for the store's commits to finish.
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -36,8 +42,11 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
   // Commits every change since the last save in one transaction; false if the disk
-  // refused, in which case the changes stay pending for the next Save.
+  // refused, in which case the changes stay pending for the next Save. On a save queue the
+  // commit runs later (true: handed over) and SaveHealth says when the disk refuses.
   bool Save();
+  // Returns once every save handed over has been committed or refused.
+  void Flush();
 
   enum class Mode {
     ReadWrite,
@@ -45,7 +54,7 @@ class SettingsStore {
     Unavailable,  // the file could not be read: it is never written over
   };
   Mode mode() const;
-  // Changes that are in memory but not yet on disk.
+  // Changes that are in memory but not yet on disk (or still on their way).
   bool HasUnsavedChanges() const;
 
   // Several writes that belong together (a purchase: the coins and the skin): while a
@@ -74,7 +83,7 @@ class Prefs {
  public:
   static SettingsStore& Store();
   static bool IsOpen() { return current_ != nullptr; }
-  static void Open(std::filesystem::path file);
+  static void Open(std::filesystem::path file, SaveQueue* queue = nullptr);
   static void Close();
 
   static int GetInt(std::string_view key, int d = 0) { return Store().GetInt(key, d); }

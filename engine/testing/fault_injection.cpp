@@ -1,5 +1,6 @@
 #include "engine/testing/fault_injection.h"
 
+#include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cerrno>
@@ -13,14 +14,16 @@
 namespace engine {
 namespace {
 
+// The counts and the chosen failures are atomic: the writes they judge may come from the
+// save queue's worker while the test sets the next failure.
 struct State {
   sqlite3_vfs* real = nullptr;
   sqlite3_vfs shim{};
-  int writes = 0;
-  int injected = 0;
-  int first = INT_MAX;
-  int count = 0;
-  WriteFault fault = WriteFault::IoError;
+  std::atomic<int> writes{0};
+  std::atomic<int> injected{0};
+  std::atomic<int> first{INT_MAX};
+  std::atomic<int> count{0};
+  std::atomic<WriteFault> fault{WriteFault::IoError};
   bool installed = false;
 };
 State g;
@@ -28,7 +31,8 @@ State g;
 // True when this write is one to fail.
 bool NextWriteFails() {
   const int n = g.writes++;
-  if (n < g.first || n - g.first >= g.count) return false;
+  const int first = g.first.load();
+  if (n < first || n - first >= g.count.load()) return false;
   ++g.injected;
   return true;
 }
@@ -229,7 +233,11 @@ std::string WriteFaultTestName(WriteFault fault) {
 FaultInjection::FaultInjection() {
   assert(!g.installed && "one fault injection at a time");
   sqlite3_initialize();
-  g = State{};
+  g.writes = 0;
+  g.injected = 0;
+  g.first = INT_MAX;
+  g.count = 0;
+  g.fault = WriteFault::IoError;
   g.real = sqlite3_vfs_find(nullptr);
   g.shim = *g.real;
   g.shim.iVersion = 3;
@@ -265,9 +273,10 @@ FaultInjection::~FaultInjection() {
 }
 
 void FaultInjection::Fail(int first, WriteFault fault, int count) {
-  g.first = first;
-  g.count = count;
+  // The first write to fail last: until then nothing fails.
   g.fault = fault;
+  g.count = count;
+  g.first = first;
 }
 
 void FaultInjection::Restart() {

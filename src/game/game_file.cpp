@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/data_dir.h"
+#include "engine/platform/save_queue.h"
 
 #include "src/game/base_level.h"
 
@@ -95,32 +97,60 @@ GameFile FileSystem::LoadFileFrom(const std::filesystem::path& file) {
 }
 
 namespace {
-// The last record the disk refused, so that play goes on from it and it is written as soon
-// as the disk takes it.
-std::optional<std::pair<std::filesystem::path, GameFile>> g_unsaved;
+// The last record handed to the save queue, until the disk holds it: play goes on from it
+// (a read right after a save sees the save), and one the disk refused is written again at
+// the next read. The save queue's worker clears it once the record is on disk.
+struct Unsaved {
+  std::mutex mutex;
+  std::optional<std::pair<std::filesystem::path, GameFile>> record;
+  uint64_t generation = 0;  // of `record`: an older write finishing does not clear a newer one
+  bool writing = false;     // a write of `record` is queued or running
+};
+Unsaved g_unsaved;
+
+void HandOver(const std::filesystem::path& where, const GameFile& file) {
+  uint64_t generation;
+  {
+    std::lock_guard lock(g_unsaved.mutex);
+    g_unsaved.record.emplace(where, file);
+    generation = ++g_unsaved.generation;
+    g_unsaved.writing = true;
+  }
+  SaveQueue::Current().Post([where, file, generation] {
+    const bool ok = FileSystem::SaveFileTo(where, file);
+    std::lock_guard lock(g_unsaved.mutex);
+    if (g_unsaved.generation != generation) return;
+    g_unsaved.writing = false;
+    if (ok) g_unsaved.record.reset();
+  });
+}
 }  // namespace
 
 bool FileSystem::SaveFile(const GameFile& file) {
-  const std::filesystem::path where = FullPath();
-  if (SaveFileTo(where, file)) {
-    g_unsaved.reset();
-    return true;
-  }
-  g_unsaved.emplace(where, file);
-  return false;
+  HandOver(FullPath(), file);
+  return SaveQueue::Current().mode() == SaveQueue::Mode::Worker || !HasUnsavedRecord();
 }
 
 GameFile FileSystem::LoadFile() {
   const std::filesystem::path where = FullPath();
-  if (g_unsaved && g_unsaved->first == where) {
-    const GameFile pending = g_unsaved->second;
-    if (SaveFileTo(where, pending)) g_unsaved.reset();
-    return pending;
+  std::optional<GameFile> unsaved;
+  bool retry = false;
+  {
+    std::lock_guard lock(g_unsaved.mutex);
+    if (g_unsaved.record && g_unsaved.record->first == where) {
+      unsaved = g_unsaved.record->second;
+      retry = !g_unsaved.writing;
+    }
   }
-  return LoadFileFrom(where);
+  if (!unsaved) return LoadFileFrom(where);
+  if (retry) HandOver(where, *unsaved);
+  return *unsaved;
 }
 
-bool FileSystem::HasUnsavedRecord() { return g_unsaved.has_value(); }
+bool FileSystem::HasUnsavedRecord() {
+  std::lock_guard lock(g_unsaved.mutex);
+  return g_unsaved.record.has_value();
+}
 
 void StaticGameObserver::SaveProgress(int level, int stage) {
   FileSystem::SaveFile({.CurrentLevel = level, .CurrentStage = stage});

@@ -36,10 +36,13 @@ class FileSystem {
   static std::filesystem::path path();
   static std::filesystem::path FullPath();
 
-  // A record the disk refuses is kept in memory: LoadFile returns it (and tries to write it
-  // again) until it is on disk.
+  // The record goes to the save queue (engine/platform/save_queue.h) and is kept in memory
+  // until it is on disk: LoadFile returns it, and tries again to write one the disk
+  // refused. False when the disk refused it, which is known at once only where saves are
+  // written in place.
   static bool SaveFile(const GameFile& file);
   static GameFile LoadFile();
+  // A record saved and not yet on disk (on its way, or refused).
   static bool HasUnsavedRecord();
   static bool SaveFileTo(const std::filesystem::path& file, const GameFile& record);
   static GameFile LoadFileFrom(const std::filesystem::path& file);

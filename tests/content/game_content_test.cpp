@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
+#include "engine/platform/save_queue.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/fault_injection.h"
@@ -70,10 +71,13 @@ TEST(GameContent, TheLevelShowsANoticeWhileProgressCannotBeSaved) {
     FaultInjection faults;
     faults.Fail(0, WriteFault::DiskFull);
     StaticGameObserver::SaveProgress(1, 1);
+    // The save is written beside the frames; the notice follows once the disk has answered.
+    tw.runtime().saves().Flush();
     tw.Step();
     EXPECT_TRUE(notice->activeInHierarchy()) << "the disk refused the progress";
     faults.Heal();
     StaticGameObserver::SaveProgress(1, 1);
+    tw.runtime().saves().Flush();
     tw.Step();
     EXPECT_FALSE(notice->activeInHierarchy()) << "saved after all";
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -60,7 +61,9 @@ TEST(PlayerProfile, KeysAreBoundedStoredAtOnceAndNotifiedOnRealChanges) {
   EXPECT_EQ(seen, (Changes{{2, 0}, {3, 2}, {0, 3}}));
 
   profile.KeysCount(3);
-  SettingsStore reopened(tw.dataDir() / "settings.sqlite");  // flushed at every write
+  // Saved at every write: once the save queue has run, the disk holds it.
+  tw.runtime().saves().Flush();
+  SettingsStore reopened(tw.dataDir() / "settings.sqlite");
   EXPECT_EQ(reopened.GetInt(PlayerProfile::KeysCountKey), 3);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics_types.h"
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
@@ -164,6 +165,7 @@ TEST_F(StageChestsTest, HurtNinjaFindsHeartsUpToTheStageAndLevelLimits) {
 
   level->LevelComplete(false);
   EXPECT_EQ(controller->DroppedHeartsAmount(), 0);
+  tw->runtime().saves().Flush();
   EXPECT_EQ(SettingsStore(tw->dataDir() / "settings.sqlite")
                 .GetInt(StageChestController::DroppedHeartsAmountKey, -1),
             0);

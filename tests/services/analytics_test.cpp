@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/save_queue.h"
 #include "engine/scene/world.h"
 
 #include "src/content/level_bindings.h"
@@ -140,6 +141,7 @@ TEST(JsonLinesAnalytics, TheDesktopRunWritesToTheDataFolder) {
   auto* module = Services::InstallServices(tw.runtime(), {.contentDir = ContentDir()});
   ASSERT_NE(module, nullptr);
   CreateObject("Analytics")->AddComponent<AnalyticsManager>()->Event_BPSkin(1, 2, 3, 0);
+  tw.runtime().saves().Flush();  // the line goes with the saves
   auto text = ReadWholeFile(tw.dataDir() / "analytics.jsonl");
   ASSERT_TRUE(text);
   EXPECT_EQ(*text,

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/save_queue.h"
 
 #include "src/content/level_bindings.h"
 #include "src/services/advertising.h"
@@ -28,6 +29,7 @@ struct SkipForVideoTest : leveltest::LevelFlowTest {
   }
   std::vector<nlohmann::json> Reported(const std::string& event) {
     std::vector<nlohmann::json> out;
+    tw->runtime().saves().Flush();  // the lines go with the saves
     auto text = ReadWholeFile(tw->dataDir() / "analytics.jsonl");
     if (!text) return out;
     std::istringstream in(*text);

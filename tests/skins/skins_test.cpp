@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/content.h"
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
@@ -185,6 +186,7 @@ TEST(PlayerSkinService, WornSkinsDefaultStoreOnChangeAndFallBack) {
   service.CurrentCharacterSkin(repo->FindCharacterSkin("H3"));
   service.CurrentCharacterSkin(repo->FindCharacterSkin("H3"));
   EXPECT_EQ(heroChanges, 1);
+  tw.runtime().saves().Flush();
   EXPECT_EQ(SettingsStore(tw.dataDir() / "settings.sqlite").GetString("CurrChSkin"), "H3");
   EXPECT_FALSE(service.IsSkinInProfile("H3")) << "wearing does not add to the owned list";
 

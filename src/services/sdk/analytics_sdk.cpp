@@ -1,10 +1,12 @@
 #include "src/services/sdk/analytics_sdk.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/platform/save_queue.h"
 
 namespace Services {
 
@@ -34,8 +36,17 @@ std::vector<std::string> AnalyticsParams::Names() const {
   return out;
 }
 
+// Lines on their way to the file. Shared with the save queue's jobs, which may run after
+// the SDK is gone.
+struct JsonLinesAnalyticsSdk::Outbox {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
 JsonLinesAnalyticsSdk::JsonLinesAnalyticsSdk(std::filesystem::path file, Trace trace)
-    : file_(std::move(file)), trace_(std::move(trace)) {}
+    : file_(std::move(file)), trace_(std::move(trace)), outbox_(std::make_shared<Outbox>()) {}
+
+JsonLinesAnalyticsSdk::~JsonLinesAnalyticsSdk() = default;
 
 std::string JsonLinesAnalyticsSdk::ToJsonLine(const std::string& name,
                                               const AnalyticsParams& params) {
@@ -58,20 +69,31 @@ void JsonLinesAnalyticsSdk::ReportEvent(const std::string& name, const Analytics
 
 void JsonLinesAnalyticsSdk::SendBuffer() {
   if (buffered_.empty()) return;
-  std::FILE* f = std::fopen(file_.c_str(), "ab");
-  if (!f) {
-    // Kept in the buffer: the next send tries again.
-    engine::Log::Warn("analytics: cannot open ", file_.string(), " for appending");
-    return;
+  {
+    std::lock_guard lock(outbox_->mutex);
+    for (std::string& line : buffered_) outbox_->lines.push_back(std::move(line));
   }
-  bool ok = true;
-  for (const std::string& line : buffered_) {
-    ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    ok = ok && std::fputc('\n', f) != EOF;
-  }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) engine::Log::Warn("analytics: writing ", file_.string(), " failed");
   buffered_.clear();
+  // On the save queue, so that an event about something saved (a stage won, a skin bought)
+  // reaches the file only after the save, and the frame does not wait for the file.
+  engine::SaveQueue::Current().Post([outbox = outbox_, file = file_] {
+    std::lock_guard lock(outbox->mutex);
+    if (outbox->lines.empty()) return;
+    std::FILE* f = std::fopen(file.c_str(), "ab");
+    if (!f) {
+      // Kept: the next send tries again.
+      engine::Log::Warn("analytics: cannot open ", file.string(), " for appending");
+      return;
+    }
+    bool ok = true;
+    for (const std::string& line : outbox->lines) {
+      ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+      ok = ok && std::fputc('\n', f) != EOF;
+    }
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) engine::Log::Warn("analytics: writing ", file.string(), " failed");
+    outbox->lines.clear();
+  });
 }
 
 }  // namespace Services

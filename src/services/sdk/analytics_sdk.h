@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,13 +52,14 @@ class NullAnalyticsSdk : public IAnalyticsSdk {
   void SendBuffer() override {}
 };
 
-// The desktop SDK: reported events are buffered; sending appends each as one JSON line,
-// {"event": name, "params": {...}} with integers as numbers, to the file (analytics.jsonl
-// in the data folder) and hands the same line to the trace, when there is one.
+// The desktop SDK: reported events are buffered and handed to the trace, when there is one;
+// sending appends each as one JSON line, {"event": name, "params": {...}} with integers as
+// numbers, to the file (analytics.jsonl in the data folder), through the save queue.
 class JsonLinesAnalyticsSdk : public IAnalyticsSdk {
  public:
   using Trace = std::function<void(std::string_view line)>;
   explicit JsonLinesAnalyticsSdk(std::filesystem::path file, Trace trace = {});
+  ~JsonLinesAnalyticsSdk() override;
 
   void ReportEvent(const std::string& name, const AnalyticsParams& params) override;
   void SendBuffer() override;
@@ -70,6 +72,8 @@ class JsonLinesAnalyticsSdk : public IAnalyticsSdk {
   std::filesystem::path file_;
   Trace trace_;
   std::vector<std::string> buffered_;
+  struct Outbox;
+  std::shared_ptr<Outbox> outbox_;
 };
 
 }  // namespace Services

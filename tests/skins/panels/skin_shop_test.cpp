@@ -193,12 +193,14 @@ TEST_F(PurchaseUnderFaultsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
   Prefs::SetInt("probe", 1);
   faults->Restart();
   Prefs::Save();
+  Prefs::Store().Flush();
   const int oneCommit = faults->writes();
   faults->Restart();
   faults->Fail(oneCommit, engine::WriteFault::DiskFull);
   HeroSkinUI* cell = CellOf(shop.heroSkinsUI, skin("Coin"));
   cell->buyButton->Press();
   EXPECT_EQ(profile().SoftCoins(), 50) << "play goes on with the purchase";
+  Prefs::Store().Flush();
   {
     engine::SettingsStore disk(file);
     const bool coinsTaken = disk.GetInt(PlayerProfile::SoftCoinsKey) == 50;
@@ -209,6 +211,7 @@ TEST_F(PurchaseUnderFaultsTest, APurchaseCommitsTheCoinsAndTheSkinTogether) {
   }
   faults->Heal();
   EXPECT_TRUE(Prefs::Save());
+  Prefs::Store().Flush();
   engine::SettingsStore disk(file);
   EXPECT_EQ(disk.GetInt(PlayerProfile::SoftCoinsKey), 50);
   EXPECT_NE(disk.GetString(Skins::PlayerSkinService::SkinsKey).find("Coin,"), std::string::npos);
