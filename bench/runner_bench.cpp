@@ -65,6 +65,7 @@ BENCHMARK(BM_AutoplayTopFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 // The frames in which a stage of the first level is completed (the progress saved, the
 // result reported, the difficulty raised), timed by the game's own frame clock, with the
 // data folder on the machine's disk, where a save's syncs cost what they cost a player.
+// Side by side: the saves written inside the frame (0), and on the save worker (1).
 void BM_StageCompleteFrame(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / "dr-stage-complete-bench";
   std::vector<double> ms;
@@ -75,6 +76,7 @@ void BM_StageCompleteFrame(benchmark::State& state) {
     o.autoplay = true;
     o.seed = 1;
     o.dataDir = data.string();
+    o.savesOnWorker = state.range(0) != 0;
     auto session = std::make_unique<Runner::GameSession>(o);
     int completed = 0;
     while (session->observer().levelsCompleted() == 0 && session->frame() < 200000) {
@@ -93,6 +95,12 @@ void BM_StageCompleteFrame(benchmark::State& state) {
   state.counters["p50_ms"] = ms[ms.size() / 2];
   state.counters["max_ms"] = ms.back();
 }
-BENCHMARK(BM_StageCompleteFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StageCompleteFrame)
+    ->ArgName("on_worker")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->UseRealTime();
 
 }  // namespace

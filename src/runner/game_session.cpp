@@ -139,6 +139,7 @@ GameSession::GameSession(const RunOptions& o,
   cfg.screenWidth = o.width.value_or(windowed || shooting ? 1280 : 1920);
   cfg.screenHeight = o.height.value_or(windowed || shooting ? 720 : 1080);
   if (!o.dataDir.empty()) cfg.dataDir = o.dataDir;
+  cfg.savesOnWorker = o.savesOnWorker;
   runtime_ = std::make_unique<engine::Runtime>(cfg);
   engine::Runtime& rt = *runtime_;
 #if DR_HAS_ENGINE_PHYSICS

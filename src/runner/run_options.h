@@ -29,6 +29,9 @@ struct RunOptions {
   bool vsync = true;
   std::optional<float> renderScale;  // none: dynamic in the window, 1 offscreen
   bool showcase = false;
+  // Not on the command line: false writes the saves inside the frames that make them, as
+  // the game once did, for the benchmark that compares the two.
+  bool savesOnWorker = true;
 };
 
 enum class ParseResult { Run, Help, Error };
