@@ -1,8 +1,10 @@
 // The game killed (SIGKILL) at random moments while it saves: the progress record, plain
 // settings, the chest and skin records, and purchases that take coins and give a skin.
 // After every kill each value must be the old or the new one, and no purchase may be half
-// made: the coins spent always match the skins bought. Shards run in parallel; set
-// DR_CRASH_KILLS (kills per shard) for a long run.
+// made: the coins spent always match the skins bought. The saves are written in place, or
+// on the save worker as the game writes them, with the round's report posted after them:
+// what was reported must be on disk. Shards run in parallel; set DR_CRASH_KILLS (kills per
+// shard) for a long run.
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include "engine/platform/data_dir.h"
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/kill_test.h"
 #include "engine/testing/test_world.h"
@@ -67,10 +70,16 @@ int RoundOf(const std::string& text, const char* format) {
 }
 
 // Saves forever, each round as the game does, and reports a round once all of it is saved.
-[[noreturn]] void Saver(const std::filesystem::path& dir, int reportFd) {
-  SettingsStore s(dir / "settings.sqlite");
+[[noreturn]] void Saver(const std::filesystem::path& dir, int reportFd, bool onWorker) {
+  SaveQueue queue(onWorker ? SaveQueue::Mode::Worker : SaveQueue::Mode::Inline);
+  SaveQueue::Install(&queue);
+  DataDir::Override(dir);
+  SettingsStore s(dir / "settings.sqlite", onWorker ? &queue : nullptr);
   for (int i = s.GetInt("round", 0) + 1;; ++i) {
-    FileSystem::SaveFileTo(dir / "duskRover.dr", {.CurrentLevel = i, .CurrentStage = i % 8});
+    if (onWorker)
+      FileSystem::SaveFile({.CurrentLevel = i, .CurrentStage = i % 8});
+    else
+      FileSystem::SaveFileTo(dir / "duskRover.dr", {.CurrentLevel = i, .CurrentStage = i % 8});
     s.SetInt("round", i);
     s.SetString("echo", std::to_string(i));
     s.Save();
@@ -85,7 +94,13 @@ int RoundOf(const std::string& text, const char* format) {
       s.SetString("Skins", s.GetString("Skins") + "S" + std::to_string(i) + ",");
       s.Save();
     }
-    if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+    auto report = [reportFd, i] {
+      if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+    };
+    if (onWorker)
+      queue.Post(report);
+    else
+      report();
   }
 }
 
@@ -93,16 +108,16 @@ int RoundOf(const std::string& text, const char* format) {
 
 using namespace crashharness;
 
-class CrashHarness : public testing::TestWithParam<int> {};
+namespace crashharness {
 
-TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
+void KillAtRandom(int shard, bool onWorker) {
   const std::filesystem::path dir = MakeTempDir("dr-crash");
-  std::mt19937 rng(static_cast<unsigned>(GetParam()) * 7919u + 1);
+  std::mt19937 rng(static_cast<unsigned>(shard) * 7919u + (onWorker ? 2 : 1));
   const int kills = KillsPerShard();
   int done = 0;  // the round the store holds
   std::map<std::string, int> lastSeen;
   for (int k = 0; k < kills; ++k) {
-    const int reported = ForkAndKill([&](int fd) { Saver(dir, fd); }, 15000, rng, done);
+    const int reported = ForkAndKill([&](int fd) { Saver(dir, fd, onWorker); }, 15000, rng, done);
     SettingsStore s(dir / "settings.sqlite");
     const int round = s.GetInt("round", 0);
     ASSERT_TRUE(round == reported || round == reported + 1)
@@ -140,10 +155,26 @@ TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
     const std::string name = e.path().filename().string();
     EXPECT_EQ(name.find("damaged"), std::string::npos) << "the store was never damaged";
   }
-  std::printf("crash harness shard %d: %d kills, the store at round %d, 0 lost or mixed values\n",
-              GetParam(), kills, done);
+  std::printf(
+      "crash harness shard %d (%s): %d kills, the store at round %d, 0 lost or mixed values\n",
+      shard, onWorker ? "save worker" : "in place", kills, done);
   std::filesystem::remove_all(dir);
 }
 
-// Eight shards of 250 kills: 2,000 kills in every test run, in parallel.
+}  // namespace crashharness
+
+class CrashHarness : public testing::TestWithParam<int> {};
+class CrashHarnessOnWorker : public testing::TestWithParam<int> {};
+
+TEST_P(CrashHarness, EveryValueIsOldOrNewAndNothingIsGrantedTwice) {
+  KillAtRandom(GetParam(), false);
+}
+
+TEST_P(CrashHarnessOnWorker, EveryValueIsOldOrNewNothingIsGrantedTwiceAndWhatWasReportedIsSaved) {
+  KillAtRandom(GetParam(), true);
+}
+
+// Eight shards of 250 kills in place and four on the save worker: 3,000 kills in every
+// test run, in parallel.
 INSTANTIATE_TEST_SUITE_P(Shards, CrashHarness, testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Shards, CrashHarnessOnWorker, testing::Range(0, 4));

@@ -1,6 +1,7 @@
 // The progress save file and the choice of level scene.
 
 #include <fstream>
+#include <future>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
+#include "engine/platform/save_health.h"
+#include "engine/platform/save_queue.h"
+#include "engine/testing/fault_injection.h"
 #include "engine/testing/kill_test.h"
 #include "engine/ui/button.h"
 
@@ -28,6 +33,45 @@ TEST(SaveFile, RoundTripsAndAMissingFileIsTheDefault) {
   StaticGameObserver::LoadStartProgress(level, stage);
   EXPECT_EQ(level, 7);
   EXPECT_EQ(stage, 3);
+}
+
+// The record goes to the save worker; until the disk holds it, play reads it from memory,
+// and one the disk refused is written again at the next read.
+TEST(SaveFile, OnTheSaveWorkerReadsSeeTheLastSaveAndARefusedOneIsWrittenAgain) {
+  Log::SetQuiet(true);
+  TestWorld tw;
+  SaveQueue& saves = tw.runtime().saves();
+  ASSERT_EQ(saves.mode(), SaveQueue::Mode::Worker);
+  StaticGameObserver::SaveProgress(2, 1);
+  saves.Flush();
+  {
+    std::promise<void> letGo;
+    saves.Post([held = letGo.get_future().share()] { held.wait(); });
+    StaticGameObserver::SaveProgress(5, 3);
+    StaticGameObserver::SaveProgress(5, 4);
+    EXPECT_EQ(FileSystem::LoadFile(), (GameFile{5, 4})) << "a read after a save sees it";
+    EXPECT_TRUE(FileSystem::HasUnsavedRecord());
+    EXPECT_EQ(FileSystem::LoadFileFrom(FileSystem::FullPath()), (GameFile{2, 1}))
+        << "the save only handed the record over";
+    letGo.set_value();
+  }
+  saves.Flush();
+  EXPECT_FALSE(FileSystem::HasUnsavedRecord());
+  EXPECT_EQ(FileSystem::LoadFileFrom(FileSystem::FullPath()), (GameFile{5, 4}));
+
+  FaultInjection faults;
+  faults.Fail(0, WriteFault::DiskFull);
+  StaticGameObserver::SaveProgress(6, 0);
+  saves.Flush();
+  EXPECT_TRUE(SaveHealth::Failing());
+  EXPECT_TRUE(FileSystem::HasUnsavedRecord());
+  faults.Heal();
+  EXPECT_EQ(FileSystem::LoadFile(), (GameFile{6, 0})) << "play goes on from the refused record";
+  saves.Flush();
+  EXPECT_FALSE(FileSystem::HasUnsavedRecord()) << "written again at that read";
+  EXPECT_FALSE(SaveHealth::Failing());
+  EXPECT_EQ(FileSystem::LoadFileFrom(FileSystem::FullPath()), (GameFile{6, 0}));
+  Log::SetQuiet(false);
 }
 
 TEST(SaveFile, EveryTruncationAndEverySingleBitFlipReadsAsTheDefault) {

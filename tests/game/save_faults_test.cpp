@@ -1,18 +1,20 @@
 // A level's worth of saves (eight stages: the progress record, the chest records, coins,
 // keys, hearts, difficulty, the next-skin progress, and purchases that write several keys)
-// with the disk failing from each of its writes in turn, for every kind of fault. Play must
-// see every value it wrote, and once the disk recovers the disk must hold all of them:
-// exactly what a run without faults leaves.
+// with the disk failing from each of its writes in turn, for every kind of fault, written in
+// place and on the save worker. Play must see every value it wrote, and once the disk
+// recovers the disk must hold all of them: exactly what a run without faults leaves.
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <variant>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/data_dir.h"
 #include "engine/platform/save_health.h"
+#include "engine/platform/save_queue.h"
 #include "engine/platform/settings_store.h"
 #include "engine/testing/fault_injection.h"
 #include "engine/testing/test_world.h"
@@ -107,19 +109,24 @@ struct LevelRun {
 // One run in a fresh folder, the disk failing from write `from` (never when negative) to
 // the end of the level; then the disk recovers and the game saves once more, as it does
 // at its next write.
-LevelRun PlayWithFault(FaultInjection& faults, int from, WriteFault fault) {
+LevelRun PlayWithFault(FaultInjection& faults, int from, WriteFault fault, bool onWorker) {
   const std::filesystem::path dir = FastTempDir();
   DataDir::Override(dir);
   SaveHealth::Reset();
   faults.Restart();
-  Prefs::Open(dir / "settings.sqlite");
+  SaveQueue queue(onWorker ? SaveQueue::Mode::Worker : SaveQueue::Mode::Inline);
+  SaveQueue::Install(&queue);
+  Prefs::Open(dir / "settings.sqlite", onWorker ? &queue : nullptr);
   if (from >= 0) faults.Fail(from, fault);
   LevelRun r;
   PlayOneLevel(r.model);
+  queue.Flush();  // every write of the level is tried while the disk fails
   faults.Heal();
   Prefs::Save();
   FileSystem::LoadFile();  // writes a refused record at last
   Prefs::Close();
+  queue.Flush();
+  SaveQueue::Install(nullptr);
   r.disk = OnDisk(dir / "settings.sqlite", r.model.values);
   r.progress = FileSystem::LoadFileFrom(dir / "duskRover.dr");
   std::filesystem::remove_all(dir);
@@ -130,28 +137,33 @@ LevelRun PlayWithFault(FaultInjection& faults, int from, WriteFault fault) {
 
 using namespace savefaults;
 
-class LevelSavesUnderFaults : public testing::TestWithParam<WriteFault> {};
+class LevelSavesUnderFaults : public testing::TestWithParam<std::tuple<WriteFault, bool>> {};
 
 TEST_P(LevelSavesUnderFaults, FailingFromEveryWriteInTurnLosesNothing) {
+  const auto [fault, onWorker] = GetParam();
   FaultInjection faults;
-  const LevelRun clean = PlayWithFault(faults, -1, GetParam());
+  const LevelRun clean = PlayWithFault(faults, -1, fault, onWorker);
   const int writes = faults.writes();
   ASSERT_GT(writes, 100) << "the level writes to the store and the save file";
   ASSERT_EQ(clean.disk, clean.model.values);
   int injected = 0;
   for (int k = 0; k < writes; ++k) {
-    const LevelRun r = PlayWithFault(faults, k, GetParam());
+    const LevelRun r = PlayWithFault(faults, k, fault, onWorker);
     injected += faults.injected();
     ASSERT_FALSE(HasFatalFailure()) << "from write " << k;
     ASSERT_EQ(r.disk, clean.disk) << "settings lost with the disk failing from write " << k;
     ASSERT_EQ(r.progress, clean.progress) << "progress lost with the disk failing from write " << k;
   }
   std::printf(
-      "fault injection (%s): %d writes in a level, a run failing from each; %d writes failed, 0 "
-      "values lost\n",
-      WriteFaultName(GetParam()), writes, injected);
+      "fault injection (%s, %s): %d writes in a level, a run failing from each; %d writes "
+      "failed, 0 values lost\n",
+      WriteFaultName(fault), onWorker ? "save worker" : "in place", writes, injected);
   DataDir::Override({});
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFault, LevelSavesUnderFaults, testing::ValuesIn(kEveryWriteFault),
-                         [](const auto& p) { return WriteFaultTestName(p.param); });
+INSTANTIATE_TEST_SUITE_P(EveryFault, LevelSavesUnderFaults,
+                         testing::Combine(testing::ValuesIn(kEveryWriteFault), testing::Bool()),
+                         [](const auto& p) {
+                           return WriteFaultTestName(std::get<0>(p.param)) +
+                                  (std::get<1>(p.param) ? "OnWorker" : "InPlace");
+                         });
