@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 3
 # Suites run again under clang's UBSan (with its float-cast check) in the fuzz build.
 CLANG_UBSAN_SUITES = test_platform test_economy test_skins test_runner
-TSAN_SUITES = test_services
+TSAN_SUITES = test_services test_platform
 
 .PHONY: deps play game test test-release test-asan test-fuzz test-tsan test-autoplay test-web build release asan fuzz-build fuzz \
         crash-long bench bench-web web play-web clean
@@ -70,7 +70,8 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The services' thread tests under ThreadSanitizer.
+# The thread tests under ThreadSanitizer: the services' callbacks, the save worker and the
+# settings store on it.
 test-tsan: deps
 	cmake --preset tsan >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target $(TSAN_SUITES)

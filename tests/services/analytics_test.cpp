@@ -1,8 +1,10 @@
 #include <fstream>
+#include <future>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/save_queue.h"
 #include "engine/scene/world.h"
@@ -133,6 +135,46 @@ TEST(JsonLinesAnalytics, AppendsOneTypedLinePerSentEventAndTracesIt) {
   EXPECT_EQ(lines[2]["params"]["idSkin"], -3);
   EXPECT_EQ(trace.size(), 2u);
   EXPECT_EQ(trace[0], R"({"event":"level_finish","params":{"level":"2.1","time":12}})");
+  std::filesystem::remove_all(dir);
+}
+
+// On the save worker: each send's lines are written by its own job, after whatever was
+// posted before it (a save the event reports), and lines the file refused go first next time.
+TEST(JsonLinesAnalytics, OnTheSaveQueueEachSendFollowsWhatWasPostedBeforeIt) {
+  auto dir = MakeTempDir();
+  auto file = dir / "later" / "analytics.jsonl";  // a folder that is not there yet
+  SaveQueue queue;
+  SaveQueue::Install(&queue);
+  Services::JsonLinesAnalyticsSdk sdk(file);
+  LogCapture log;
+  Log::SetQuiet(true);
+  sdk.ReportEvent("refused", {});
+  sdk.SendBuffer();
+  queue.Flush();
+  Log::SetQuiet(false);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot open"), std::string::npos) << log.lines[0];
+  std::filesystem::create_directory(dir / "later");
+
+  auto lines = [&] { return ReadWholeFile(file).value_or(""); };
+  std::promise<void> letGo;
+  queue.Post([held = letGo.get_future().share()] { held.wait(); });
+  std::string seenAfterFirst, seenAfterSecond;
+  sdk.ReportEvent("first", {});
+  sdk.SendBuffer();
+  queue.Post([&] { seenAfterFirst = lines(); });
+  sdk.ReportEvent("second", {});
+  sdk.SendBuffer();
+  queue.Post([&] { seenAfterSecond = lines(); });
+  letGo.set_value();
+  queue.Flush();
+  SaveQueue::Install(nullptr);
+  const std::string refused = R"({"event":"refused","params":{}})";
+  const std::string first = R"({"event":"first","params":{}})";
+  const std::string second = R"({"event":"second","params":{}})";
+  EXPECT_EQ(seenAfterFirst, refused + "\n" + first + "\n");
+  EXPECT_EQ(seenAfterSecond, refused + "\n" + first + "\n" + second + "\n");
   std::filesystem::remove_all(dir);
 }
 

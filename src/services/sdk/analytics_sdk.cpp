@@ -1,6 +1,7 @@
 #include "src/services/sdk/analytics_sdk.h"
 
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -36,11 +37,11 @@ std::vector<std::string> AnalyticsParams::Names() const {
   return out;
 }
 
-// Lines on their way to the file. Shared with the save queue's jobs, which may run after
-// the SDK is gone.
+// Lines the file refused, written before the next send's. Shared with the save queue's
+// jobs, which may run after the SDK is gone.
 struct JsonLinesAnalyticsSdk::Outbox {
   std::mutex mutex;
-  std::vector<std::string> lines;
+  std::vector<std::string> refused;
 };
 
 JsonLinesAnalyticsSdk::JsonLinesAnalyticsSdk(std::filesystem::path file, Trace trace)
@@ -69,31 +70,34 @@ void JsonLinesAnalyticsSdk::ReportEvent(const std::string& name, const Analytics
 
 void JsonLinesAnalyticsSdk::SendBuffer() {
   if (buffered_.empty()) return;
-  {
-    std::lock_guard lock(outbox_->mutex);
-    for (std::string& line : buffered_) outbox_->lines.push_back(std::move(line));
-  }
-  buffered_.clear();
   // On the save queue, so that an event about something saved (a stage won, a skin bought)
-  // reaches the file only after the save, and the frame does not wait for the file.
-  engine::SaveQueue::Current().Post([outbox = outbox_, file = file_] {
-    std::lock_guard lock(outbox->mutex);
-    if (outbox->lines.empty()) return;
-    std::FILE* f = std::fopen(file.c_str(), "ab");
-    if (!f) {
-      // Kept: the next send tries again.
-      engine::Log::Warn("analytics: cannot open ", file.string(), " for appending");
-      return;
-    }
-    bool ok = true;
-    for (const std::string& line : outbox->lines) {
-      ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-      ok = ok && std::fputc('\n', f) != EOF;
-    }
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) engine::Log::Warn("analytics: writing ", file.string(), " failed");
-    outbox->lines.clear();
-  });
+  // reaches the file only after the save, and the frame does not wait for the file. Each
+  // send carries its own lines: an earlier send still waiting must not take them ahead of
+  // the saves posted between the two.
+  engine::SaveQueue::Current().Post(
+      [outbox = outbox_, file = file_, lines = std::move(buffered_)]() mutable {
+        std::lock_guard lock(outbox->mutex);
+        if (!outbox->refused.empty()) {
+          lines.insert(lines.begin(), std::make_move_iterator(outbox->refused.begin()),
+                       std::make_move_iterator(outbox->refused.end()));
+          outbox->refused.clear();
+        }
+        std::FILE* f = std::fopen(file.c_str(), "ab");
+        if (!f) {
+          // Kept: the next send tries again.
+          engine::Log::Warn("analytics: cannot open ", file.string(), " for appending");
+          outbox->refused = std::move(lines);
+          return;
+        }
+        bool ok = true;
+        for (const std::string& line : lines) {
+          ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+          ok = ok && std::fputc('\n', f) != EOF;
+        }
+        ok = (std::fclose(f) == 0) && ok;
+        if (!ok) engine::Log::Warn("analytics: writing ", file.string(), " failed");
+      });
+  buffered_.clear();
 }
 
 }  // namespace Services
