@@ -69,55 +69,46 @@ def frame_parameter(define):
 
 
 def frame_key(line, frame):
-    """The field path of a frame address: the frame's own indices, field by field."""
+    """The field path of a frame address: the frame's own indices, field by field; "?" where
+    a phi or select merged addresses (any field)."""
     rhs = line.split("=", 1)[1].strip()
     if rhs.startswith("getelementptr"):
         parts = split_top(re.sub(r"^getelementptr( inbounds)?\s*", "", rhs))
         base = last_value(parts[1]) if len(parts) > 1 else None
-        if base in frame:
+        if base in frame and frame[base] != "?":
             indices = " ".join(" ".join(parts[2:]).split())
             return (frame[base] + "/" if frame[base] else "") + indices
     if rhs.startswith("bitcast"):
         for value in VALUE.findall(rhs):
             if value in frame:
                 return frame[value]
-    return "?"  # merged by a phi or select: any field
+    return "?"
 
 
-def scan(ir_text):
-    """Yields (function, value) for each pointer into a resumption's own stack that is saved
-    in the coroutine frame, in a field the resumption also reads a pointer back from (a
-    stack address stored there only for the next call, as an initializer_list's, is
-    harmless)."""
-    function = None
-    for line in ir_text.splitlines():
-        if line.startswith("define "):
-            name = re.search(r'@("[^"]+"|[\w.$]+)', line).group(1).strip('"')
-            function = name if SPLIT_FUNCTION.search(name) else None
-            if function:
-                frame = {frame_parameter(line): ""}
-                stack, stored, loaded = set(), [], set()
-            continue
-        if function is None:
-            continue
-        if line.startswith("}"):
-            for value, key in stored:
-                if key in loaded or key == "?" or "?" in loaded:
-                    yield function, value
-            function = None
-            continue
-        alloca = re.match(r"\s*(%[\w.]+) = alloca\b", line)
-        if alloca:
-            stack.add(alloca.group(1))
-            continue
-        derived = DERIVING.match(line)
-        if derived:
-            operands = set(VALUE.findall(line.split("=", 1)[1]))
-            if operands & stack:
-                stack.add(derived.group(1))
-            elif operands & set(frame):
-                frame[derived.group(1)] = frame_key(line, frame)
-            continue
+def scan_function(lines, frame_param):
+    """The stack addresses a resumption saves in a frame field it also reads a pointer back
+    from (a stack address stored in the frame only for the next call, as an
+    initializer_list's, is harmless)."""
+    stack, frame = set(), {frame_param: ""}
+    # A phi may name a value defined further down (a loop's back edge): derive until stable.
+    while True:
+        before = (len(stack), len(frame))
+        for line in lines:
+            alloca = re.match(r"\s*(%[\w.]+) = alloca\b", line)
+            if alloca:
+                stack.add(alloca.group(1))
+                continue
+            derived = DERIVING.match(line)
+            if derived and derived.group(1) not in frame:
+                operands = set(VALUE.findall(line.split("=", 1)[1]))
+                if operands & stack:
+                    stack.add(derived.group(1))
+                elif operands & set(frame):
+                    frame[derived.group(1)] = frame_key(line, frame)
+        if (len(stack), len(frame)) == before:
+            break
+    stored, loaded = [], set()
+    for line in lines:
         load = re.match(r"\s*%[\w.]+ = load (.*)", line)
         if load:
             parts = split_top(load.group(1))
@@ -130,6 +121,24 @@ def scan(ir_text):
             parts = split_top(store.group(1))
             if len(parts) >= 2 and last_value(parts[0]) in stack and last_value(parts[1]) in frame:
                 stored.append((last_value(parts[0]), frame[last_value(parts[1])]))
+    return [v for v, key in stored if key in loaded or key == "?" or "?" in loaded]
+
+
+def scan(ir_text):
+    """Yields (function, value) for each stack address a coroutine resumption keeps in its
+    frame across a wait."""
+    function, lines = None, []
+    for line in ir_text.splitlines():
+        if line.startswith("define "):
+            name = re.search(r'@("[^"]+"|[\w.$]+)', line).group(1).strip('"')
+            function = name if SPLIT_FUNCTION.search(name) else None
+            frame_param, lines = (frame_parameter(line) if function else None), []
+        elif function and line.startswith("}"):
+            for value in scan_function(lines, frame_param):
+                yield function, value
+            function = None
+        elif function:
+            lines.append(line)
 
 
 # What clang 14 made of the boss's lift (typed pointers), the same in opaque-pointer form, and
