@@ -87,7 +87,7 @@ describe('the page on a phone', () => {
 });
 
 describe('a stage in the page', () => {
-  test.todo('a touch drag in the first room makes the ninja leap, and the stage ends', async () => {
+  test('a touch drag in the first room makes the ninja leap, and the stage ends', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
     await startScreen.play(game);
@@ -132,15 +132,17 @@ describe('a stage in the page', () => {
 });
 
 describe('the data folder across reloads', () => {
-  // In the page the settings panel does not show within its wait after the gear's tap (it
-  // did before the last merges); kept as todo until the cause is found.
-  test.todo('a reload keeps the answered consent and a switched-off sound', async () => {
+  test('a reload keeps the answered consent and a switched-off sound', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
     await game.waitFor((l) => l.event === 'panel' && l.name === 'Panel' && l.shown);
     await game.page.waitForTimeout(500);
     await game.tap(...startScreen.accept);
     await game.waitFor((l) => l.event === 'panel' && l.name === 'Panel' && !l.shown);
+    // The consent is answered over the loading screen, which stays for the rest of its time:
+    // the gear can be tapped once the start screen shows.
+    const startShown = (l) => l.event === 'panel' && l.name === 'LoadingScreenPanel' && !l.shown;
+    assert.ok(await game.waitFor(startShown, 20000), 'the loading screen stayed');
     await game.page.waitForFunction(() => window.drAudio.loud > 10, null, { timeout: 15000 });
     await dataSettled(game);
     const flushes = await game.page.evaluate(() => Module.drDataFlushes());
