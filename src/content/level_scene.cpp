@@ -138,13 +138,17 @@ void RegisterItemTemplates() {
   });
 }
 
-// The chest room's and the progress bar's settings, read with the rest of the content.
+// The chest room's, the progress bar's and the loading screen's settings, read with the
+// rest of the content.
 std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
+std::shared_ptr<const Game::UI::LoadingScreenSettings> loadingScreenSettings;
 
 void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
   chestRoomSettings =
       std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  loadingScreenSettings = std::make_shared<Game::UI::LoadingScreenSettings>(
+      Game::UI::LoadShippedLoadingScreenSettings());
   auto progress = std::make_shared<Game::UI::LevelProgressSettings>(
       Game::UI::LoadShippedLevelProgressSettings());
   for (const auto& def : levels)
@@ -321,7 +325,8 @@ void BuildLevelScene(const LevelSceneDef& def) {
   PlayerContext::Of().skins.Bind(gh);
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
-  Game::UI::BuildLevelInterface(player);
+  if (!loadingScreenSettings) LoadChestRoomAndProgressBar({});
+  Game::UI::BuildLevelInterface(player, *loadingScreenSettings);
   Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
   BuildChestRoomAndProgressBar();
 }

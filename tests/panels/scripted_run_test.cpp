@@ -262,6 +262,16 @@ TEST_F(ScriptedRunTest, EnemiesDrawTheirStartDelayFromTheDifficultyAndTheBossHas
   EXPECT_EQ(fighter->attackTarget.speedAttack, Level()->BossAttackSpeed);
 }
 
+// The authored shortest time of the loading screen, as the shipped scene carries it.
+float AuthoredLoadingTime() {
+  const float authored = Game::UI::LoadShippedLoadingScreenSettings().LoadingScreenDuration;
+  const auto screens = engine::FindObjectsOfType<Menu::LoadingScreen>();
+  EXPECT_EQ(screens.size(), 1u);
+  for (const Menu::LoadingScreen* s : screens)
+    EXPECT_EQ(s->LoadingScreenDuration, authored) << "the scene takes the authored time";
+  return authored;
+}
+
 TEST_F(ScriptedRunTest,
        LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
   Game::UI::SetDeveloperDisplays(true);
@@ -270,9 +280,11 @@ TEST_F(ScriptedRunTest,
   EXPECT_TRUE(Shown("FPS"));
   EXPECT_TRUE(Shown("ErrorLog"));
   EXPECT_TRUE(Shown("FrameTimes"));
-  tw->StepSeconds(1.0);
+  const float duration = AuthoredLoadingTime();
+  ASSERT_GE(duration, 0.2f) << "this test needs a loading time it can see";
+  tw->StepSeconds(duration - 0.1f);
   EXPECT_TRUE(Shown("LoadingScreenPanel"));
-  tw->StepSeconds(0.7);
+  tw->StepSeconds(0.2);
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
   tw->Step();
@@ -281,18 +293,31 @@ TEST_F(ScriptedRunTest,
 
 // The desktop game draws the loading screen before any scene exists (the boot screen);
 // the level scene's own screen takes over from it, and the time it was up counts
-// towards the shortest time the screen shows.
+// towards the shortest time the screen shows: a load that took longer than that shows
+// the start screen as soon as it is built.
 TEST_F(ScriptedRunTest, TheBootLoadingScreenHandsOverAndItsTimeCountsTowardsTheDuration) {
-  Game::UI::ShowBootLoadingScreen();
-  SceneObject* boot = FindObjectNamed("BootLoadingScreen");
-  ASSERT_TRUE(boot && boot->activeInHierarchy());
-  Menu::LoadingScreen::BootShownAt -= 0.8;  // up for 0.8 s before the scene was built
-  Launch(1, 0);
-  EXPECT_EQ(FindObjectNamed("BootLoadingScreen"), nullptr);
-  EXPECT_TRUE(Shown("LoadingScreenPanel"));
-  // Without the boot screen's time it would stay up for 1.5 s.
-  tw->StepSeconds(0.8);
-  EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  const float duration = Game::UI::LoadShippedLoadingScreenSettings().LoadingScreenDuration;
+  ASSERT_GE(duration, 0.2f) << "this test needs a loading time it can see";
+  struct Case {
+    float bootUpFor;  // seconds the boot screen stood before the level scene was built
+    bool shownAfterBuild;
+  } cases[] = {{0.6f * duration, true}, {duration + 1.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bootUpFor);
+    Menu::LoadingScreen::IsShown = false;
+    Game::UI::ShowBootLoadingScreen();
+    SceneObject* boot = FindObjectNamed("BootLoadingScreen");
+    ASSERT_TRUE(boot && boot->activeInHierarchy());
+    Menu::LoadingScreen::BootShownAt -= c.bootUpFor;
+    Launch(1, 0);
+    EXPECT_EQ(AuthoredLoadingTime(), duration);
+    tw->Step();
+    EXPECT_EQ(FindObjectNamed("BootLoadingScreen"), nullptr);
+    EXPECT_EQ(Shown("LoadingScreenPanel"), c.shownAfterBuild);
+    // Without the boot screen's time it would stay up for the whole duration.
+    tw->StepSeconds(0.4f * duration + 0.05f);
+    EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  }
 }
 
 // With --dev, the panels in the lower right corner give 500 coins, jump to a stage and a
