@@ -15,6 +15,8 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/text.h"
 
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
@@ -265,6 +267,38 @@ void AddBossArrival(BaseLevel& level, float fadeTime) {
   arrival->bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
 }
 
+// Every label of the scene and of the kept objects, shown or hidden, laid out as a frame
+// would draw it.
+void PrepareLabels() {
+  engine::World& world = engine::World::Current();
+  for (engine::Scene* scene : {&world.activeScene(), &world.persistentScene()})
+    for (const auto& root : scene->roots()) engine::ui::PrepareTexts(*root);
+}
+
+// The labels once more at the end of the scene's first frame, for the texts components
+// set in their Start; the build prepared the rest.
+class LateLabels final : public engine::Component {
+ public:
+  void LateUpdate() override {
+    PrepareLabels();
+    engine::Destroy(this);
+  }
+};
+
+// What the panels show is rasterised while the scene is built, behind the loading screen,
+// so that no panel's first showing stops a frame for it: every label, and the lines of the
+// level's boss exchanges in every language.
+void PrepareFirstShowings(BaseLevel& level) {
+  // The atlas starts afresh with each level scene: it then holds what this scene shows,
+  // and the glyphs of the run's earlier levels cannot fill it up mid-play.
+  engine::ui::Font::Default().ClearAtlas();
+  PrepareLabels();
+  if (const auto* arrival = level.GetComponent<BossArrival>())
+    if (const engine::ui::Canvas* canvas = arrival->canvas.Get())
+      Narrative::PrepareDialogue(*canvas, level.GetNumLevel());
+  level.gameObject().AddComponent<LateLabels>();
+}
+
 }  // namespace
 
 void BuildStartScene() {
@@ -329,6 +363,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   Game::UI::BuildLevelInterface(player, *loadingScreenSettings);
   Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
   BuildChestRoomAndProgressBar();
+  PrepareFirstShowings(*level);
 }
 
 void LoadGameContent(engine::World& world) {

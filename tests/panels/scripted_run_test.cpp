@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "engine/platform/input.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 
 #include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
@@ -19,6 +22,7 @@
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/scene_load.h"
+#include "src/narrative/dialogue.h"
 #include "src/player/player.h"
 #include "src/stage/difficulty.h"
 #include "src/stage/stage.h"
@@ -317,6 +321,55 @@ TEST_F(ScriptedRunTest, TheBootLoadingScreenHandsOverAndItsTimeCountsTowardsTheD
     // Without the boot screen's time it would stay up for the whole duration.
     tw->StepSeconds(0.4f * duration + 0.05f);
     EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  }
+}
+
+// Every label of the level scene and of the objects kept across scenes (shown or hidden:
+// the settings, failure, new-skin and chest-room panels among them) is rasterised while
+// the scene is built, so laying any of them out as a frame draws it adds no glyph.
+TEST_F(ScriptedRunTest, EveryLabelIsRasterisedWhenTheLevelSceneIsBuilt) {
+  Launch(1, 0);
+  engine::ui::Font& font = engine::ui::Font::Default();
+  engine::World& world = tw->world();
+  size_t labels = 0;
+  std::string unprepared;
+  for (engine::Scene* scene : {&world.activeScene(), &world.persistentScene()})
+    for (const auto& root : scene->roots())
+      for (engine::ui::Text* t : root->GetComponentsInChildren<engine::ui::Text>(true)) {
+        const size_t glyphs = font.cachedGlyphCount();
+        t->Layout();
+        if (font.cachedGlyphCount() != glyphs)
+          unprepared += t->gameObject().name() + " \"" + t->text() + "\"; ";
+        ++labels;
+      }
+  EXPECT_GT(labels, 50u);
+  EXPECT_EQ(unprepared, "");
+}
+
+// The level scene rasterises the lines of its boss exchange while it is built, in every
+// language: the exchange's first showing adds no glyph to the atlas, even when the
+// language was changed on the start screen after the build.
+TEST_F(ScriptedRunTest, TheBossExchangeShowsWithoutRasterisingInEitherLanguage) {
+  const std::string built = engine::Strings::Language();
+  for (const std::string& language : engine::Strings::Languages()) {
+    SCOPED_TRACE(language);
+    Menu::LoadingScreen::IsShown = false;
+    Launch(1, 0);
+    ASSERT_TRUE(engine::Strings::SetLanguage(language));
+    tw->StepSeconds(AuthoredLoadingTime() + 0.1f);
+    Tap("Play");
+    engine::ui::Font& font = engine::ui::Font::Default();
+    const size_t glyphs = font.cachedGlyphCount();
+    const uint64_t generation = font.atlasGeneration();
+    bool talked = false;
+    for (int frame = 0; frame < 60 * 20 && !(talked && !Level()->CurrentDialogue); ++frame) {
+      tw->Step();
+      talked = talked || Level()->CurrentDialogue;
+      ASSERT_EQ(font.cachedGlyphCount(), glyphs) << "frame " << frame;
+    }
+    EXPECT_TRUE(talked) << "the first stage opens with the boss's exchange";
+    EXPECT_EQ(font.atlasGeneration(), generation);
+    engine::Strings::SetLanguage(built);
   }
 }
 
