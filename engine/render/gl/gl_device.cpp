@@ -351,6 +351,7 @@ GraphicsDevice::~GraphicsDevice() {
     glDeleteRenderbuffers(1, &sceneDepth_);
   }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (previousFrame_) glDeleteSync(previousFrame_);
   if (skyVao_) {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteBuffers(1, &skyVbo_);
@@ -935,6 +936,14 @@ Image GraphicsDevice::ReadPixels() const {
 void GraphicsDevice::EndFrame() {
   stats_ = nullptr;
   if (frame_ % 60 == 0) Evict();
+}
+
+void GraphicsDevice::WaitForPreviousFrame() {
+  if (previousFrame_) {
+    glClientWaitSync(previousFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{2'000'000'000});
+    glDeleteSync(previousFrame_);
+  }
+  previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GraphicsDevice::Evict() {
