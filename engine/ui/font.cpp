@@ -27,6 +27,7 @@ struct Font::Face {
 
 Font::Font() : atlas_(std::make_shared<Texture>(kAtlasSize, kAtlasSize)) {
   atlas_->name = "glyphs";
+  atlas_->keepOnDevice = true;
   ClearAtlas();
 }
 

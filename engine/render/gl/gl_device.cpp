@@ -426,6 +426,7 @@ GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
   if (g.version != version || g.width != w || g.height != h || g.storage != rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (stats_) ++stats_->textureUploads;
     GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -443,8 +444,10 @@ GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
 GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) texture = Texture::White().get();
   const Image& img = texture->image();
-  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height,
-                    img.rgba.data(), texture->filterLinear, texture->repeat, unit);
+  GpuTexture& g = textures_[texture->id()];
+  g.keep = texture->keepOnDevice;
+  return BindPixels(g, texture->version(), img.width, img.height, img.rgba.data(),
+                    texture->filterLinear, texture->repeat, unit);
 }
 
 GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
@@ -961,7 +964,7 @@ void GraphicsDevice::Evict() {
   }
   for (auto* table : {&textures_, &views_}) {
     for (auto it = table->begin(); it != table->end();) {
-      if (it->second.lastUsed < horizon) {
+      if (it->second.lastUsed < horizon && !it->second.keep) {
         glDeleteTextures(1, &it->second.id);
         it = table->erase(it);
       } else {

@@ -77,6 +77,7 @@ class GraphicsDevice {
     int width = 0, height = 0;
     const void* storage = nullptr;
     int64_t lastUsed = 0;
+    bool keep = false;
   };
   struct Program {
     GLuint id = 0;
