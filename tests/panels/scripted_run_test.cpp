@@ -335,8 +335,11 @@ TEST_F(ScriptedRunTest, TheBootLoadingScreenHandsOverAndItsTimeCountsTowardsTheD
 // the settings, failure, new-skin and chest-room panels among them) is rasterised while
 // the scene is built, so laying any of them out as a frame draws it adds no glyph.
 TEST_F(ScriptedRunTest, EveryLabelIsRasterisedWhenTheLevelSceneIsBuilt) {
+  // On a phone's screen, where the glyphs are largest.
+  engine::Screen::SetSize(2532, 1170);
   Launch(1, 0);
   engine::ui::Font& font = engine::ui::Font::Default();
+  EXPECT_LT(font.atlasFill(), 0.9f) << "room is left for the texts set later";
   engine::World& world = tw->world();
   size_t labels = 0;
   std::string unprepared;
@@ -351,6 +354,7 @@ TEST_F(ScriptedRunTest, EveryLabelIsRasterisedWhenTheLevelSceneIsBuilt) {
       }
   EXPECT_GT(labels, 50u);
   EXPECT_EQ(unprepared, "");
+  engine::Screen::SetSize(1920, 1080);
 }
 
 // The level scene rasterises the lines of its boss exchange while it is built, in every
