@@ -163,6 +163,11 @@ void RenderModule::RenderFrame() {
   if (presentWaits_ && Runtime::HasCurrent())
     Runtime::Current().AddWaitedSeconds(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count());
+  // A software rasteriser draws behind the frame loop, and where no swap holds the loop
+  // back (an offscreen window) the loop ran some 80 frames ahead of the picture, then
+  // stopped for the whole backlog at once (a third of a second, just as the start screen
+  // came up). The wait is the frame's pixel work, so it counts in the frame's time.
+  if (device_->softwareRasteriser()) device_->WaitForPreviousFrame();
   Graphics::ClearQueue();
 }
 

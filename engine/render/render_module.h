@@ -38,6 +38,7 @@ struct RenderStats {
   int cameras = 0;
   int drawCalls = 0;
   int triangles = 0;
+  int textureUploads = 0;  // textures sent to the device whole (new, changed or evicted)
 };
 
 class GraphicsDevice;

@@ -43,6 +43,9 @@ class Texture {
 
   bool filterLinear = true;
   bool repeat = false;
+  // Kept on the device while nothing draws it: the interface's sprite sheets, which a
+  // panel would otherwise upload again at its first showing after a few seconds unseen.
+  bool keepOnDevice = false;
   std::string name;
 
   // Throws std::runtime_error naming the file when it cannot be read.

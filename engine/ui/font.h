@@ -54,6 +54,8 @@ class Font {
   // The glyph for `codepoint` at `pixelSize` (em size), rasterised into the atlas on
   // first use. Characters no face has use the first face's missing-glyph box.
   const GlyphInfo& Glyph(uint32_t codepoint, int pixelSize);
+  // Rasterises every glyph of the UTF-8 `text` at `pixelSize` ahead of its first drawing.
+  void Prepare(std::string_view text, int pixelSize);
   // Kerning between two characters (pixels; 0 across faces).
   float Kerning(uint32_t a, uint32_t b, int pixelSize) const;
   LineMetrics Metrics(int pixelSize) const;
@@ -63,6 +65,8 @@ class Font {
   // Drops every cached glyph; the atlas starts over. Happens by itself when it is full.
   void ClearAtlas();
   size_t cachedGlyphCount() const { return glyphs_.size(); }
+  // How much of the atlas's height the placed glyphs take, 0 to 1.
+  float atlasFill() const;
   // Counts atlas restarts, so a layout can tell its earlier glyphs moved.
   uint64_t atlasGeneration() const { return generation_; }
 

@@ -77,6 +77,7 @@ void SpriteLibrary::LoadFolder(const std::filesystem::path& dir) {
   for (size_t p = 0; p < decoding.size(); ++p) {
     auto tex = std::make_shared<Texture>(decoding[p].get());  // rethrows a page that cannot be read
     tex->name = pageFiles[p];
+    tex->keepOnDevice = true;
     pages.push_back(std::move(tex));
   }
   for (const Record& r : sprites) {

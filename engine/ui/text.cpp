@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 
 namespace engine::ui {
@@ -148,6 +149,11 @@ TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds,
     if (font.atlasGeneration() != generation && attempt == 0) continue;
     return out;
   }
+}
+
+void PrepareTexts(SceneObject& root) {
+  for (Text* t : root.GetComponentsInChildren<Text>(true))
+    if (!t->text().empty()) t->Layout();
 }
 
 Text::Text() { SetRaycastTarget(false); }

@@ -52,6 +52,10 @@ struct TextSettings {
 TextLayout LayoutText(Font& font, std::string_view text, const Rect& bounds,
                       const TextSettings& settings);
 
+// Lays out every label under `root`, shown or hidden, as it would be drawn now: what a
+// panel needs is rasterised before its first showing, not in that frame.
+void PrepareTexts(SceneObject& root);
+
 class Text : public Graphic {
  public:
   Text();

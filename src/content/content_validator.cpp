@@ -27,6 +27,7 @@
 #include "src/skins/skin_repository.h"
 #include "src/stage/difficulty.h"
 #include "src/ui/chest_room_builder.h"
+#include "src/ui/level_interface.h"
 #include "src/ui/level_progress_builder.h"
 
 namespace content {
@@ -540,6 +541,9 @@ std::vector<std::string> ValidateContent(const std::filesystem::path& dir,
       [&] { PlayerSettings::FromContent(ContentDocument::Load(dir / "player.json").Root()); });
   problems.Check([&] {
     Game::UI::ParseChestRoomSettings(ContentDocument::Load(dir / "chest_room.json").Root());
+  });
+  problems.Check([&] {
+    Game::UI::ParseLoadingScreenSettings(ContentDocument::Load(dir / "loading_screen.json").Root());
   });
   {
     const std::string file = (dir / "services.json").string();

@@ -15,6 +15,8 @@
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
+#include "engine/ui/text.h"
 
 #include "src/audio/audio_manager.h"
 #include "src/audio/audio_manager_setup.h"
@@ -138,13 +140,17 @@ void RegisterItemTemplates() {
   });
 }
 
-// The chest room's and the progress bar's settings, read with the rest of the content.
+// The chest room's, the progress bar's and the loading screen's settings, read with the
+// rest of the content.
 std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
+std::shared_ptr<const Game::UI::LoadingScreenSettings> loadingScreenSettings;
 
 void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
   chestRoomSettings =
       std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
+  loadingScreenSettings = std::make_shared<Game::UI::LoadingScreenSettings>(
+      Game::UI::LoadShippedLoadingScreenSettings());
   auto progress = std::make_shared<Game::UI::LevelProgressSettings>(
       Game::UI::LoadShippedLevelProgressSettings());
   for (const auto& def : levels)
@@ -261,6 +267,38 @@ void AddBossArrival(BaseLevel& level, float fadeTime) {
   arrival->bossReplicaUiTemplate = {Narrative::BossReplicaUiTemplate};
 }
 
+// Every label of the scene and of the kept objects, shown or hidden, laid out as a frame
+// would draw it.
+void PrepareLabels() {
+  engine::World& world = engine::World::Current();
+  for (engine::Scene* scene : {&world.activeScene(), &world.persistentScene()})
+    for (const auto& root : scene->roots()) engine::ui::PrepareTexts(*root);
+}
+
+// The labels once more at the end of the scene's first frame, for the texts components
+// set in their Start; the build prepared the rest.
+class LateLabels final : public engine::Component {
+ public:
+  void LateUpdate() override {
+    PrepareLabels();
+    engine::Destroy(this);
+  }
+};
+
+// What the panels show is rasterised while the scene is built, behind the loading screen,
+// so that no panel's first showing stops a frame for it: every label, and the lines of the
+// level's boss exchanges in every language.
+void PrepareFirstShowings(BaseLevel& level) {
+  // The atlas starts afresh with each level scene: it then holds what this scene shows,
+  // and the glyphs of the run's earlier levels cannot fill it up mid-play.
+  engine::ui::Font::Default().ClearAtlas();
+  PrepareLabels();
+  if (const auto* arrival = level.GetComponent<BossArrival>())
+    if (const engine::ui::Canvas* canvas = arrival->canvas.Get())
+      Narrative::PrepareDialogue(*canvas, level.GetNumLevel());
+  level.gameObject().AddComponent<LateLabels>();
+}
+
 }  // namespace
 
 void BuildStartScene() {
@@ -321,9 +359,11 @@ void BuildLevelScene(const LevelSceneDef& def) {
   PlayerContext::Of().skins.Bind(gh);
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
-  Game::UI::BuildLevelInterface(player);
+  if (!loadingScreenSettings) LoadChestRoomAndProgressBar({});
+  Game::UI::BuildLevelInterface(player, *loadingScreenSettings);
   Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
   BuildChestRoomAndProgressBar();
+  PrepareFirstShowings(*level);
 }
 
 void LoadGameContent(engine::World& world) {

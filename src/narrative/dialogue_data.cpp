@@ -22,13 +22,17 @@ const StageDialogueData* DialogueData::Find(int levelNumber, int stageIndex) con
 }
 
 DialogueData ParseDialogueData(const engine::ContentNode& root) {
+  return ParseDialogueData(root, engine::Strings::Language());
+}
+
+DialogueData ParseDialogueData(const engine::ContentNode& root, std::string_view language) {
   DialogueData data;
   for (const engine::ContentNode& e : root.Array("StagesDialogueData")) {
     StageDialogueData stage;
     stage.Level = e.Int("Level");
     stage.Stage = e.Int("Stage");
     // "Text" is the game's own Chinese; the English sits beside it as "English".
-    const char* field = engine::Strings::Language() == "en" ? "English" : "Text";
+    const char* field = language == "en" ? "English" : "Text";
     for (const engine::ContentNode& r : e.Array("Replicas"))
       stage.Replicas.emplace_back(r.String("Author"),
                                   r.Has(field) ? r.String(field) : r.String("Text"));
@@ -37,8 +41,10 @@ DialogueData ParseDialogueData(const engine::ContentNode& root) {
   return data;
 }
 
-DialogueData DialogueDataController::LoadData() {
-  return ParseDialogueData(engine::Content::Resource(FileName).Root());
+DialogueData DialogueDataController::LoadData() { return LoadData(engine::Strings::Language()); }
+
+DialogueData DialogueDataController::LoadData(std::string_view language) {
+  return ParseDialogueData(engine::Content::Resource(FileName).Root(), language);
 }
 
 DialogueDataController& DialogueDataController::GetInstance() {

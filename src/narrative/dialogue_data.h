@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -37,8 +38,11 @@ struct DialogueData {
   int SlotOf(int levelNumber) const;
 };
 
-// Missing arrays read as empty; a mistyped field throws engine::ContentError.
+// Missing arrays read as empty; a mistyped field throws engine::ContentError. The lines are
+// read in `language` ("en": English; otherwise the game's own Chinese), by default the
+// interface's.
 DialogueData ParseDialogueData(const engine::ContentNode& root);
+DialogueData ParseDialogueData(const engine::ContentNode& root, std::string_view language);
 
 class DialogueDataController {
  public:
@@ -48,6 +52,7 @@ class DialogueDataController {
   // engine::ContentError (the game loads it with the rest of its content, at start-up).
   static DialogueDataController& GetInstance();
   static DialogueData LoadData();
+  static DialogueData LoadData(std::string_view language);
 
   const DialogueData& Data() const { return data; }
   // Tests and tools replace the loaded data.

@@ -1,5 +1,7 @@
 #include "src/narrative/dialogue_scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/platform/strings.h"
@@ -8,10 +10,12 @@
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 
+#include "src/narrative/dialogue_data.h"
 #include "src/narrative/dialogue_ui.h"
 #include "src/narrative/replica_ui.h"
 
@@ -21,6 +25,8 @@ using namespace engine::ui;
 namespace Narrative {
 
 namespace {
+
+constexpr int kReplicaTextSize = 46;
 
 SpritePtr Art(const char* name) { return SpriteLibrary::Default().Find(name); }
 
@@ -69,7 +75,7 @@ void BuildBubble(SceneObject& root, const BubbleLook& look) {
   SceneObject* textObj = CreateWidget("Text", &root);
   Stretch(*textObj, bubble->padding, bubble->padding);
   auto* text = textObj->AddComponent<ui::Text>();
-  text->SetFontSize(46);
+  text->SetFontSize(kReplicaTextSize);
   text->SetLineSpacing(1.1f);
   text->SetColor(look.ink);
   text->SetAlignment(TextAnchor::UpperLeft);
@@ -146,6 +152,19 @@ DialogueScene BuildDialogueUI() {
   dialogueUi->skipReplicaButton = tap;
   dialogueUi->skipDialogueButton = skip;
   return {canvas, dialogueUi};
+}
+
+void PrepareDialogue(const engine::ui::Canvas& canvas, int levelNumber) {
+  const int px =
+      std::max(1, static_cast<int>(std::lround(kReplicaTextSize * canvas.scaleFactor())));
+  Font& font = Font::Default();
+  for (const std::string& language : engine::Strings::Languages()) {
+    const DialogueData data = DialogueDataController::LoadData(language);
+    const int slot = data.SlotOf(levelNumber);
+    for (const StageDialogueData& exchange : data.StagesDialogueData)
+      if (exchange.Level == slot)
+        for (const Replica& line : exchange.Replicas) font.Prepare(line.Text, px);
+  }
 }
 
 }  // namespace Narrative

@@ -22,5 +22,8 @@ struct DialogueScene {
 void RegisterReplicaTemplates();
 // Builds the dialogue canvas into the current scene, its controls hidden.
 DialogueScene BuildDialogueUI();
+// Rasterises the lines of the exchanges level `levelNumber` can show, in every interface
+// language, at the bubbles' size on `canvas`: the first bubble then draws at once.
+void PrepareDialogue(const engine::ui::Canvas& canvas, int levelNumber);
 
 }  // namespace Narrative

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/platform/content.h"
 #include "engine/platform/strings.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/templates.h"
@@ -373,11 +374,11 @@ SceneObject* BuildLoadingPanel(SceneObject* canvas, bool spinner) {
   return panel;
 }
 
-void BuildLoadingScreen() {
+void BuildLoadingScreen(const LoadingScreenSettings& settings) {
   SceneObject* canvas = Canvas("LoadingScreen", kLoading);
   auto* loading = canvas->AddComponent<Menu::LoadingScreen>();
   loading->LoadingScreenPanel = BuildLoadingPanel(canvas, true);
-  loading->LoadingScreenDuration = 1.5f;
+  loading->LoadingScreenDuration = settings.LoadingScreenDuration;
 }
 
 // A one-line numeric field: a framed box, the typed text and a grey hint while it is empty.
@@ -488,7 +489,21 @@ void ShowBootLoadingScreen() {
 bool DeveloperDisplays() { return developerDisplays; }
 void SetDeveloperDisplays(bool on) { developerDisplays = on; }
 
-void BuildLevelInterface(::Player* player) {
+LoadingScreenSettings ParseLoadingScreenSettings(const engine::ContentNode& root) {
+  LoadingScreenSettings s;
+  s.LoadingScreenDuration = root.Float("LoadingScreenDuration", s.LoadingScreenDuration);
+  // Play waits for it: beyond a few seconds it would read as a hang.
+  if (!(s.LoadingScreenDuration >= 0 && s.LoadingScreenDuration <= 5))
+    root.Fail("LoadingScreenDuration", "seconds from 0 to 5");
+  return s;
+}
+
+LoadingScreenSettings LoadShippedLoadingScreenSettings() {
+  return ParseLoadingScreenSettings(
+      engine::ContentDocument::Load(engine::Content::File("loading_screen.json")).Root());
+}
+
+void BuildLevelInterface(::Player* player, const LoadingScreenSettings& loading) {
   RegisterInterfaceTemplates();
   engine::Construction building;
   SceneObject* hud = Canvas("HUD", kHud);
@@ -505,7 +520,7 @@ void BuildLevelInterface(::Player* player) {
   BuildAimHint(player);
   BuildSettings();
   BuildFailurePanel();
-  BuildLoadingScreen();
+  BuildLoadingScreen(loading);
   if (developerDisplays) BuildDeveloperDisplays(hud->GetComponentInChildren<CoinsUI>(true));
 }
 

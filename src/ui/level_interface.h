@@ -21,10 +21,22 @@
 
 class Player;
 namespace engine {
+class ContentNode;
 class SceneObject;
-}
+}  // namespace engine
 
 namespace Game::UI {
+
+// The interface's authored values (content/loading_screen.json).
+struct LoadingScreenSettings {
+  // The shortest time the run's first loading screen stands, counted from the first frame:
+  // long enough to read as a screen rather than a flicker; a slower load keeps it up longer.
+  float LoadingScreenDuration = 0.5f;
+};
+
+// Throws engine::ContentError naming the file and field of a fault.
+LoadingScreenSettings ParseLoadingScreenSettings(const engine::ContentNode& root);
+LoadingScreenSettings LoadShippedLoadingScreenSettings();
 
 // The developer displays (error log, frame counter) and the developer panels (jump to a
 // level or a stage, set the difficulty) are placed only when this is on; the desktop game
@@ -33,7 +45,7 @@ bool DeveloperDisplays();
 void SetDeveloperDisplays(bool on);
 
 // The interface of the level scene being built; `player` is the scene's ninja.
-void BuildLevelInterface(::Player* player);
+void BuildLevelInterface(::Player* player, const LoadingScreenSettings& loading);
 
 // The loading screen on its own, kept across scene loads, for the desktop game to draw as
 // its first frame before any scene is built; the level scene's loading screen takes over

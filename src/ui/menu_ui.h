@@ -69,7 +69,7 @@ class LoadingScreen : public engine::Component {
   // a scene is being built.
   static double Clock();
 
-  float LoadingScreenDuration = 1.5f;
+  float LoadingScreenDuration = 0;  // authored
   engine::Ref<engine::SceneObject> LoadingScreenPanel;
 
   void Start() override;

@@ -171,6 +171,11 @@ TEST(ContentValidator, BrokenContentIsReportedWithFileAndPath) {
          c.Edit("exit_arrow.json", [](ordered_json& j) { j["StartSize"] = 60; });
        },
        {"exit_arrow.json: $.StartSize: ", "at least 80"}},
+      {"loading screen that would hold Play back for a minute",
+       [](const ContentCopy& c) {
+         c.Edit("loading_screen.json", [](ordered_json& j) { j["LoadingScreenDuration"] = 60; });
+       },
+       {"loading_screen.json: $.LoadingScreenDuration: seconds from 0 to 5"}},
       {"boss without its icon",
        [](const ContentCopy& c) {
          c.Edit("level_progress.json", [](ordered_json& j) {

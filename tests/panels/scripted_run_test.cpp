@@ -2,13 +2,17 @@
 // they are drawn, a death, the failure panel and its close control.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/platform/input.h"
+#include "engine/platform/strings.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/font.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 
 #include "src/content/level_scene.h"
 #include "src/economy/player_profile.h"
@@ -19,6 +23,7 @@
 #include "src/game/game_file.h"
 #include "src/game/game_handler.h"
 #include "src/game/scene_load.h"
+#include "src/narrative/dialogue.h"
 #include "src/player/player.h"
 #include "src/stage/difficulty.h"
 #include "src/stage/stage.h"
@@ -262,6 +267,16 @@ TEST_F(ScriptedRunTest, EnemiesDrawTheirStartDelayFromTheDifficultyAndTheBossHas
   EXPECT_EQ(fighter->attackTarget.speedAttack, Level()->BossAttackSpeed);
 }
 
+// The authored shortest time of the loading screen, as the shipped scene carries it.
+float AuthoredLoadingTime() {
+  const float authored = Game::UI::LoadShippedLoadingScreenSettings().LoadingScreenDuration;
+  const auto screens = engine::FindObjectsOfType<Menu::LoadingScreen>();
+  EXPECT_EQ(screens.size(), 1u);
+  for (const Menu::LoadingScreen* s : screens)
+    EXPECT_EQ(s->LoadingScreenDuration, authored) << "the scene takes the authored time";
+  return authored;
+}
+
 TEST_F(ScriptedRunTest,
        LoadingScreenCoversOnlyTheFirstLevelSceneOfTheRunAndDevDisplaysComeWithTheFlag) {
   Game::UI::SetDeveloperDisplays(true);
@@ -270,9 +285,11 @@ TEST_F(ScriptedRunTest,
   EXPECT_TRUE(Shown("FPS"));
   EXPECT_TRUE(Shown("ErrorLog"));
   EXPECT_TRUE(Shown("FrameTimes"));
-  tw->StepSeconds(1.0);
+  const float duration = AuthoredLoadingTime();
+  ASSERT_GE(duration, 0.2f) << "this test needs a loading time it can see";
+  tw->StepSeconds(duration - 0.1f);
   EXPECT_TRUE(Shown("LoadingScreenPanel"));
-  tw->StepSeconds(0.7);
+  tw->StepSeconds(0.2);
   EXPECT_FALSE(Shown("LoadingScreenPanel"));
   ASSERT_TRUE(tw->world().LoadSceneNow(tw->world().activeScene().buildIndex()));
   tw->Step();
@@ -281,18 +298,90 @@ TEST_F(ScriptedRunTest,
 
 // The desktop game draws the loading screen before any scene exists (the boot screen);
 // the level scene's own screen takes over from it, and the time it was up counts
-// towards the shortest time the screen shows.
+// towards the shortest time the screen shows: a load that took longer than that shows
+// the start screen as soon as it is built.
 TEST_F(ScriptedRunTest, TheBootLoadingScreenHandsOverAndItsTimeCountsTowardsTheDuration) {
-  Game::UI::ShowBootLoadingScreen();
-  SceneObject* boot = FindObjectNamed("BootLoadingScreen");
-  ASSERT_TRUE(boot && boot->activeInHierarchy());
-  Menu::LoadingScreen::BootShownAt -= 0.8;  // up for 0.8 s before the scene was built
+  const float duration = Game::UI::LoadShippedLoadingScreenSettings().LoadingScreenDuration;
+  ASSERT_GE(duration, 0.2f) << "this test needs a loading time it can see";
+  struct Case {
+    float bootUpFor;  // seconds the boot screen stood before the level scene was built
+    bool shownAfterBuild;
+  } cases[] = {{0.5f * duration, true}, {duration + 1.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bootUpFor);
+    Menu::LoadingScreen::IsShown = false;
+    Game::UI::ShowBootLoadingScreen();
+    SceneObject* boot = FindObjectNamed("BootLoadingScreen");
+    ASSERT_TRUE(boot && boot->activeInHierarchy());
+    Menu::LoadingScreen::BootShownAt -= c.bootUpFor;
+    // Building the scene takes real time too, which counts as the boot screen's.
+    const double buildStart = Menu::LoadingScreen::Clock();
+    Launch(1, 0);
+    tw->Step();
+    const double building = Menu::LoadingScreen::Clock() - buildStart;
+    EXPECT_EQ(AuthoredLoadingTime(), duration);
+    EXPECT_EQ(FindObjectNamed("BootLoadingScreen"), nullptr);
+    if (c.shownAfterBuild && c.bootUpFor + building > duration - 0.05)
+      std::printf("the build took %.2f s: the screen's time ran out meanwhile\n", building);
+    else
+      EXPECT_EQ(Shown("LoadingScreenPanel"), c.shownAfterBuild);
+    // Without the boot screen's time it would stay up for the whole duration.
+    tw->StepSeconds(0.5f * duration + 0.05f);
+    EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  }
+}
+
+// Every label of the level scene and of the objects kept across scenes (shown or hidden:
+// the settings, failure, new-skin and chest-room panels among them) is rasterised while
+// the scene is built, so laying any of them out as a frame draws it adds no glyph.
+TEST_F(ScriptedRunTest, EveryLabelIsRasterisedWhenTheLevelSceneIsBuilt) {
+  // On a phone's screen, where the glyphs are largest.
+  engine::Screen::SetSize(2532, 1170);
   Launch(1, 0);
-  EXPECT_EQ(FindObjectNamed("BootLoadingScreen"), nullptr);
-  EXPECT_TRUE(Shown("LoadingScreenPanel"));
-  // Without the boot screen's time it would stay up for 1.5 s.
-  tw->StepSeconds(0.8);
-  EXPECT_FALSE(Shown("LoadingScreenPanel"));
+  engine::ui::Font& font = engine::ui::Font::Default();
+  EXPECT_LT(font.atlasFill(), 0.9f) << "room is left for the texts set later";
+  engine::World& world = tw->world();
+  size_t labels = 0;
+  std::string unprepared;
+  for (engine::Scene* scene : {&world.activeScene(), &world.persistentScene()})
+    for (const auto& root : scene->roots())
+      for (engine::ui::Text* t : root->GetComponentsInChildren<engine::ui::Text>(true)) {
+        const size_t glyphs = font.cachedGlyphCount();
+        t->Layout();
+        if (font.cachedGlyphCount() != glyphs)
+          unprepared += t->gameObject().name() + " \"" + t->text() + "\"; ";
+        ++labels;
+      }
+  EXPECT_GT(labels, 50u);
+  EXPECT_EQ(unprepared, "");
+  engine::Screen::SetSize(1920, 1080);
+}
+
+// The level scene rasterises the lines of its boss exchange while it is built, in every
+// language: the exchange's first showing adds no glyph to the atlas, even when the
+// language was changed on the start screen after the build.
+TEST_F(ScriptedRunTest, TheBossExchangeShowsWithoutRasterisingInEitherLanguage) {
+  const std::string built = engine::Strings::Language();
+  for (const std::string& language : engine::Strings::Languages()) {
+    SCOPED_TRACE(language);
+    Menu::LoadingScreen::IsShown = false;
+    Launch(1, 0);
+    ASSERT_TRUE(engine::Strings::SetLanguage(language));
+    tw->StepSeconds(AuthoredLoadingTime() + 0.1f);
+    Tap("Play");
+    engine::ui::Font& font = engine::ui::Font::Default();
+    const size_t glyphs = font.cachedGlyphCount();
+    const uint64_t generation = font.atlasGeneration();
+    bool talked = false;
+    for (int frame = 0; frame < 60 * 20 && !(talked && !Level()->CurrentDialogue); ++frame) {
+      tw->Step();
+      talked = talked || Level()->CurrentDialogue;
+      ASSERT_EQ(font.cachedGlyphCount(), glyphs) << "frame " << frame;
+    }
+    EXPECT_TRUE(talked) << "the first stage opens with the boss's exchange";
+    EXPECT_EQ(font.atlasGeneration(), generation);
+    engine::Strings::SetLanguage(built);
+  }
 }
 
 // With --dev, the panels in the lower right corner give 500 coins, jump to a stage and a

@@ -155,6 +155,26 @@ TEST_F(PanelShot, ChineseLineQuarterFillAndTintedButton) {
 }
 
 // A canvas drawn through a camera stands behind what is nearer to that camera.
+// A panel shown again after seconds unseen draws from what is on the device: the sprite
+// sheets and the glyph atlas stay there, while a picture of its own is sent again.
+TEST_F(PanelShot, SpriteSheetsStayOnTheDeviceWhilePanelsAreHidden) {
+  SceneObject* panel = Widget("panel", canvasObj, {0, 0}, {1500, 960});
+  auto* frame = panel->AddComponent<engine::ui::Image>();
+  frame->SetSprite(SpriteLibrary::Default().Get("panel"));
+  auto* label = Widget("label", panel, {0, 300}, {900, 200})->AddComponent<Text>();
+  label->SetText("关卡 3");
+  auto own = std::make_shared<Sprite>();
+  own->texture = std::make_shared<Texture>(8, 8);
+  own->rect = {0, 0, 8, 8};
+  Widget("own", panel, {0, -300}, {100, 100})->AddComponent<engine::ui::Image>()->SetSprite(own);
+  Frame();
+  panel->SetActive(false);
+  for (int i = 0; i < 300; ++i) tw->Step();  // five seconds unseen
+  panel->SetActive(true);
+  Frame();
+  EXPECT_EQ(rm->stats().textureUploads, 1) << "only the panel's own picture is sent again";
+}
+
 TEST_F(PanelShot, CameraCanvasIsCoveredByNearerObjects) {
   canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
   canvas->SetWorldCamera(cam);

@@ -148,3 +148,41 @@ TEST_F(UiTest, TextLayoutFollowsTextSizeAndScreenChanges) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// A hidden panel prepared ahead draws its first showing from the atlas as it stands: no
+// glyph is rasterised, so the atlas (and the texture made from it) does not change. The
+// glyphs are prepared at the screen's pixel size.
+TEST_F(UiTest, PreparedHiddenPanelsShowWithoutRasterising) {
+  SceneObject* panel = CreateWidget("Panel", canvasObj);
+  Place(panel, Vec2(0.5f), {0, 0}, {1200, 600});
+  const std::vector<Text*> labels = {AddText(panel, "挑战失败", {1200, 200}, 96),
+                                     AddText(panel, "Restart the level?", {1200, 200}, 40),
+                                     AddText(panel, "", {100, 100})};
+  for (Vec2 screen : {Vec2(1920, 1080), Vec2(2532, 1170)}) {
+    SCOPED_TRACE(screen.x);
+    Screen::SetSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    Font::Default().ClearAtlas();
+    panel->SetActive(false);
+    PrepareTexts(*canvasObj);
+    const size_t glyphs = Font::Default().cachedGlyphCount();
+    const uint64_t version = Font::Default().atlas()->version();
+    EXPECT_GT(glyphs, 4u);
+
+    panel->SetActive(true);
+    size_t drawn = 0;
+    for (Text* t : labels) {
+      UiMesh mesh;
+      t->PopulateMesh(mesh);
+      drawn += mesh.vertices().size();
+    }
+    EXPECT_GT(drawn, 0u);
+    EXPECT_EQ(Font::Default().cachedGlyphCount(), glyphs);
+    EXPECT_EQ(Font::Default().atlas()->version(), version);
+  }
+}
+
+}  // namespace
+}  // namespace uitest

@@ -351,6 +351,7 @@ GraphicsDevice::~GraphicsDevice() {
     glDeleteRenderbuffers(1, &sceneDepth_);
   }
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (previousFrame_) glDeleteSync(previousFrame_);
   if (skyVao_) {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteBuffers(1, &skyVbo_);
@@ -425,6 +426,7 @@ GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
   if (g.version != version || g.width != w || g.height != h || g.storage != rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (stats_) ++stats_->textureUploads;
     GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -442,8 +444,10 @@ GLuint GraphicsDevice::BindPixels(GpuTexture& g, uint64_t version, int w, int h,
 GLuint GraphicsDevice::Bind(const Texture* texture, int unit) {
   if (!texture || texture->width() <= 0 || texture->height() <= 0) texture = Texture::White().get();
   const Image& img = texture->image();
-  return BindPixels(textures_[texture->id()], texture->version(), img.width, img.height,
-                    img.rgba.data(), texture->filterLinear, texture->repeat, unit);
+  GpuTexture& g = textures_[texture->id()];
+  g.keep = texture->keepOnDevice;
+  return BindPixels(g, texture->version(), img.width, img.height, img.rgba.data(),
+                    texture->filterLinear, texture->repeat, unit);
 }
 
 GLuint GraphicsDevice::BindView(const TextureView& view, int unit) {
@@ -937,6 +941,14 @@ void GraphicsDevice::EndFrame() {
   if (frame_ % 60 == 0) Evict();
 }
 
+void GraphicsDevice::WaitForPreviousFrame() {
+  if (previousFrame_) {
+    glClientWaitSync(previousFrame_, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{2'000'000'000});
+    glDeleteSync(previousFrame_);
+  }
+  previousFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void GraphicsDevice::Evict() {
   // Meshes and textures not drawn for a few seconds are gone or hidden: free their memory.
   const int64_t horizon = frame_ - 180;
@@ -952,7 +964,7 @@ void GraphicsDevice::Evict() {
   }
   for (auto* table : {&textures_, &views_}) {
     for (auto it = table->begin(); it != table->end();) {
-      if (it->second.lastUsed < horizon) {
+      if (it->second.lastUsed < horizon && !it->second.keep) {
         glDeleteTextures(1, &it->second.id);
         it = table->erase(it);
       } else {

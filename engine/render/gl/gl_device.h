@@ -58,8 +58,13 @@ class GraphicsDevice {
   Image ReadPixels() const;
   void Finish() { glFinish(); }
   void EndFrame();
+  // Waits until the previous frame's drawing is done, then marks where this one ends: at
+  // most one frame in flight, as a swap chain keeps it.
+  void WaitForPreviousFrame();
 
  private:
+  GLsync previousFrame_ = nullptr;
+
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint64_t version = 0;
@@ -72,6 +77,7 @@ class GraphicsDevice {
     int width = 0, height = 0;
     const void* storage = nullptr;
     int64_t lastUsed = 0;
+    bool keep = false;
   };
   struct Program {
     GLuint id = 0;

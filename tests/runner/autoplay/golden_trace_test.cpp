@@ -44,7 +44,11 @@ TEST_P(GoldenTrace, MatchesTheCommittedCopyLineForLine) {
   const std::filesystem::path copy =
       std::filesystem::path("tests/runner/golden") / (std::string(g.name) + ".jsonl");
   if (std::getenv("DR_UPDATE_GOLDEN")) {
-    std::filesystem::copy_file(trace, copy, std::filesystem::copy_options::overwrite_existing);
+    // The copy holds the play only: with this machine's frame timings in it, the next run's
+    // summary would never match.
+    std::ofstream out(copy, std::ios::trunc);
+    for (const ordered_json& line : runtest::ReadPlay(trace)) out << line.dump() << '\n';
+    ASSERT_TRUE(out.flush()) << "cannot write " << copy;
     GTEST_SKIP() << "re-recorded " << copy;
   }
   const std::vector<ordered_json> want = ReadTrace(copy);
