@@ -43,6 +43,14 @@ function watchPage() {
   };
 }
 
+// From navigation to the first frame, and to the loading panel gone (the first frame that
+// takes a touch), in seconds.
+async function startTimes(game) {
+  await game.waitFor((l) => l.event === 'panel' && l.name === 'LoadingScreenPanel' && !l.shown, 20000);
+  const [first, interactive] = await game.page.evaluate(() => [window.drFirstFrameMs, window.drInteractiveMs]);
+  return { first: first / 1000, interactive: interactive / 1000 };
+}
+
 const loadBefore = loadavg();
 const env = await launch();
 try {
@@ -53,9 +61,9 @@ try {
     if (/renderer:|3D view/.test(m.text())) shell.push(m.text().replace(/^\[info\] /, ''));
   });
   const game = await Game.open(context, env.base + '?trace=1' + query);
-  const firstFrame = await game.page.evaluate(() => window.drFirstFrameMs);
+  // The first page of a fresh browser also waits for the browser's GPU side to start.
+  const cold = await startTimes(game);
   await startScreen.play(game);
-  const interactive = await game.page.evaluate(() => window.drInteractiveMs);
   await game.page.waitForTimeout(2000);
   await game.page.evaluate(() => {
     window.drWork = [];
@@ -72,13 +80,20 @@ try {
   await game.page.waitForTimeout(seconds * 1000);
   const { work, intervals } = await game.page.evaluate(() => ({ work: window.drWork, intervals: window.drIntervals }));
   const size = await game.page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+  await game.page.close();
+  // A player's browser has its GPU side running already: a new visitor's first start (a
+  // fresh store) in the same browser.
+  const warmContext = await env.browser.newContext(phone);
+  await warmContext.addInitScript(watchPage);
+  const warm = await startTimes(await Game.open(warmContext, env.base + '?trace=1' + query));
   const loadAfter = loadavg();
   console.log(`web build, headless Chromium, SwiftShader, ${size[0]}x${size[1]} canvas (844x390 at 3x)`);
   for (const line of shell) console.log(line);
   console.log(`machine load (1 min): ${loadBefore[0].toFixed(1)} before, ${loadAfter[0].toFixed(1)} after`);
   console.log(`download: ${mb(raw)} (${mb(gz)} gzipped)`);
-  console.log(`first frame: ${(firstFrame / 1000).toFixed(2)} s after navigation`);
-  console.log(`first interactive frame: ${(interactive / 1000).toFixed(2)} s after navigation`);
+  const t = (x) => x.toFixed(2) + ' s';
+  console.log(`first frame: ${t(warm.first)} after navigation (${t(cold.first)} as a fresh browser's first page)`);
+  console.log(`first interactive frame: ${t(warm.interactive)} after navigation (${t(cold.interactive)} as a fresh browser's first page)`);
   console.log(`stage frame interval: median ${pct(intervals, 50).toFixed(1)} ms, p99 ${pct(intervals, 99).toFixed(1)} ms (${intervals.length} frames)`);
   console.log(`stage frame work:     median ${pct(work, 50).toFixed(1)} ms, p99 ${pct(work, 99).toFixed(1)} ms`);
 } finally {
