@@ -45,7 +45,8 @@ test-autoplay: release asan
 	ctest --preset asan -j $(JOBS) -L soak
 
 # The browser build: build/web, played with `make play-web` (HOST=0.0.0.0 for a phone on
-# the same network, PORT to choose the port), tested in headless Chromium.
+# the same network, PORT to choose the port), tested in headless Chromium after a check of
+# its routines against a miscompile of its clang (scripts/check_web_routines.py).
 web: deps
 	JOBS=$(JOBS) scripts/web_build.sh
 
@@ -53,6 +54,7 @@ play-web: web
 	node scripts/serve_web.mjs
 
 test-web: web
+	JOBS=$(JOBS) python3 scripts/check_web_routines.py build/web-cmake
 	node --test --test-concurrency=1 tests/web/
 
 # The fuzz build: clang with ASan, UBSan and the float-cast check, and libFuzzer's coverage.

@@ -241,14 +241,26 @@ Routine BossArrival::ShowDialogueProcess(float delay, Ref<Narrative::Dialogue> d
     std::vector<Vec3> from;
     for (auto& o : objects) from.push_back(o ? o->transform().position() : Vec3(0));
     const Vec3 riderFrom = rider ? rider->transform().position() : Vec3(0);
+    // Declared outside the loop on purpose: a position built inside it, as a temporary passed
+    // by reference, was miscompiled by the web build's clang, which kept the temporary on the
+    // stack of one resumption while hoisting its address out of the loop, across the wait;
+    // later frames then set the ninja and the platform from a stale stack slot (y near 0).
+    // A variable that lives across the wait lives in the routine's frame, where its address
+    // holds. scripts/check_web_routines.py finds the pattern in the web build.
+    Vec3 at;
     for (float t = 0; t < kLiftTime;) {
       co_await NextFrame{};
       t += Time::deltaTime();
       float k = Clamp01(t / kLiftTime);
       for (size_t i = 0; i < objects.size(); ++i)
-        if (SceneObject* o = objects[i].Get())
-          o->transform().SetPosition(Lerp(from[i], from[i] + Up() * rise, k));
-      if (rider) rider->StateController().SetPosition(Lerp(riderFrom, riderFrom + Up() * rise, k));
+        if (SceneObject* o = objects[i].Get()) {
+          at = Lerp(from[i], from[i] + Up() * rise, k);
+          o->transform().SetPosition(at);
+        }
+      if (rider) {
+        at = Lerp(riderFrom, riderFrom + Up() * rise, k);
+        rider->StateController().SetPosition(at);
+      }
     }
   };
 

@@ -87,17 +87,25 @@ describe('the page on a phone', () => {
 });
 
 describe('a stage in the page', () => {
-  test.todo('a touch drag in the first room makes the ninja leap, and the stage ends', async () => {
+  test('the boss leaves the first stage, and a touch drag in the first playable room leaps to a chest', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
     await startScreen.play(game);
-    await game.waitFor((l) => l.event === 'panel' && l.name === 'DialoguePanel' && !l.shown, 30000);
-    let done = null;
-    for (let i = 0; i < 6 && !done; i++) {
-      await game.drag([400, 200], [330, 210]);
-      done = await game.waitFor((l) => l.event === 'stage_complete' || l.event === 'chest_opened', 2000);
+    // The first stage is the boss's arrival: it talks, rides away, and the stage ends alone.
+    const arrival = await game.waitFor((l) => l.event === 'stage_complete' && l.stage === 0, 60000);
+    assert.ok(arrival, 'the first stage did not end after the boss rode away');
+    const room = await game.waitFor((l) => l.event === 'stage_loaded' && l.stage === 1, 30000);
+    assert.ok(room, 'the first playable room did not load');
+    const from = game.lines.indexOf(room);
+    // Level 1's second room has a chest on the block up and to the right of the start
+    // elevator; a drag up and to the right leaps onto it. The ninja rides in first.
+    await game.page.waitForTimeout(5000);
+    let opened = null;
+    for (let i = 0; i < 4 && !opened; i++) {
+      await game.drag([400, 200], [455, 150]);
+      opened = await game.waitFor((l) => l.event === 'chest_opened', 3000, from);
     }
-    assert.ok(done, 'no leap had an effect the trace shows');
+    assert.ok(opened, 'no leap opened the chest beside the start elevator');
     await context.close();
   });
 
@@ -132,15 +140,17 @@ describe('a stage in the page', () => {
 });
 
 describe('the data folder across reloads', () => {
-  // In the page the settings panel does not show within its wait after the gear's tap (it
-  // did before the last merges); kept as todo until the cause is found.
-  test.todo('a reload keeps the answered consent and a switched-off sound', async () => {
+  test('a reload keeps the answered consent and a switched-off sound', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
     await game.waitFor((l) => l.event === 'panel' && l.name === 'Panel' && l.shown);
     await game.page.waitForTimeout(500);
     await game.tap(...startScreen.accept);
     await game.waitFor((l) => l.event === 'panel' && l.name === 'Panel' && !l.shown);
+    // The consent is answered over the loading screen, which stays for the rest of its time:
+    // the gear can be tapped once the start screen shows.
+    const startShown = (l) => l.event === 'panel' && l.name === 'LoadingScreenPanel' && !l.shown;
+    assert.ok(await game.waitFor(startShown, 20000), 'the loading screen stayed');
     await game.page.waitForFunction(() => window.drAudio.loud > 10, null, { timeout: 15000 });
     await dataSettled(game);
     const flushes = await game.page.evaluate(() => Module.drDataFlushes());
