@@ -9,6 +9,13 @@ namespace {
 float Quantise(float s) { return std::round(s * 20.0f) / 20.0f; }
 }  // namespace
 
+float FixedViewScale(double pixelRatio, bool softwareRasteriser, double maxDensity) {
+  if (softwareRasteriser || !(pixelRatio > maxDensity) || !(maxDensity > 0)) return 1.0f;
+  // Rounded down: the step below keeps the density at or under the bound.
+  const float s = std::floor(static_cast<float>(maxDensity / pixelRatio) * 20.0f) / 20.0f;
+  return std::clamp(s, 0.5f, 1.0f);
+}
+
 float DynamicResolution::Update(double frameMs) {
   window_.push_back(static_cast<float>(frameMs));
   if (static_cast<int>(window_.size()) < std::max(settings_.window, 1)) return scale_;

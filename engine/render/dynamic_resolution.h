@@ -17,6 +17,13 @@
 
 namespace engine {
 
+// The fixed scale of the 3D view for a screen of `pixelRatio` device pixels per layout
+// pixel where frame times cannot steer one (a browser page: WebGL cannot wait for the GPU,
+// so the page never sees its pixel work): the view gets at most `maxDensity` pixels per
+// layout pixel, in steps of 1/20, never below 0.5. A software rasteriser keeps 1 (for it
+// the stretch costs more than the pixels it saves).
+float FixedViewScale(double pixelRatio, bool softwareRasteriser, double maxDensity = 2.0);
+
 class DynamicResolution {
  public:
   struct Settings {

@@ -196,4 +196,6 @@ void RenderModule::WaitForGpu() {
 
 std::string RenderModule::deviceName() const { return device_ ? device_->name() : "null"; }
 
+bool RenderModule::softwareRasteriser() const { return device_ && device_->softwareRasteriser(); }
+
 }  // namespace engine

@@ -32,6 +32,9 @@ class GraphicsSurface {
   virtual void* GetProcAddress(const char* name) = 0;
   // True for OpenGL ES contexts.
   virtual bool isGles() const = 0;
+  // The device's own name where GL_RENDERER hides it (a browser answers "WebKit WebGL");
+  // empty where GL_RENDERER tells.
+  virtual std::string deviceName() const { return {}; }
 };
 
 struct RenderStats {
@@ -85,8 +88,10 @@ class RenderModule : public Module {
   void SetPresentWaitsForDisplay(bool on) { presentWaits_ = on; }
   // Blocks until the device has finished every submitted frame (benchmarks).
   void WaitForGpu();
-  // GL_RENDERER of the device, or "null".
+  // GL_RENDERER of the device (and the surface's name for it), or "null".
   std::string deviceName() const;
+  // Mesa's llvmpipe or softpipe, or SwiftShader (a browser's software GL).
+  bool softwareRasteriser() const;
 
  private:
   void RaiseHooksOnly();

@@ -51,3 +51,24 @@ TEST(DynamicResolution, ShrinkingThatDoesNotPayIsUndone) {
 }
 
 }  // namespace
+
+TEST(FixedViewScale, TheViewKeepsAtMostTwoPixelsPerLayoutPixel) {
+  struct Case {
+    double ratio;
+    bool software;
+    float scale;
+  };
+  const Case cases[] = {
+      {1.0, false, 1.0f},                         // a desktop browser: full size
+      {2.0, false, 1.0f},                         // exactly at the bound
+      {2.625, false, 0.75f},                      // 2/2.625 = 0.762, rounded down to a step
+      {3.0, false, 0.65f},                        // a phone at 3x: 0.667 down to 0.65
+      {4.0, false, 0.5f},    {6.0, false, 0.5f},  // never below the floor
+      {0.5, false, 1.0f},                         // a zoomed-out page: never above 1
+      {3.0, true, 1.0f},   // software GL: the stretch costs more than it saves
+      {0.0, false, 1.0f},  // a ratio the browser could not tell
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(engine::FixedViewScale(c.ratio, c.software), c.scale)
+        << "ratio " << c.ratio << (c.software ? ", software" : "");
+}

@@ -42,6 +42,29 @@ describe('the page on a phone', () => {
     await context.close();
   });
 
+  test('the 3D view is drawn at the scale the page chooses, or at the one its address asks for', async () => {
+    // SwiftShader is a software rasteriser: the page keeps its view at full size there.
+    const cases = [
+      { query: '', said: [/renderer: .*SwiftShader/, /the 3D view at 1\.00 of the 2532x1170 canvas/] },
+      { query: '&render-scale=0.5', said: [/the 3D view at 0\.50 of the 2532x1170 canvas/] },
+      { query: '&render-scale=2', said: [/render-scale=2 .*not a scale from 0\.5 to 1/, /the 3D view at 1\.00/] },
+    ];
+    for (const { query, said } of cases) {
+      const context = await env.browser.newContext(phone);
+      const shell = [];
+      context.on('console', (m) => shell.push(m.text()));
+      const game = await Game.open(context, env.base + '?trace=1' + query);
+      await game.waitFor((l) => l.event === 'panel' && l.name === 'MenuPanel' && l.shown);
+      await game.page.waitForTimeout(500);
+      for (const line of said) assert.ok(shell.some((t) => line.test(t)), `${query}: no line like ${line}`);
+      // The smaller view is stretched over the whole canvas, under the full-size interface.
+      const shot = await game.screenStats();
+      assert.ok(shot.dark < 0.2, `${query}: nearly black: ${(shot.dark * 100).toFixed(0)}% of the pixels`);
+      assert.deepEqual(game.errors, []);
+      await context.close();
+    }
+  });
+
   test('a tap on Play starts the first stage; a second finger on the glass is ignored', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');

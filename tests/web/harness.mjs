@@ -23,14 +23,15 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (scripts/web_deps.sh installs Debian\'s; CHROMIUM names another)');
 }
 
-export async function launch() {
+// `args`: more of Chromium's switches (the benchmark's unpaced run).
+export async function launch({ args = [] } = {}) {
   if (!existsSync(join(webDir, 'duskrover.wasm'))) throw new Error('build/web is not built (make web)');
   const server = await serve({ dir: webDir });
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox',
-           '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
+           '--disable-background-timer-throttling', '--disable-renderer-backgrounding', ...args],
   });
   const base = `http://127.0.0.1:${server.address().port}/`;
   return {

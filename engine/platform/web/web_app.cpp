@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -20,6 +24,7 @@
 #include "engine/platform/sdl/desktop_app.h"
 #include "engine/platform/sdl/sdl_surface.h"
 #include "engine/platform/web/web_page.h"
+#include "engine/render/dynamic_resolution.h"
 #include "engine/render/render_module.h"
 
 namespace engine {
@@ -30,6 +35,17 @@ constexpr const char* kCanvas = "#canvas";
 // clang-format off
 EM_JS(void, dr_frame_work, (double ms), {
   if (Module.drFrameWork) Module.drFrameWork(ms);
+});
+// The name of the GPU behind the page's WebGL, where the browser tells it (Chromium does;
+// some browsers hide it), for the log and to know a software rasteriser (SwiftShader).
+EM_JS(char*, dr_webgl_device, (), {
+  const gl = GL.currentContext && GL.currentContext.GLctx;
+  const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+  const name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || "") : "";
+  const n = lengthBytesUTF8(name) + 1;
+  const p = _malloc(n);
+  stringToUTF8(name, p, n);
+  return p;
 });
 // clang-format on
 
@@ -57,6 +73,12 @@ class WebGlSurface : public GraphicsSurface {
   int height() const override { return Size().second; }
   void* GetProcAddress(const char*) override { return nullptr; }
   bool isGles() const override { return true; }
+  std::string deviceName() const override {
+    char* name = dr_webgl_device();
+    std::string out(name ? name : "");
+    std::free(name);
+    return out;
+  }
 
  private:
   std::pair<int, int> Size() const {
@@ -71,13 +93,14 @@ class WebGlSurface : public GraphicsSurface {
 // turns page coordinates into the runtime's screen pixels (bottom-left origin).
 struct CanvasSize {
   double cssWidth = 1, cssHeight = 1;
+  double ratio = 1;
   int width = 1, height = 1;
 
   void Follow() {
     emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
     cssWidth = std::max(cssWidth, 1.0);
     cssHeight = std::max(cssHeight, 1.0);
-    const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+    ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
     int w = static_cast<int>(std::lround(cssWidth * ratio));
     int h = static_cast<int>(std::lround(cssHeight * ratio));
     if (w != width || h != height) {
@@ -110,10 +133,27 @@ bool MapKey(const char* code, Key& out) {
   return false;
 }
 
+// `?render-scale=0.5` (0.5 to 1): the 3D view at that scale of the canvas, as the desktop's
+// --render-scale; none when absent or not such a number (said on the console).
+std::optional<float> RenderScaleAsked() {
+  const std::string text = Web::QueryParam("render-scale");
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const float value = std::strtof(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(value >= 0.5f && value <= 1.0f)) {
+    Log::Error("render-scale=" + text + " in the page's address is not a scale from 0.5 to 1; " +
+               "the page chooses the scale");
+    return std::nullopt;
+  }
+  return value;
+}
+
 class WebShell {
  public:
-  WebShell(Runtime& runtime, Web::PageHooks hooks) : runtime_(runtime), hooks_(std::move(hooks)) {
+  WebShell(Runtime& runtime, RenderModule& renderer, Web::PageHooks hooks)
+      : runtime_(runtime), renderer_(renderer), hooks_(std::move(hooks)) {
     canvas_.Follow();
+    FollowViewScale();
     emscripten_set_touchstart_callback(kCanvas, this, true, &WebShell::OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, true, &WebShell::OnTouch);
     emscripten_set_touchend_callback(kCanvas, this, true, &WebShell::OnTouch);
@@ -149,6 +189,7 @@ class WebShell {
     const auto dt = static_cast<float>(lastMs_ < 0 ? 1.0 / 60 : (now - lastMs_) / 1000.0);
     lastMs_ = now;
     canvas_.Follow();
+    FollowViewScale();
     if (hooks_.beforeFrame) hooks_.beforeFrame();
     runtime_.Frame(dt);
     if (hooks_.afterFrame) hooks_.afterFrame();
@@ -170,6 +211,22 @@ class WebShell {
   static void FrameThunk(void* self) { static_cast<WebShell*>(self)->Frame(); }
 
  private:
+  // The canvas holds a pixel for each of the screen's, which keeps the interface sharp; the
+  // 3D view is drawn at a fixed scale of it chosen from the pixel ratio (a page cannot
+  // measure its GPU work to steer one), or at the scale the address asks for. Followed
+  // every frame: the ratio changes when the page is zoomed or moves to another screen.
+  void FollowViewScale() {
+    if (canvas_.ratio == viewScaleRatio_) return;
+    viewScaleRatio_ = canvas_.ratio;
+    const float scale =
+        scaleAsked_.value_or(FixedViewScale(canvas_.ratio, renderer_.softwareRasteriser()));
+    renderer_.SetRenderScale(scale);
+    char line[96];
+    std::snprintf(line, sizeof line, "the 3D view at %.2f of the %dx%d canvas", scale,
+                  canvas_.width, canvas_.height);
+    Log::Info(line);
+  }
+
   void Pointer(InputPointerAction action, Vec2 at) {
     lastPointer_ = at;
     Input::QueuePointer(action, at);
@@ -241,8 +298,11 @@ class WebShell {
   }
 
   Runtime& runtime_;
+  RenderModule& renderer_;
   Web::PageHooks hooks_;
   CanvasSize canvas_;
+  std::optional<float> scaleAsked_ = RenderScaleAsked();
+  double viewScaleRatio_ = 0;  // the pixel ratio the view's scale was chosen for
   int frames_ = 0;
   double lastMs_ = -1;
   bool focused_ = true;
@@ -271,7 +331,7 @@ int RunPage(Runtime& runtime, PageHooks hooks) {
     return 1;
   }
   Log::Info("renderer: " + renderer->deviceName());
-  g_shell = new WebShell(runtime, std::move(hooks));
+  g_shell = new WebShell(runtime, *renderer, std::move(hooks));
   // The browser calls the frame on each animation frame; this call does not return (the
   // stack is given up, which is why the shell and everything it drives live on the heap).
   emscripten_set_main_loop_arg(&WebShell::FrameThunk, g_shell, 0, true);

@@ -312,8 +312,10 @@ GraphicsDevice::GraphicsDevice(GraphicsSurface& surface) : surface_(surface) {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   name_ = std::string(r ? r : "?") + " / " + (v ? v : "?");
-  softwareRasteriser_ =
-      name_.find("llvmpipe") != std::string::npos || name_.find("softpipe") != std::string::npos;
+  if (const std::string own = surface_.deviceName(); !own.empty()) name_ += " (" + own + ")";
+  softwareRasteriser_ = name_.find("llvmpipe") != std::string::npos ||
+                        name_.find("softpipe") != std::string::npos ||
+                        name_.find("SwiftShader") != std::string::npos;
 
   ui_.id = LinkProgram(gles_, kUiVs, kUiFs);
   sky_.id = LinkProgram(gles_, kSkyVs, kSkyFs);
@@ -502,8 +504,12 @@ void GraphicsDevice::BeginScene(float scale) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    // Asked once per size, not every frame: in a browser the question is a round trip to
+    // the GPU process that waits for everything queued before it (it cost the page's
+    // thread some 25 ms a frame in headless Chromium).
+    targetComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+  if (!targetComplete_) {
     // Drawing at full size is always possible: fall back to it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     sceneScaled_ = false;

@@ -116,7 +116,7 @@ class GraphicsDevice {
   GraphicsSurface& surface_;
   std::string name_;
   bool gles_ = false;
-  bool softwareRasteriser_ = false;  // Mesa's llvmpipe or softpipe
+  bool softwareRasteriser_ = false;  // Mesa's llvmpipe or softpipe, or SwiftShader
   Program meshPrograms_[kVariants];
   Program ui_;
   Program sky_;
@@ -148,6 +148,7 @@ class GraphicsDevice {
   // The scaled scene target (renderbuffers: blitting needs no texture and GLES 3.0 has both).
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   int targetW_ = 0, targetH_ = 0;
+  bool targetComplete_ = false;  // the target at its present size can be drawn into
   bool sceneScaled_ = false;
   RenderStats* stats_ = nullptr;
 };
