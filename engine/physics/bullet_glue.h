@@ -43,6 +43,8 @@ inline constexpr int kOwnerQuery = 3;
 struct ColliderSlot {
   Collider* collider = nullptr;
   Handle handle;
+  uint64_t order = 0;                  // registration order, which is the order of the world's list
+  const SceneObject* owner = nullptr;  // the collider's object
   std::unique_ptr<btCollisionShape> shape;
   // Dimensions the shape was built for (world scale applied).
   Vec3 builtDims{-1};
@@ -64,6 +66,8 @@ struct ColliderSlot {
 struct BodySlot {
   Rigidbody* rb = nullptr;
   Handle handle;
+  uint64_t order = 0;                  // registration order, which is the order of the world's list
+  const SceneObject* owner = nullptr;  // the body's object
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btMotionState> motion;  // kinematic bodies only
   std::unique_ptr<btCompoundShape> compound;
@@ -196,6 +200,14 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
   std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
   bool topologyDirty = true;
+  uint64_t registeredColliders = 0, registeredBodies = 0;
+  // The registered colliders and bodies of each object, to find what a moved transform
+  // carries.
+  struct ObjectSlots {
+    std::vector<physics_detail::ColliderSlot*> colliders;
+    std::vector<physics_detail::BodySlot*> bodies;
+  };
+  std::unordered_map<const SceneObject*, ObjectSlots> slotsOf;
 
   // Layer collision matrix: bit b of rows[a] set = layers a and b collide.
   LayerMask rows[32];
@@ -208,6 +220,12 @@ struct PhysicsWorld::Impl {
 
   bool dirty = true;              // something changed that the next sync must look at
   uint64_t syncedTransforms = 0;  // Transform::globalVersion() at the last sync
+  uint64_t syncedStructure = 0;   // SceneObject::structureVersion() at the last sync
+  uint64_t syncedLayers = 0;      // SceneObject::layersVersion() at the last sync
+  uint64_t changesEpoch = 0;      // Transform::changesEpoch() after this world's last clear
+  // Bodies the last step may have moved something else with: triggers riding on them, or
+  // (when they sit below another object) bodies carried by a parent body.
+  std::vector<physics_detail::BodySlot*> movedByStep;
   bool stepping = false;
   std::vector<btTransform> befores;
 
@@ -221,6 +239,12 @@ struct PhysicsWorld::Impl {
 
   // Brings Bullet in line with the scene: attachments, shapes, layers, settings, poses.
   void Sync();
+  bool OnlyPosesChanged() const;
+  void SyncCollider(physics_detail::ColliderSlot& s);
+  void SyncBody(physics_detail::BodySlot& b);
+  bool SyncMoved();
+  void SyncAll();
+  void SyncDone();
   void SyncTopology();
   void SyncJoints();
   bool RefreshShape(physics_detail::ColliderSlot& s);
