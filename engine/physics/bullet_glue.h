@@ -181,6 +181,50 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> sweepers_;
 };
 
+// The broadphase's boxes of everything a query may report, filed in a grid over the play
+// plane (x, y). A ray walks the cells it crosses, nearest first, and stops past its nearest
+// hit, instead of walking Bullet's tree past every shell and shape-less body on the way. The
+// boxes are those in Bullet's tree, tested with Bullet's own ray-box test and handed to the
+// same per-shape test, so a ray meets the same shapes; only the order in which shapes at
+// exactly the same distance are met can differ. The world tells it of every object it adds,
+// removes or moves, and that a step has moved everything; it files its boxes anew at the
+// next ray after a step or an addition, and between those keeps up with single moves.
+class RayGrid {
+ public:
+  // Objects a query may report (a collider's own object, a body with a shape). The grid
+  // marks them with their place in its list, in Bullet's second user index.
+  void Add(btCollisionObject* o);
+  void Remove(btCollisionObject* o);
+  void Moved(btCollisionObject* o);
+  void Stale() { stale_ = true; }
+  // As btCollisionWorld::rayTest.
+  void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+
+ private:
+  struct Box {
+    btVector3 lo, hi;
+    btCollisionObject* object;             // null once removed
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the cells it is filed in (none: x1 < x0)
+    bool loose = false;                    // moved out of its cells; every ray tests it
+  };
+  void Refile();
+  void Span(Box& b) const;
+  Box* BoxOf(const btCollisionObject* o);
+  int CellX(float x) const;
+  int CellY(float y) const;
+
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> always_;     // boxes every ray tests: too large to file, or loose
+  std::vector<uint32_t> cellStart_;  // items_ of cell c: [cellStart_[c], cellStart_[c + 1])
+  std::vector<uint32_t> items_;
+  std::vector<uint32_t> seen_;  // the ray that last tested each box
+  uint32_t stamp_ = 0;
+  bool stale_ = true;
+  size_t removed_ = 0;
+  float x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 0, ny_ = 0;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -228,6 +272,13 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::BodySlot*> movedByStep;
   bool stepping = false;
   std::vector<btTransform> befores;
+
+  // Rays go through a grid of the broadphase's boxes, told of every change to them.
+  physics_detail::RayGrid rayGrid;
+  void UpdateAabb(btCollisionObject* o) {
+    world.updateSingleAabb(o);
+    rayGrid.Moved(o);
+  }
 
   // Registration (from the components' hooks).
   void AddCollider(Collider* c);

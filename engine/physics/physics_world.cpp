@@ -236,24 +236,29 @@ void PhysicsWorld::Impl::DetachCollider(ColliderSlot& s) {
 void PhysicsWorld::Impl::AddToWorld(BodySlot& b) {
   if (b.inWorld) return;
   world.addRigidBody(b.body.get(), -1, -1);
+  // A body without a shape is never reported (a shell is a moving point).
+  if (!b.shaped.empty()) rayGrid.Add(b.body.get());
   b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& b) {
   if (!b.inWorld) return;
   world.removeRigidBody(b.body.get());
+  rayGrid.Remove(b.body.get());
   b.inWorld = false;
 }
 
 void PhysicsWorld::Impl::AddToWorld(ColliderSlot& s) {
   if (s.inWorld || !s.object) return;
   world.addCollisionObject(s.object.get(), -1, -1);
+  rayGrid.Add(s.object.get());
   s.inWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(ColliderSlot& s) {
   if (!s.inWorld) return;
   world.removeCollisionObject(s.object.get());
+  rayGrid.Remove(s.object.get());
   s.inWorld = false;
 }
 
@@ -431,6 +436,7 @@ void PhysicsWorld::Impl::Step(float dt) {
     ApplyPending(*bodies[i], dt);
   }
   world.stepSimulation(dt, 0, dt);
+  rayGrid.Stale();
   movedByStep.clear();
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodySlot& b = *bodies[i];

@@ -324,7 +324,7 @@ void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
       RefreshShape(s);
       s.version = v;
       s.object->setWorldTransform(ShapePose(*s.collider));
-      if (s.inWorld) world.updateSingleAabb(s.object.get());
+      if (s.inWorld) UpdateAabb(s.object.get());
     }
     if (layerChanged) RefreshPairs(s);
   } else if (s.body) {
@@ -369,7 +369,7 @@ void PhysicsWorld::Impl::SyncBody(BodySlot& b) {
   b.body->setInterpolationWorldTransform(pose);
   b.kinematicTarget = pose;
   b.body->updateInertiaTensor();
-  if (b.inWorld) world.updateSingleAabb(b.body.get());
+  if (b.inWorld) UpdateAabb(b.body.get());
   // A moving body's cached contact points would outlive the jump: carried up through a
   // floor, it would go on touching the floor's underside by its old points. Kinematic
   // bodies are moved by code every step and keep theirs for the bodies resting on them.
