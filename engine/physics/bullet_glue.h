@@ -217,7 +217,8 @@ class RayGrid {
   std::vector<uint32_t> always_;     // boxes every ray tests: too large to file, or loose
   std::vector<uint32_t> cellStart_;  // items_ of cell c: [cellStart_[c], cellStart_[c + 1])
   std::vector<uint32_t> items_;
-  std::vector<uint32_t> seen_;  // the ray that last tested each box
+  std::vector<uint32_t> filling_;  // scratch for filing
+  std::vector<uint32_t> seen_;     // the ray that last tested each box
   uint32_t stamp_ = 0;
   bool stale_ = true;
   size_t removed_ = 0;

@@ -9,8 +9,9 @@ namespace engine::physics_detail {
 
 namespace {
 
-// Cells along the longer side of the grid at most, and the smallest cell: a shell's ray
-// (half a unit) then crosses one or two cells of a room.
+// Cells along the longer side of the grid: about twice the square root of the number of
+// boxes (a few boxes to a cell), at most this many; and the smallest cell, so a shell's ray
+// (half a unit) crosses one or two cells of a room.
 constexpr int kMaxCellsAcross = 64;
 constexpr float kMinCell = 0.75f;
 // A box over more cells than this is tested by every ray instead (a room's floor or its
@@ -96,7 +97,9 @@ void RayGrid::Refile() {
     hi.setMax(b.hi);
   }
   float w = hi.x() - lo.x(), h = hi.y() - lo.y();
-  cell_ = std::max(std::max(w, h) / kMaxCellsAcross, kMinCell);
+  int across = std::clamp(static_cast<int>(2 * std::sqrt(static_cast<float>(boxes_.size()))) + 1, 1,
+                          kMaxCellsAcross);
+  cell_ = std::max(std::max(w, h) / static_cast<float>(across), kMinCell);
   if (!std::isfinite(cell_)) {
     // Boxes out at infinity: every ray tests every box.
     for (uint32_t i = 0; i < boxes_.size(); ++i) always_.push_back(i);
@@ -104,8 +107,8 @@ void RayGrid::Refile() {
   }
   x0_ = lo.x();
   y0_ = lo.y();
-  nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, kMaxCellsAcross + 1);
-  ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, kMaxCellsAcross + 1);
+  nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, across + 1);
+  ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, across + 1);
 
   // Files each box in the cells it covers, as ranges of items per cell.
   cellStart_.assign(static_cast<size_t>(nx_ * ny_) + 1, 0);
@@ -122,7 +125,8 @@ void RayGrid::Refile() {
   }
   for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   items_.resize(cellStart_.back());
-  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  std::vector<uint32_t>& fill = filling_;
+  fill.assign(cellStart_.begin(), cellStart_.end() - 1);
   for (size_t i = 0; i < boxes_.size(); ++i) {
     const Box& b = boxes_[i];
     for (int y = b.y0; y <= b.y1; ++y)
