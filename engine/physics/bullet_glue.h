@@ -39,6 +39,9 @@ struct BodySlot;
 inline constexpr int kOwnerCollider = 1;
 inline constexpr int kOwnerBody = 2;
 inline constexpr int kOwnerQuery = 3;
+// Marks (in the third user index) a body without a shape: it pairs with nothing and no
+// query reports it, so its place in the broadphase is never brought up to date.
+inline constexpr int kShapeless = 1;
 
 struct ColliderSlot {
   Collider* collider = nullptr;
@@ -155,11 +158,20 @@ struct PairState {
   int64_t seenStep = -1;
 };
 
-// Bullet's world, minus one per-body cost: predictive contacts are only worth making for
-// the bodies that sweep (fast ones with a motion threshold); Bullet visits every body.
+// Bullet's world, minus two per-body costs: predictive contacts are only worth making for
+// the bodies that sweep (fast ones with a motion threshold), and the broadphase boxes only
+// for bodies with a shape (a shell in flight is a moving point); Bullet visits every body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->getUserIndex3() != kShapeless && (m_forceUpdateAllAabbs || o->isActive()))
+        updateSingleAabb(o);
+    }
+  }
 
  protected:
   void createPredictiveContacts(btScalar timeStep) override {
@@ -277,6 +289,7 @@ struct PhysicsWorld::Impl {
   // Rays go through a grid of the broadphase's boxes, told of every change to them.
   physics_detail::RayGrid rayGrid;
   void UpdateAabb(btCollisionObject* o) {
+    if (o->getUserIndex3() == physics_detail::kShapeless) return;
     world.updateSingleAabb(o);
     rayGrid.Moved(o);
   }

@@ -235,6 +235,7 @@ void PhysicsWorld::Impl::DetachCollider(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& b) {
   if (b.inWorld) return;
+  b.body->setUserIndex3(b.shaped.empty() ? physics_detail::kShapeless : 0);
   world.addRigidBody(b.body.get(), -1, -1);
   // A body without a shape is never reported (a shell is a moving point).
   if (!b.shaped.empty()) rayGrid.Add(b.body.get());
