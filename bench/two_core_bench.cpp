@@ -74,6 +74,8 @@ void BM_StageOnTwoCores(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(data);
+    // The runner checks before its first frame that the screenshot could be written.
+    std::filesystem::create_directories(data);
     Runner::RunOptions o;
     o.autoplay = true;
     o.seed = 1;
@@ -82,6 +84,7 @@ void BM_StageOnTwoCores(benchmark::State& state) {
     o.frames = 100000000;
     auto session = std::make_unique<Runner::GameSession>(o);
     auto* renderer = session->runtime().GetModule<engine::RenderModule>();
+    renderer->SetDrawFrames(true);  // a screenshot run draws only its pictured frame
     if (state.range(0) == 0)
       renderer->SetRenderScale(std::nullopt);
     else
