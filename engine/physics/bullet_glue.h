@@ -219,8 +219,15 @@ class RayGrid {
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the cells it is filed in (none: x1 < x0)
     bool loose = false;                    // moved out of its cells; every ray tests it
   };
+  struct Pending {
+    btScalar at;  // where the ray enters the box
+    uint32_t box;
+  };
   void Refile();
   void Span(Box& b) const;
+  template <class Visit, class Onward>
+  void WalkCells(const btVector3& from, const btVector3& dir, float length, Visit&& visit,
+                 Onward&& onward) const;
   Box* BoxOf(const btCollisionObject* o);
   int CellX(float x) const;
   int CellY(float y) const;
@@ -231,6 +238,7 @@ class RayGrid {
   std::vector<uint32_t> items_;
   std::vector<uint32_t> filling_;  // scratch for filing
   std::vector<uint32_t> seen_;     // the ray that last tested each box
+  std::vector<Pending> pending_;   // scratch for a ray
   uint32_t stamp_ = 0;
   bool stale_ = true;
   size_t removed_ = 0;

@@ -143,6 +143,55 @@ int RayGrid::CellY(float y) const {
   return std::clamp(static_cast<int>(std::floor((y - y0_) / cell_)), 0, ny_ - 1);
 }
 
+// Calls `visit` for the boxes filed in each cell the ray crosses in the play plane, nearest
+// cell first, and `onward(exit)` after each cell (exit: the distance at which the ray
+// leaves it), stopping when that answers false. A box is filed in every cell it covers, so
+// by the time the ray leaves a cell, every box it enters before then has been visited.
+template <class Visit, class Onward>
+void RayGrid::WalkCells(const btVector3& from, const btVector3& dir, float length, Visit&& visit,
+                        Onward&& onward) const {
+  if (nx_ == 0) return;
+  const float gx1 = x0_ + static_cast<float>(nx_) * cell_,
+              gy1 = y0_ + static_cast<float>(ny_) * cell_;
+  float t0 = 0, t1 = length;
+  auto clip = [&](float o, float d, float lo, float hi) {
+    if (d == 0) return o >= lo && o <= hi;
+    float a = (lo - o) / d, b = (hi - o) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  if (!clip(from.x(), dir.x(), x0_, gx1) || !clip(from.y(), dir.y(), y0_, gy1)) return;
+  float px = from.x() + dir.x() * t0, py = from.y() + dir.y() * t0;
+  int cx = CellX(px), cy = CellY(py);
+  const int sx = dir.x() > 0 ? 1 : -1, sy = dir.y() > 0 ? 1 : -1;
+  const float inf = std::numeric_limits<float>::infinity();
+  auto firstBoundary = [&](float p, float d, float origin, int c, int s) {
+    if (d == 0) return inf;
+    float edge = origin + static_cast<float>(c + (s > 0 ? 1 : 0)) * cell_;
+    return t0 + (edge - p) / d;
+  };
+  float tx = firstBoundary(px, dir.x(), x0_, cx, sx);
+  float ty = firstBoundary(py, dir.y(), y0_, cy, sy);
+  const float dtx = dir.x() == 0 ? inf : cell_ / std::fabs(dir.x());
+  const float dty = dir.y() == 0 ? inf : cell_ / std::fabs(dir.y());
+  for (;;) {
+    size_t c = static_cast<size_t>(cy * nx_ + cx);
+    for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) visit(items_[k]);
+    float exit = std::min(tx, ty);
+    if (!onward(exit) || exit > t1) return;
+    if (tx < ty) {
+      cx += sx;
+      tx += dtx;
+    } else {
+      cy += sy;
+      ty += dty;
+    }
+    if (cx < 0 || cx >= nx_ || cy < 0 || cy >= ny_) return;
+  }
+}
+
 void RayGrid::RayTest(const btVector3& from, const btVector3& to,
                       btCollisionWorld::RayResultCallback& cb) {
   if (stale_) Refile();
@@ -162,69 +211,53 @@ void RayGrid::RayTest(const btVector3& from, const btVector3& to,
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }
-  auto test = [&](uint32_t i) {
-    if (seen_[i] == stamp_) return;
-    seen_[i] = stamp_;
-    const Box& b = boxes_[i];
-    if (!b.object) return;
-    const btVector3 bounds[2] = {b.lo, b.hi};
-    btScalar tmin = 1;
-    if (!btRayAabb2(from, inv, signs, bounds, tmin, 0, length)) return;
+  auto narrow = [&](const Box& b) {
     if (cb.m_closestHitFraction == btScalar(0)) return;
     if (cb.needsCollision(b.object->getBroadphaseHandle()))
       btCollisionWorld::rayTestSingle(fromPose, toPose, b.object, b.object->getCollisionShape(),
                                       b.object->getWorldTransform(), cb);
   };
-  for (uint32_t i : always_) test(i);
-  if (nx_ == 0) return;
-
-  // The cells the ray crosses in the play plane, nearest first (the grid's own walk). Past
-  // the nearest hit so far, no box can hold a nearer one: a box is filed in the cell where
-  // the ray enters it, and a shape lies inside its box. The margin covers the iterative
-  // ray-shape tests, which may report a hit a hair before the surface.
-  const float gx1 = x0_ + static_cast<float>(nx_) * cell_,
-              gy1 = y0_ + static_cast<float>(ny_) * cell_;
-  float t0 = 0, t1 = length;
-  auto clip = [&](float o, float d, float lo, float hi) {
-    if (d == 0) return o >= lo && o <= hi;
-    float a = (lo - o) / d, b = (hi - o) / d;
-    if (a > b) std::swap(a, b);
-    t0 = std::max(t0, a);
-    t1 = std::min(t1, b);
-    return t0 <= t1;
+  // Whether the ray enters the box (and where), as Bullet's tree decides it.
+  auto enters = [&](uint32_t i, btScalar& at) {
+    if (seen_[i] == stamp_) return false;
+    seen_[i] = stamp_;
+    const Box& b = boxes_[i];
+    if (!b.object) return false;
+    const btVector3 bounds[2] = {b.lo, b.hi};
+    return btRayAabb2(from, inv, signs, bounds, at, 0, length);
   };
-  if (!clip(from.x(), dir.x(), x0_, gx1) || !clip(from.y(), dir.y(), y0_, gy1)) return;
+  // Past the nearest hit so far, no box can hold a nearer one: a shape lies inside its box.
+  // The margin covers the iterative ray-shape tests, which may report a hit a hair before
+  // the surface.
   auto nearestHit = [&] {
     float d = cb.m_closestHitFraction * length;
     return d + 0.05f + d * 1e-4f;
   };
-  float px = from.x() + dir.x() * t0, py = from.y() + dir.y() * t0;
-  int cx = CellX(px), cy = CellY(py);
-  const int sx = dir.x() > 0 ? 1 : -1, sy = dir.y() > 0 ? 1 : -1;
-  const float inf = std::numeric_limits<float>::infinity();
-  auto firstBoundary = [&](float p, float d, float origin, int c, int s) {
-    if (d == 0) return inf;
-    float edge = origin + static_cast<float>(c + (s > 0 ? 1 : 0)) * cell_;
-    return t0 + (edge - p) / d;
-  };
-  float tx = firstBoundary(px, dir.x(), x0_, cx, sx);
-  float ty = firstBoundary(py, dir.y(), y0_, cy, sy);
-  const float dtx = dir.x() == 0 ? inf : cell_ / std::fabs(dir.x());
-  const float dty = dir.y() == 0 ? inf : cell_ / std::fabs(dir.y());
-  for (;;) {
-    size_t c = static_cast<size_t>(cy * nx_ + cx);
-    for (uint32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) test(items_[k]);
-    float exit = std::min(tx, ty);
-    if (exit > t1 || exit > nearestHit()) return;
-    if (tx < ty) {
-      cx += sx;
-      tx += dtx;
-    } else {
-      cy += sy;
-      ty += dty;
-    }
-    if (cx < 0 || cx >= nx_ || cy < 0 || cy >= ny_) return;
+  // The boxes every ray tests (a room's floor, its borders), nearest entry first, each
+  // taken once the walk below has passed where the ray enters it.
+  pending_.clear();
+  for (uint32_t i : always_) {
+    btScalar at = 0;
+    if (enters(i, at)) pending_.push_back({at, i});
   }
+  std::sort(pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.at < b.at; });
+  size_t next = 0;
+  auto takePending = [&](float upTo) {
+    for (; next < pending_.size() && pending_[next].at <= std::min(upTo, nearestHit()); ++next)
+      narrow(boxes_[pending_[next].box]);
+  };
+  WalkCells(
+      from, dir, length,
+      [&](uint32_t i) {
+        btScalar at = 0;
+        if (enters(i, at)) narrow(boxes_[i]);
+      },
+      [&](float exit) {
+        takePending(exit);
+        return exit <= nearestHit();
+      });
+  takePending(length);
 }
 
 }  // namespace engine::physics_detail
