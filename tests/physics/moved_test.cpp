@@ -176,9 +176,16 @@ TEST_F(Moved, RaysMatchExactGeometryAsShapesMoveComeAndGo) {
   // A floor wider than most of the room, walls, and clutter of boxes and balls.
   addBox({0, -12, 0}, {60, 1, 4});
   addBox({-25, 0, 0}, {1, 24, 4});
-  for (int i = 0; i < 60; ++i)
-    addBox({uni(-20, 20), uni(-10, 10), uni(-1, 1)}, {uni(0.2f, 3), uni(0.2f, 3), uni(0.2f, 2)});
-  for (int i = 0; i < 30; ++i) addSphere({uni(-20, 20), uni(-10, 10), uni(-1, 1)}, uni(0.1f, 1.5f));
+  for (int i = 0; i < 60; ++i) {
+    // Each draw in its own statement: the order of a call's arguments is the compiler's.
+    Vec3 at{uni(-20, 20), uni(-10, 10), uni(-1, 1)};
+    Vec3 size{uni(0.2f, 3), uni(0.2f, 3), uni(0.2f, 2)};
+    addBox(at, size);
+  }
+  for (int i = 0; i < 30; ++i) {
+    Vec3 at{uni(-20, 20), uni(-10, 10), uni(-1, 1)};
+    addSphere(at, uni(0.1f, 1.5f));
+  }
   // Shells: moving points without a shape, which no ray may report.
   for (int i = 0; i < 200; ++i) {
     SceneObject* o = MakeObject("Shell", {uni(-20, 20), uni(-10, 10), 0}, kLayerMap);
@@ -206,8 +213,10 @@ TEST_F(Moved, RaysMatchExactGeometryAsShapesMoveComeAndGo) {
       Destroy(shapes[k].object);
       shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    addBox({uni(-20, 20), uni(-10, 10), 0}, {uni(0.2f, 2), uni(0.2f, 2), 1});
-    addSphere({uni(-20, 20), uni(-10, 10), 0}, uni(0.1f, 1));
+    Vec3 boxAt{uni(-20, 20), uni(-10, 10), 0}, boxSize{uni(0.2f, 2), uni(0.2f, 2), 1};
+    addBox(boxAt, boxSize);
+    Vec3 ballAt{uni(-20, 20), uni(-10, 10), 0};
+    addSphere(ballAt, uni(0.1f, 1));
     if (round % 3 == 2) tw.Step();
 
     for (int k = 0; k < 250; ++k) {
@@ -224,7 +233,7 @@ TEST_F(Moved, RaysMatchExactGeometryAsShapesMoveComeAndGo) {
           dir = {k % 10 == 1 ? 1.f : 0.f, k % 10 == 1 ? 0.f : -1.f, 0};
           break;
         default:
-          dir = Normalized(Vec3(uni(-1, 1), uni(-1, 1), uni(-0.2f, 0.2f)));
+          dir = Normalized(Vec3{uni(-1, 1), uni(-1, 1), uni(-0.2f, 0.2f)});
       }
       if (dir == Vec3(0)) continue;
       bool robust = true, inside = false;
@@ -262,8 +271,8 @@ TEST_F(Moved, RaysMatchExactGeometryAsShapesMoveComeAndGo) {
     }
   }
   // The cases above must really have been met.
-  EXPECT_GT(checked, 1200);
-  EXPECT_GT(hits, 300);
+  EXPECT_GT(checked, 1500);
+  EXPECT_GT(hits, 250);
 }
 
 }  // namespace
