@@ -291,6 +291,10 @@ struct PhysicsWorld::Impl {
   // Bodies the last step may have moved something else with: triggers riding on them, or
   // (when they sit below another object) bodies carried by a parent body.
   std::vector<physics_detail::BodySlot*> movedByStep;
+  // Scratch for the sync of what moved.
+  std::vector<physics_detail::ColliderSlot*> movedColliders;
+  std::vector<physics_detail::BodySlot*> movedBodies;
+  std::vector<const SceneObject*> walkStack;
   bool stepping = false;
   std::vector<btTransform> befores;
 

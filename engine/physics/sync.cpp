@@ -418,8 +418,10 @@ void PhysicsWorld::Impl::SyncDone() {
 // of the scene is not small or a collider must be attached anew.
 bool PhysicsWorld::Impl::SyncMoved() {
   if (Transform::globalVersion() == syncedTransforms && movedByStep.empty()) return true;
-  std::vector<ColliderSlot*> cs;
-  std::vector<BodySlot*> bs;
+  std::vector<ColliderSlot*>& cs = movedColliders;
+  std::vector<BodySlot*>& bs = movedBodies;
+  cs.clear();
+  bs.clear();
   // The step moved these bodies' objects: what rides on them is a trigger, or a body
   // below (carried by its parent's move).
   for (BodySlot* b : movedByStep) {
@@ -430,7 +432,8 @@ bool PhysicsWorld::Impl::SyncMoved() {
   // Code moved these: everything below them moved with them. A transform below another
   // listed one is covered by that one's walk.
   size_t budget = colliders.size() + bodies.size() + 64;
-  std::vector<const SceneObject*> stack;
+  std::vector<const SceneObject*>& stack = walkStack;
+  stack.clear();
   for (Transform* t : Transform::changes()) {
     if (!t) continue;
     bool covered = false;
