@@ -39,10 +39,15 @@ struct BodySlot;
 inline constexpr int kOwnerCollider = 1;
 inline constexpr int kOwnerBody = 2;
 inline constexpr int kOwnerQuery = 3;
+// Marks (in the third user index) a body without a shape: it pairs with nothing and no
+// query reports it, so its place in the broadphase is never brought up to date.
+inline constexpr int kShapeless = 1;
 
 struct ColliderSlot {
   Collider* collider = nullptr;
   Handle handle;
+  uint64_t order = 0;                  // registration order, which is the order of the world's list
+  const SceneObject* owner = nullptr;  // the collider's object
   std::unique_ptr<btCollisionShape> shape;
   // Dimensions the shape was built for (world scale applied).
   Vec3 builtDims{-1};
@@ -64,6 +69,8 @@ struct ColliderSlot {
 struct BodySlot {
   Rigidbody* rb = nullptr;
   Handle handle;
+  uint64_t order = 0;                  // registration order, which is the order of the world's list
+  const SceneObject* owner = nullptr;  // the body's object
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btMotionState> motion;  // kinematic bodies only
   std::unique_ptr<btCompoundShape> compound;
@@ -151,11 +158,20 @@ struct PairState {
   int64_t seenStep = -1;
 };
 
-// Bullet's world, minus one per-body cost: predictive contacts are only worth making for
-// the bodies that sweep (fast ones with a motion threshold); Bullet visits every body.
+// Bullet's world, minus two per-body costs: predictive contacts are only worth making for
+// the bodies that sweep (fast ones with a motion threshold), and the broadphase boxes only
+// for bodies with a shape (a shell in flight is a moving point); Bullet visits every body.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void updateAabbs() override {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (o->getUserIndex3() != kShapeless && (m_forceUpdateAllAabbs || o->isActive()))
+        updateSingleAabb(o);
+    }
+  }
 
  protected:
   void createPredictiveContacts(btScalar timeStep) override {
@@ -177,6 +193,59 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> sweepers_;
 };
 
+// The broadphase's boxes of everything a query may report, filed in a grid over the play
+// plane (x, y). A ray walks the cells it crosses, nearest first, and stops past its nearest
+// hit, instead of walking Bullet's tree past every shell and shape-less body on the way. The
+// boxes are those in Bullet's tree, tested with Bullet's own ray-box test and handed to the
+// same per-shape test, so a ray meets the same shapes; only the order in which shapes at
+// exactly the same distance are met can differ. The world tells it of every object it adds,
+// removes or moves, and that a step has moved everything; it files its boxes anew at the
+// next ray after a step or an addition, and between those keeps up with single moves.
+class RayGrid {
+ public:
+  // Objects a query may report (a collider's own object, a body with a shape). The grid
+  // marks them with their place in its list, in Bullet's second user index.
+  void Add(btCollisionObject* o);
+  void Remove(btCollisionObject* o);
+  void Moved(btCollisionObject* o);
+  void Stale() { stale_ = true; }
+  // As btCollisionWorld::rayTest.
+  void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+
+ private:
+  struct Box {
+    btVector3 lo, hi;
+    btCollisionObject* object;             // null once removed
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // the cells it is filed in (none: x1 < x0)
+    bool loose = false;                    // moved out of its cells; every ray tests it
+  };
+  struct Pending {
+    btScalar at;  // where the ray enters the box
+    uint32_t box;
+  };
+  void Refile();
+  void Span(Box& b) const;
+  template <class Visit, class Onward>
+  void WalkCells(const btVector3& from, const btVector3& dir, float length, Visit&& visit,
+                 Onward&& onward) const;
+  Box* BoxOf(const btCollisionObject* o);
+  int CellX(float x) const;
+  int CellY(float y) const;
+
+  std::vector<Box> boxes_;
+  std::vector<uint32_t> always_;     // boxes every ray tests: too large to file, or loose
+  std::vector<uint32_t> cellStart_;  // items_ of cell c: [cellStart_[c], cellStart_[c + 1])
+  std::vector<uint32_t> items_;
+  std::vector<uint32_t> filling_;  // scratch for filing
+  std::vector<uint32_t> seen_;     // the ray that last tested each box
+  std::vector<Pending> pending_;   // scratch for a ray
+  uint32_t stamp_ = 0;
+  bool stale_ = true;
+  size_t removed_ = 0;
+  float x0_ = 0, y0_ = 0, cell_ = 1;
+  int nx_ = 0, ny_ = 0;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -196,6 +265,14 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<physics_detail::BodySlot>> bodies;
   std::vector<std::unique_ptr<physics_detail::JointSlot>> joints;
   bool topologyDirty = true;
+  uint64_t registeredColliders = 0, registeredBodies = 0;
+  // The registered colliders and bodies of each object, to find what a moved transform
+  // carries.
+  struct ObjectSlots {
+    std::vector<physics_detail::ColliderSlot*> colliders;
+    std::vector<physics_detail::BodySlot*> bodies;
+  };
+  std::unordered_map<const SceneObject*, ObjectSlots> slotsOf;
 
   // Layer collision matrix: bit b of rows[a] set = layers a and b collide.
   LayerMask rows[32];
@@ -208,8 +285,26 @@ struct PhysicsWorld::Impl {
 
   bool dirty = true;              // something changed that the next sync must look at
   uint64_t syncedTransforms = 0;  // Transform::globalVersion() at the last sync
+  uint64_t syncedStructure = 0;   // SceneObject::structureVersion() at the last sync
+  uint64_t syncedLayers = 0;      // SceneObject::layersVersion() at the last sync
+  uint64_t changesEpoch = 0;      // Transform::changesEpoch() after this world's last clear
+  // Bodies the last step may have moved something else with: triggers riding on them, or
+  // (when they sit below another object) bodies carried by a parent body.
+  std::vector<physics_detail::BodySlot*> movedByStep;
+  // Scratch for the sync of what moved.
+  std::vector<physics_detail::ColliderSlot*> movedColliders;
+  std::vector<physics_detail::BodySlot*> movedBodies;
+  std::vector<const SceneObject*> walkStack;
   bool stepping = false;
   std::vector<btTransform> befores;
+
+  // Rays go through a grid of the broadphase's boxes, told of every change to them.
+  physics_detail::RayGrid rayGrid;
+  void UpdateAabb(btCollisionObject* o) {
+    if (o->getUserIndex3() == physics_detail::kShapeless) return;
+    world.updateSingleAabb(o);
+    rayGrid.Moved(o);
+  }
 
   // Registration (from the components' hooks).
   void AddCollider(Collider* c);
@@ -221,6 +316,12 @@ struct PhysicsWorld::Impl {
 
   // Brings Bullet in line with the scene: attachments, shapes, layers, settings, poses.
   void Sync();
+  bool OnlyPosesChanged() const;
+  void SyncCollider(physics_detail::ColliderSlot& s);
+  void SyncBody(physics_detail::BodySlot& b);
+  bool SyncMoved();
+  void SyncAll();
+  void SyncDone();
   void SyncTopology();
   void SyncJoints();
   bool RefreshShape(physics_detail::ColliderSlot& s);

@@ -110,6 +110,9 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
   auto s = std::make_unique<ColliderSlot>();
   s->collider = c;
   s->handle = c->handle();
+  s->order = ++registeredColliders;
+  s->owner = &c->gameObject();
+  slotsOf[s->owner].colliders.push_back(s.get());
   c->slot_ = s.get();
   c->world_ = &owner;
   colliders.push_back(std::move(s));
@@ -121,6 +124,10 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   if (!s) return;
   DetachCollider(*s);
   EndPairsOf(s->handle);
+  if (auto it = slotsOf.find(s->owner); it != slotsOf.end()) {
+    std::erase(it->second.colliders, s);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) slotsOf.erase(it);
+  }
   c->slot_ = nullptr;
   c->world_ = nullptr;
   std::erase_if(colliders, [&](const auto& p) { return p.get() == s; });
@@ -132,6 +139,9 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   auto b = std::make_unique<BodySlot>();
   b->rb = rb;
   b->handle = rb->handle();
+  b->order = ++registeredBodies;
+  b->owner = &rb->gameObject();
+  slotsOf[b->owner].bodies.push_back(b.get());
   btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
   b->body = std::make_unique<btRigidBody>(info);
   b->body->setUserPointer(b.get());
@@ -150,6 +160,11 @@ void PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
 void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
   BodySlot* b = rb->slot_;
   if (!b) return;
+  std::erase(movedByStep, b);
+  if (auto it = slotsOf.find(b->owner); it != slotsOf.end()) {
+    std::erase(it->second.bodies, b);
+    if (it->second.colliders.empty() && it->second.bodies.empty()) slotsOf.erase(it);
+  }
   for (auto& j : joints)
     if (j->a == b || j->b == b) DropConstraint(*j);
   RemoveFromWorld(*b);
@@ -220,25 +235,31 @@ void PhysicsWorld::Impl::DetachCollider(ColliderSlot& s) {
 
 void PhysicsWorld::Impl::AddToWorld(BodySlot& b) {
   if (b.inWorld) return;
+  b.body->setUserIndex3(b.shaped.empty() ? physics_detail::kShapeless : 0);
   world.addRigidBody(b.body.get(), -1, -1);
+  // A body without a shape is never reported (a shell is a moving point).
+  if (!b.shaped.empty()) rayGrid.Add(b.body.get());
   b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodySlot& b) {
   if (!b.inWorld) return;
   world.removeRigidBody(b.body.get());
+  rayGrid.Remove(b.body.get());
   b.inWorld = false;
 }
 
 void PhysicsWorld::Impl::AddToWorld(ColliderSlot& s) {
   if (s.inWorld || !s.object) return;
   world.addCollisionObject(s.object.get(), -1, -1);
+  rayGrid.Add(s.object.get());
   s.inWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(ColliderSlot& s) {
   if (!s.inWorld) return;
   world.removeCollisionObject(s.object.get());
+  rayGrid.Remove(s.object.get());
   s.inWorld = false;
 }
 
@@ -416,8 +437,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     ApplyPending(*bodies[i], dt);
   }
   world.stepSimulation(dt, 0, dt);
+  rayGrid.Stale();
+  movedByStep.clear();
   for (size_t i = 0; i < bodies.size(); ++i) {
     BodySlot& b = *bodies[i];
+    if (!b.triggers.empty() || b.rb->gameObject().parent()) movedByStep.push_back(&b);
     if (!b.kinematic) {
       WriteBack(b, befores[i]);
     } else if (b.movePositionSet || b.moveRotationSet) {
@@ -427,8 +451,10 @@ void PhysicsWorld::Impl::Step(float dt) {
       b.movePositionSet = b.moveRotationSet = false;
     }
   }
+  // What the step moved is in Bullet already; movedByStep says what else it may carry.
   syncedTransforms = Transform::globalVersion();
-  dirty = true;  // triggers riding on bodies follow them at the next sync
+  Transform::ClearChanges();
+  changesEpoch = Transform::changesEpoch();
 }
 
 // ---- PhysicsWorld --------------------------------------------------------------------

@@ -243,7 +243,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
   QueryFilter f(*impl_, mask, q, ignore);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   RayCallback cb(f, from, to, len, false);
-  impl_->world.rayTest(from, to, cb);
+  impl_->rayGrid.RayTest(from, to, cb);
   if (cb.hits.empty()) return false;
   if (hit) *hit = cb.hits.front();
   return true;
@@ -260,7 +260,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
   QueryFilter f(*impl_, mask, q, ignore);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   RayCallback cb(f, from, to, len, true);
-  impl_->world.rayTest(from, to, cb);
+  impl_->rayGrid.RayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
     return a.distance < b.distance;
   });

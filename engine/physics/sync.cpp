@@ -303,89 +303,168 @@ BodySlot* PhysicsWorld::Impl::NearestRegisteredBody(const SceneObject& o) const 
   return nullptr;
 }
 
+// One collider's layer, size, trigger flag and pose. Sets topologyDirty (and leaves the
+// collider as it is) when it has to be attached anew.
+void PhysicsWorld::Impl::SyncCollider(ColliderSlot& s) {
+  if (s.collider->isTrigger() != s.trigger) {
+    topologyDirty = true;
+    return;
+  }
+  int layer = s.collider->layer();
+  bool layerChanged = layer != s.layer;
+  s.layer = layer;
+  if (s.object) {
+    uint64_t v = ChainVersion(s.collider->gameObject());
+    bool moved = v != s.version;
+    if (moved && NearestRegisteredBody(s.collider->gameObject()) != s.body) {
+      topologyDirty = true;  // re-parented under (or away from) a body
+      return;
+    }
+    if (moved || s.shapeDirty) {
+      RefreshShape(s);
+      s.version = v;
+      s.object->setWorldTransform(ShapePose(*s.collider));
+      if (s.inWorld) UpdateAabb(s.object.get());
+    }
+    if (layerChanged) RefreshPairs(s);
+  } else if (s.body) {
+    BodySlot& b = *s.body;
+    uint64_t v = ChainVersion(s.collider->gameObject(), &b.rb->gameObject());
+    if (layerChanged || s.shapeDirty) {
+      b.shapeDirty = true;
+    } else if (v != s.version && !IsUnder(&s.collider->gameObject(), &b.rb->gameObject())) {
+      topologyDirty = true;  // re-parented away from its body
+    } else if (v != s.version) {
+      // An animated child (a rig's capsule) moves inside its body every frame: update
+      // the child's pose in place, so the body keeps its contacts.
+      s.version = v;
+      if (ShapeDims(*s.collider) != s.builtDims) {
+        b.shapeDirty = true;
+      } else {
+        btTransform rel = BodyPose(*b.rb).inverse() * ShapePose(*s.collider);
+        if (b.usesCompound)
+          b.compound->updateChildTransform(s.childIndex, rel);
+        else if (!NearIdentity(rel))
+          b.shapeDirty = true;
+      }
+    }
+  }
+}
+
+// A body's settings, and its pose when code moved its object.
+void PhysicsWorld::Impl::SyncBody(BodySlot& b) {
+  bool collides = b.rb->detectCollisions();
+  if (b.shapeDirty || b.configDirty || b.kinematic != b.rb->isKinematic() ||
+      collides != b.collides) {
+    RebuildBody(b);
+    return;
+  }
+  if (b.settingsDirty) ApplySettings(b);
+  uint64_t v = ChainVersion(b.rb->gameObject());
+  if (v == b.version) return;
+  // Code moved the body's object: teleport it there (a kinematic one without a sweep).
+  b.version = v;
+  btTransform pose = BodyPose(*b.rb);
+  b.body->setWorldTransform(pose);
+  b.body->setInterpolationWorldTransform(pose);
+  b.kinematicTarget = pose;
+  b.body->updateInertiaTensor();
+  if (b.inWorld) UpdateAabb(b.body.get());
+  // A moving body's cached contact points would outlive the jump: carried up through a
+  // floor, it would go on touching the floor's underside by its old points. Kinematic
+  // bodies are moved by code every step and keep theirs for the bodies resting on them.
+  if (b.inWorld && !b.rb->isKinematic() && b.body->getBroadphaseHandle())
+    world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+        b.body->getBroadphaseHandle(), world.getDispatcher());
+}
+
+// Nothing but poses changed since the last sync (or the step), and the list of changed
+// transforms says which: the sync need look only at what those carry.
+bool PhysicsWorld::Impl::OnlyPosesChanged() const {
+  return !dirty && SceneObject::structureVersion() == syncedStructure &&
+         SceneObject::layersVersion() == syncedLayers &&
+         Transform::changesEpoch() == changesEpoch && !Transform::changesOverflowed();
+}
+
 void PhysicsWorld::Impl::Sync() {
   if (topologyDirty) SyncTopology();
-  if (!dirty && Transform::globalVersion() == syncedTransforms) return;
+  if (OnlyPosesChanged() && SyncMoved()) return;
   dirty = false;
+  SyncAll();
+}
 
+void PhysicsWorld::Impl::SyncAll() {
   // Colliders: layers, sizes, trigger flags and poses of the ones that own their object;
   // child poses of the ones inside a body.
-  for (auto& sp : colliders) {
-    ColliderSlot& s = *sp;
-    if (s.collider->isTrigger() != s.trigger) {
-      topologyDirty = true;
-      continue;
-    }
-    int layer = s.collider->layer();
-    bool layerChanged = layer != s.layer;
-    s.layer = layer;
-    if (s.object) {
-      uint64_t v = ChainVersion(s.collider->gameObject());
-      bool moved = v != s.version;
-      if (moved && NearestRegisteredBody(s.collider->gameObject()) != s.body) {
-        topologyDirty = true;  // re-parented under (or away from) a body
-        continue;
-      }
-      if (moved || s.shapeDirty) {
-        RefreshShape(s);
-        s.version = v;
-        s.object->setWorldTransform(ShapePose(*s.collider));
-        if (s.inWorld) world.updateSingleAabb(s.object.get());
-      }
-      if (layerChanged) RefreshPairs(s);
-    } else if (s.body) {
-      BodySlot& b = *s.body;
-      uint64_t v = ChainVersion(s.collider->gameObject(), &b.rb->gameObject());
-      if (layerChanged || s.shapeDirty) {
-        b.shapeDirty = true;
-      } else if (v != s.version && !IsUnder(&s.collider->gameObject(), &b.rb->gameObject())) {
-        topologyDirty = true;  // re-parented away from its body
-      } else if (v != s.version) {
-        // An animated child (a rig's capsule) moves inside its body every frame: update
-        // the child's pose in place, so the body keeps its contacts.
-        s.version = v;
-        if (ShapeDims(*s.collider) != s.builtDims) {
-          b.shapeDirty = true;
-        } else {
-          btTransform rel = BodyPose(*b.rb).inverse() * ShapePose(*s.collider);
-          if (b.usesCompound)
-            b.compound->updateChildTransform(s.childIndex, rel);
-          else if (!NearIdentity(rel))
-            b.shapeDirty = true;
-        }
-      }
-    }
-  }
+  for (auto& sp : colliders) SyncCollider(*sp);
   if (topologyDirty) SyncTopology();
-
-  for (auto& bp : bodies) {
-    BodySlot& b = *bp;
-    bool collides = b.rb->detectCollisions();
-    if (b.shapeDirty || b.configDirty || b.kinematic != b.rb->isKinematic() ||
-        collides != b.collides) {
-      RebuildBody(b);
-      continue;
-    }
-    if (b.settingsDirty) ApplySettings(b);
-    uint64_t v = ChainVersion(b.rb->gameObject());
-    if (v == b.version) continue;
-    // Code moved the body's object: teleport it there (a kinematic one without a sweep).
-    b.version = v;
-    btTransform pose = BodyPose(*b.rb);
-    b.body->setWorldTransform(pose);
-    b.body->setInterpolationWorldTransform(pose);
-    b.kinematicTarget = pose;
-    b.body->updateInertiaTensor();
-    if (b.inWorld) world.updateSingleAabb(b.body.get());
-    // A moving body's cached contact points would outlive the jump: carried up through a
-    // floor, it would go on touching the floor's underside by its old points. Kinematic
-    // bodies are moved by code every step and keep theirs for the bodies resting on them.
-    if (b.inWorld && !b.rb->isKinematic() && b.body->getBroadphaseHandle())
-      world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
-          b.body->getBroadphaseHandle(), world.getDispatcher());
-  }
+  for (auto& bp : bodies) SyncBody(*bp);
   SyncJoints();
+  SyncDone();
+}
+
+void PhysicsWorld::Impl::SyncDone() {
+  movedByStep.clear();
   syncedTransforms = Transform::globalVersion();
+  syncedStructure = SceneObject::structureVersion();
+  syncedLayers = SceneObject::layersVersion();
+  Transform::ClearChanges();
+  changesEpoch = Transform::changesEpoch();
+}
+
+// The colliders and bodies that code or the last step may have moved, in the order a whole
+// sync takes them (colliders, then bodies, each by registration), so Bullet sees the same
+// calls in the same order. False, with the rest left to a whole sync, when the moved part
+// of the scene is not small or a collider must be attached anew.
+bool PhysicsWorld::Impl::SyncMoved() {
+  if (Transform::globalVersion() == syncedTransforms && movedByStep.empty()) return true;
+  std::vector<ColliderSlot*>& cs = movedColliders;
+  std::vector<BodySlot*>& bs = movedBodies;
+  cs.clear();
+  bs.clear();
+  // The step moved these bodies' objects: what rides on them is a trigger, or a body
+  // below (carried by its parent's move).
+  for (BodySlot* b : movedByStep) {
+    for (ColliderSlot* t : b->triggers)
+      if (t->object) cs.push_back(t);
+    if (b->owner->parent()) bs.push_back(b);
+  }
+  // Code moved these: everything below them moved with them. A transform below another
+  // listed one is covered by that one's walk.
+  size_t budget = colliders.size() + bodies.size() + 64;
+  std::vector<const SceneObject*>& stack = walkStack;
+  stack.clear();
+  for (Transform* t : Transform::changes()) {
+    if (!t) continue;
+    bool covered = false;
+    for (const Transform* p = t->parent(); p && !covered; p = p->parent()) covered = p->InChanges();
+    if (covered) continue;
+    stack.push_back(&t->gameObject());
+    while (!stack.empty()) {
+      const SceneObject* o = stack.back();
+      stack.pop_back();
+      if (budget-- == 0) return false;
+      if (auto it = slotsOf.find(o); it != slotsOf.end()) {
+        cs.insert(cs.end(), it->second.colliders.begin(), it->second.colliders.end());
+        bs.insert(bs.end(), it->second.bodies.begin(), it->second.bodies.end());
+      }
+      for (const auto& ch : o->children()) stack.push_back(ch.get());
+    }
+  }
+  // A collider inside a body can leave its body needing a rebuild.
+  for (ColliderSlot* c : cs)
+    if (c->body && !c->object) bs.push_back(c->body);
+  auto byOrder = [](const auto* a, const auto* b) { return a->order < b->order; };
+  auto sameSlot = [](const auto* a, const auto* b) { return a == b; };
+  std::sort(cs.begin(), cs.end(), byOrder);
+  cs.erase(std::unique(cs.begin(), cs.end(), sameSlot), cs.end());
+  std::sort(bs.begin(), bs.end(), byOrder);
+  bs.erase(std::unique(bs.begin(), bs.end(), sameSlot), bs.end());
+  for (ColliderSlot* c : cs) SyncCollider(*c);
+  if (topologyDirty) return false;
+  for (BodySlot* b : bs) SyncBody(*b);
+  SyncDone();
+  return true;
 }
 
 void PhysicsWorld::Impl::SyncJoints() {

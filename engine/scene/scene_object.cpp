@@ -50,7 +50,7 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 void SceneObject::SetLayerRecursively(int layer) {
-  layer_ = layer;
+  SetLayer(layer);
   for (auto& ch : children_) ch->SetLayerRecursively(layer);
 }
 

@@ -29,8 +29,14 @@ class SceneObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    layer_ = layer;
+    ++layersVersion_;
+  }
   void SetLayerRecursively(int layer);
+  // Bumped whenever any object's layer is set: physics tells from it that its layers are
+  // still those it last looked at.
+  static uint64_t layersVersion() { return layersVersion_; }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -147,6 +153,7 @@ class SceneObject : public Object {
   static constexpr size_t kLookups = 4;
   mutable std::array<Lookup, kLookups> lookups_{};
   static inline uint64_t structureVersion_ = 0;
+  static inline uint64_t layersVersion_ = 0;
 };
 
 template <class T>

@@ -6,6 +6,37 @@
 
 namespace engine {
 
+Transform::~Transform() {
+  if (!InChanges()) return;
+  std::vector<Transform*>& list = Changes();
+  if (listedAt_ < list.size() && list[listedAt_] == this) list[listedAt_] = nullptr;
+}
+
+std::vector<Transform*>& Transform::Changes() {
+  // Never destroyed: transforms that outlive static destruction may still look at it.
+  static auto* list = new std::vector<Transform*>();
+  return *list;
+}
+
+void Transform::ListChange() {
+  listedIn_ = changesEpoch_;
+  if (changesOverflowed_) return;
+  std::vector<Transform*>& list = Changes();
+  if (list.size() >= kMaxChanges) {
+    changesOverflowed_ = true;
+    list.clear();
+    return;
+  }
+  listedAt_ = list.size();
+  list.push_back(this);
+}
+
+void Transform::ClearChanges() {
+  Changes().clear();
+  changesOverflowed_ = false;
+  ++changesEpoch_;
+}
+
 Transform* Transform::parent() const {
   SceneObject* p = owner_.parent();
   return p ? &p->transform() : nullptr;

@@ -3,6 +3,7 @@
 // conversions. Every SceneObject has exactly one, as a member.
 
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 
@@ -13,6 +14,9 @@ class SceneObject;
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(owner) {}
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   SceneObject& gameObject() const { return owner_; }
   Transform* parent() const;
@@ -73,6 +77,18 @@ class Transform {
   // has moved since the last one.
   static uint64_t globalVersion() { return globalVersion_; }
 
+  // The transforms changed since the last ClearChanges, each once (a destroyed one leaves a
+  // null), so physics need look only at what moved. The list has one reader, the physics
+  // sync, and a bound: when more change than it holds, it empties and `changesOverflowed`
+  // says that anything may have changed.
+  static const std::vector<Transform*>& changes() { return Changes(); }
+  static bool changesOverflowed() { return changesOverflowed_; }
+  static void ClearChanges();
+  // Counts the clears; a reader that did not make the last one cannot trust the list.
+  static uint64_t changesEpoch() { return changesEpoch_; }
+  // Whether this transform is on the list.
+  bool InChanges() const { return listedIn_ == changesEpoch_ && !changesOverflowed_; }
+
  private:
   // The world pose, worked out once and kept until this transform or one of its parents
   // changes: game code asks for world positions far more often than anything moves.
@@ -91,8 +107,14 @@ class Transform {
   void Touch() {
     ++version_;
     ++globalVersion_;
+    if (listedIn_ != changesEpoch_) ListChange();
   }
+  void ListChange();
+  static std::vector<Transform*>& Changes();
+  static constexpr size_t kMaxChanges = 8192;
   static inline uint64_t globalVersion_ = 0;
+  static inline uint64_t changesEpoch_ = 1;
+  static inline bool changesOverflowed_ = false;
   static inline uint64_t worldStamps_ = 0;
 
   SceneObject& owner_;
@@ -100,6 +122,8 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   uint64_t version_ = 0;
+  uint64_t listedIn_ = 0;  // the changes epoch it was listed in
+  size_t listedAt_ = 0;    // its place on the list then
   mutable WorldPose world_;
 };
 
