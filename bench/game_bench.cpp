@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/save_queue.h"
 #include "engine/scene/templates.h"
 #include "engine/scene/world.h"
 #include "engine/testing/test_world.h"
@@ -21,6 +22,8 @@
 
 using namespace engine;
 
+// range(0): 0 = the frame's side (the record handed to the save worker), 1 = until the
+// record is on the disk (the worker's write and sync).
 static void BM_SaveProgress(benchmark::State& state) {
   Log::SetQuiet(true);
   TestWorld tw;
@@ -28,9 +31,11 @@ static void BM_SaveProgress(benchmark::State& state) {
   for (auto _ : state) {
     ++level;
     StaticGameObserver::SaveProgress(level, level % 8);
+    if (state.range(0) == 1) tw.runtime().saves().Flush();
   }
+  tw.runtime().saves().Flush();
 }
-BENCHMARK(BM_SaveProgress)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveProgress)->ArgName("to_disk")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 static void BM_LoadProgress(benchmark::State& state) {
   TestWorld tw;

@@ -66,6 +66,11 @@ bool SaveQueue::Busy() const {
   return done_ < posted_;
 }
 
+size_t SaveQueue::Queued() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(posted_ - done_);
+}
+
 void SaveQueue::Run() {
   t_runningQueue = this;
   std::unique_lock lock(mutex_);

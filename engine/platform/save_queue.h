@@ -11,6 +11,7 @@
 // them to IndexedDB, which the browser does beside the frame anyway).
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,6 +37,7 @@ class SaveQueue {
   void Flush();
   // Jobs posted and not yet finished.
   bool Busy() const;
+  size_t Queued() const;
 
   // The queue the game's saves go through: the running game's, or, when none is installed,
   // one that writes in place.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -150,6 +151,12 @@ struct SettingsStore::Impl {
   std::unique_ptr<Stmt> upsert;
   std::unique_ptr<Stmt> remove;
   Changes pending;  // handed over, not yet committed (the disk refused them)
+
+  // Between the two: changes saved while a commit is queued and not started join it, so
+  // saves made faster than the disk commits never pile up.
+  std::mutex handMutex;
+  Changes handed;
+  bool commitQueued = false;
 
   std::atomic<Mode> mode{Mode::Unavailable};
   std::atomic<int> inFlight{0};      // commits handed to the queue and not yet run
@@ -450,9 +457,22 @@ bool SettingsStore::Save() {
   Changes changes = std::move(m.dirty);
   m.dirty.clear();
   if (!m.queue) return m.Write(std::move(changes));
+  {
+    std::lock_guard lock(m.handMutex);
+    for (auto& [key, value] : changes) m.handed[key] = std::move(value);
+    if (m.commitQueued) return m.mode != Mode::Unavailable;
+    m.commitQueued = true;
+  }
   ++m.inFlight;
-  m.queue->Post([&m, changes = std::move(changes)]() mutable {
-    m.Write(std::move(changes));
+  m.queue->Post([&m] {
+    Changes taken;
+    {
+      std::lock_guard lock(m.handMutex);
+      taken = std::move(m.handed);
+      m.handed.clear();
+      m.commitQueued = false;
+    }
+    m.Write(std::move(taken));
     --m.inFlight;
   });
   return m.mode != Mode::Unavailable;

@@ -105,6 +105,9 @@ struct Unsaved {
   std::optional<std::pair<std::filesystem::path, GameFile>> record;
   uint64_t generation = 0;  // of `record`: an older write finishing does not clear a newer one
   bool writing = false;     // a write of `record` is queued or running
+  // A write for this path is queued and has not started: a newer record joins it rather
+  // than queueing a sync of its own, so saves made faster than the disk syncs never pile up.
+  std::optional<std::filesystem::path> queued;
 };
 Unsaved g_unsaved;
 
@@ -115,11 +118,24 @@ void HandOver(const std::filesystem::path& where, const GameFile& file) {
     g_unsaved.record.emplace(where, file);
     generation = ++g_unsaved.generation;
     g_unsaved.writing = true;
+    if (g_unsaved.queued == where) return;
+    g_unsaved.queued = where;
   }
   SaveQueue::Current().Post([where, file, generation] {
-    const bool ok = FileSystem::SaveFileTo(where, file);
+    GameFile latest = file;
+    uint64_t writes = generation;
+    {
+      // The newest record for this path, which later saves left for this write to carry.
+      std::lock_guard lock(g_unsaved.mutex);
+      if (g_unsaved.queued == where) g_unsaved.queued.reset();
+      if (g_unsaved.record && g_unsaved.record->first == where) {
+        latest = g_unsaved.record->second;
+        writes = g_unsaved.generation;
+      }
+    }
+    const bool ok = FileSystem::SaveFileTo(where, latest);
     std::lock_guard lock(g_unsaved.mutex);
-    if (g_unsaved.generation != generation) return;
+    if (g_unsaved.generation != writes) return;
     g_unsaved.writing = false;
     if (ok) g_unsaved.record.reset();
   });

@@ -116,22 +116,28 @@ void KillAtRandom(int shard, bool onWorker) {
   const int kills = KillsPerShard();
   int done = 0;  // the round the store holds
   std::map<std::string, int> lastSeen;
+  int lastProgress = 0;  // the level the record held after the last kill
   for (int k = 0; k < kills; ++k) {
-    const int reported = ForkAndKill([&](int fd) { Saver(dir, fd, onWorker); }, 15000, rng, done);
+    // Rounds of this life are numbered from done + 1, so 0 means none was reported.
+    const int got = ForkAndKill([&](int fd) { Saver(dir, fd, onWorker); }, 15000, rng, 0);
+    const int reported = got ? got : done;
     SettingsStore s(dir / "settings.sqlite");
     const int round = s.GetInt("round", 0);
-    ASSERT_TRUE(round == reported || round == reported + 1)
+    // In place a round is saved before it is reported. On the worker, rounds saved while a
+    // commit waits join it, so the store may run ahead of the reports, never behind them.
+    ASSERT_TRUE(onWorker ? round >= reported : (round == reported || round == reported + 1))
         << "kill " << k << ": reported " << reported << ", stored " << round;
     ASSERT_EQ(s.GetString("echo", "0"), std::to_string(round))
         << "keys of one save commit together";
-    // A key written in rounds start .. reported + 1 of this life holds its value from before
-    // the kill or one of those, and if a round was saved in full, at least that one.
+    // A key holds its value from before the kill or from a round of this life no later than
+    // the stored round (each key is saved after the round's number), and if a round was
+    // reported, at least that one.
     const int start = done + 1;
     for (auto& [key, format] : kRecords) {
       const std::string v = s.GetString(key);
       const int r = RoundOf(v, format);
       ASSERT_GE(r, 0) << "kill " << k << ": " << key << " is neither old nor new: " << v;
-      ASSERT_TRUE(r >= lastSeen[key] && r <= reported + 1 && (reported < start || r >= reported))
+      ASSERT_TRUE(r >= lastSeen[key] && r <= round && (reported < start || r >= reported))
           << "kill " << k << ": " << key << " from round " << r << ", before " << lastSeen[key]
           << ", reported " << reported;
       lastSeen[key] = r;
@@ -145,11 +151,19 @@ void KillAtRandom(int shard, bool onWorker) {
     ASSERT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(skins.size()))
         << "a skin granted twice";
     const GameFile progress = FileSystem::LoadFileFrom(dir / "duskRover.dr");
-    ASSERT_TRUE((progress.CurrentLevel >= reported && progress.CurrentLevel <= reported + 1) ||
-                (reported == 0 && progress == GameFile::Default()))
+    // On the worker the record and the store are written by jobs of their own, and a life
+    // starts from the store's round: with nothing reported in this life the record is the
+    // one before the kill or one of this life's.
+    const bool kept = onWorker && !got &&
+                      (progress.CurrentLevel == lastProgress || progress.CurrentLevel >= start);
+    const bool reportedIsSaved = (kept || progress.CurrentLevel >= reported) &&
+                                 (onWorker || progress.CurrentLevel <= reported + 1) &&
+                                 progress.CurrentStage == progress.CurrentLevel % 8;
+    ASSERT_TRUE(reportedIsSaved || (reported == 0 && progress == GameFile::Default()))
         << "kill " << k << ": progress at level " << progress.CurrentLevel << " after round "
         << reported;
     done = round;
+    lastProgress = progress.CurrentLevel;
   }
   for (auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();

@@ -74,6 +74,39 @@ TEST(SaveFile, OnTheSaveWorkerReadsSeeTheLastSaveAndARefusedOneIsWrittenAgain) {
   Log::SetQuiet(false);
 }
 
+// A game can save faster than the disk syncs (a frame's several saves on a slow phone):
+// what is saved while a write waits joins that write instead of queueing a sync of its
+// own, and still lands before anything posted after the first of those saves.
+TEST(SaveFile, SavesMadeWhileTheDiskIsBusyJoinTheWaitingWriteAndLandBeforeWhatFollows) {
+  TestWorld tw;
+  SaveQueue& saves = tw.runtime().saves();
+  ASSERT_EQ(saves.mode(), SaveQueue::Mode::Worker);
+  GameFile reported{};
+  int reportedCoins = -1;
+  {
+    std::promise<void> letGo;
+    saves.Post([held = letGo.get_future().share()] { held.wait(); });
+    for (int i = 1; i <= 1000; ++i) {
+      Prefs::SetInt("SoftCoins", i);
+      Prefs::Save();
+      StaticGameObserver::SaveProgress(i, i % 8);
+      if (i == 1)
+        saves.Post([&] {  // a report of the first save, as the analytics lines are
+          reported = FileSystem::LoadFileFrom(FileSystem::FullPath());
+          reportedCoins = SettingsStore(tw.dataDir() / "settings.sqlite").GetInt("SoftCoins", -1);
+        });
+    }
+    EXPECT_LE(saves.Queued(), 4u) << "the held job, one commit, one file write and the report";
+    letGo.set_value();
+  }
+  saves.Flush();
+  EXPECT_GE(reported.CurrentLevel, 1)
+      << "the report ran before the save it reports reached the disk";
+  EXPECT_GE(reportedCoins, 1);
+  EXPECT_EQ(FileSystem::LoadFileFrom(FileSystem::FullPath()), (GameFile{1000, 0}));
+  EXPECT_EQ(SettingsStore(tw.dataDir() / "settings.sqlite").GetInt("SoftCoins", -1), 1000);
+}
+
 TEST(SaveFile, EveryTruncationAndEverySingleBitFlipReadsAsTheDefault) {
   const std::string good = GameFile{12, 5}.Serialize();
   ASSERT_EQ(GameFile::Deserialize(good), (GameFile{12, 5}));

@@ -144,7 +144,8 @@ TEST_P(LevelSavesUnderFaults, FailingFromEveryWriteInTurnLosesNothing) {
   FaultInjection faults;
   const LevelRun clean = PlayWithFault(faults, -1, fault, onWorker);
   const int writes = faults.writes();
-  ASSERT_GT(writes, 100) << "the level writes to the store and the save file";
+  // On the worker, saves made while a write waits join it, so there are fewer writes.
+  ASSERT_GT(writes, onWorker ? 20 : 100) << "the level writes to the store and the save file";
   ASSERT_EQ(clean.disk, clean.model.values);
   int injected = 0;
   for (int k = 0; k < writes; ++k) {
