@@ -87,6 +87,8 @@ int main() {
              ++*frame;
              // The page has no thread to make the sounds on: they are made here, a slice at
              // a time in what is left of the frame, and the scene takes them as they come.
-             if (SoundSetMaker* sounds = GameSounds::Slices()) sounds->StepFor(kSoundsPerFrame);
+             if (SoundSetMaker* sounds = GameSounds::Slices();
+                 sounds && !sounds->complete() && !sounds->StepFor(kSoundsPerFrame))
+               engine::Log::Info("sounds: every clip made, by frame ", *frame);
            }});
 }

@@ -309,21 +309,29 @@ constexpr Note kMelody[] = {
 constexpr size_t kNotesPerSlice = 6;
 constexpr size_t kFramesPerSlice = 48000;
 
-// Bar `b` of the arrangement: pads, drums and bass.
-void AddBar(Mix& mix, const std::vector<float>& kick, int b) {
+// The pad notes of a bar: three on each side, a slice each, summed into a chord per side.
+constexpr int kPadNotesPerBar = 6;
+
+// Pad note `k` of bar `b` into the side's `chord`, which goes into the mix with the side's
+// last note.
+void AddPadNote(Mix& mix, std::vector<float>& chord, int b, int k) {
+  const float bar = 4 * kBeat;
+  const float side = k < 3 ? -1.0f : 1.0f;
+  auto note = PadNote(Midi(kChords[b][k % 3]), bar, 6 * side,
+                      (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k % 3));
+  chord.resize(note.size(), 0.0f);
+  for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
+  if (k % 3 == 2) {
+    mix.Add(chord, static_cast<float>(b) * bar, 0.05f, 0.7f * side, 0.6f);
+    chord.clear();
+  }
+}
+
+// The rest of bar `b`: drums and bass.
+void AddRhythm(Mix& mix, const std::vector<float>& kick, int b) {
   const float bar = 4 * kBeat;
   const float tb = static_cast<float>(b) * bar;
   const uint32_t seed = static_cast<uint32_t>(b) * 100;
-  for (float side : {-1.0f, 1.0f}) {
-    std::vector<float> chord;
-    for (int k = 0; k < 3; ++k) {
-      auto note = PadNote(Midi(kChords[b][k]), bar, 6 * side,
-                          (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k));
-      chord.resize(note.size(), 0.0f);
-      for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
-    }
-    mix.Add(chord, tb, 0.05f, 0.7f * side, 0.6f);
-  }
   // Drums: kick on one and three, a push before the turnaround bars.
   mix.Add(kick, tb, 0.55f, 0, 0);
   mix.Add(kick, tb + 2 * kBeat, 0.55f, 0, 0);
@@ -348,7 +356,7 @@ void AddBar(Mix& mix, const std::vector<float>& kick, int b) {
 }
 }  // namespace
 
-// The arrangement bar by bar, the lead a few notes at a time, its echo, then the mix's
+// The arrangement a pad note at a time, the lead a few notes at a time, its echo, then the mix's
 // reverb and the master a stretch of frames at a time.
 struct MusicMaker::Work {
   enum class Phase { Bars, Lead, Echo, Send, Preroll, Reverb, Master, Done };
@@ -356,6 +364,7 @@ struct MusicMaker::Work {
   size_t at = 0;  // the bar, note, pass or frame the phase has reached
   std::vector<float> kick = Kick();
   Mix mix{MusicLoopSeconds(), true};
+  std::vector<float> chord;  // the pad notes of one side of a bar, as they are made
   std::vector<float> lead = Silence(MusicLoopSeconds(), kMusicRate);
   // The lead: left of centre, with an echo answering on the right. The echo runs round the
   // loop twice so its start hears the end.
@@ -369,10 +378,17 @@ struct MusicMaker::Work {
 
   void Step() {
     switch (phase) {
-      case Phase::Bars:
-        AddBar(mix, kick, static_cast<int>(at));
-        if (++at == kBars) Next(Phase::Lead);
+      case Phase::Bars: {
+        // A bar in seven slices: its six pad notes, then its drums and bass.
+        const int b = static_cast<int>(at) / (kPadNotesPerBar + 1);
+        const int k = static_cast<int>(at) % (kPadNotesPerBar + 1);
+        if (k < kPadNotesPerBar)
+          AddPadNote(mix, chord, b, k);
+        else
+          AddRhythm(mix, kick, b);
+        if (++at == kBars * (kPadNotesPerBar + 1)) Next(Phase::Lead);
         break;
+      }
       case Phase::Lead: {
         const size_t frames = lead.size();
         for (size_t n = at; n < std::min(at + kNotesPerSlice, std::size(kMelody)); ++n) {

@@ -95,7 +95,7 @@ std::vector<float> Key();
 // Length of one pass of the music loop, in seconds.
 float MusicLoopSeconds();
 
-// Music() a slice at a time: each Step a few milliseconds of work (a bar of the arrangement,
+// Music() a slice at a time: each Step a few milliseconds of work (a pad note, a bar's drums,
 // a few notes of the lead, a stretch of the reverb or of the master).
 class MusicMaker {
  public:
