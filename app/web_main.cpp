@@ -3,6 +3,7 @@
 // available"), `?trace=1` prints the headless runner's trace lines on the console.
 // Analytics events always go to the console as JSON lines.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/platform/web/web_page.h"
 #include "engine/scene/world.h"
 
+#include "src/audio/game_sounds.h"
 #include "src/runner/game_session.h"
 #include "src/runner/run_options.h"
 #include "src/services/platform_links.h"
@@ -21,6 +23,10 @@
 #include "showcase_scene.h"
 
 namespace {
+
+// The sounds' share of each frame while they are made: a 60 Hz frame on the start screen
+// does a few milliseconds of its own work.
+constexpr std::chrono::milliseconds kSoundsPerFrame{5};
 
 class WebVibrator : public engine::Vibrator {
  public:
@@ -60,14 +66,29 @@ int main() {
   engine::VibrationService::SetVibrator(std::make_unique<WebVibrator>());
   // The trace's frame numbers count the page's frames, as the headless runner counts its own.
   auto* frame = new int64_t(0);
-  // The page's own loading indicator covers the build of the first scene.
-  session->LoadStartScene();
   return engine::Web::RunPage(
       session->runtime(),
-      {.beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },
+      {// The loading screen is the page's first picture; the start scene is built in the
+       // animation frame after it, behind it.
+       .boot =
+           [session, drawn = false](engine::RenderModule& renderer) mutable {
+             if (!drawn) {
+               drawn = true;
+               session->DrawLoadingScreen(renderer);
+               return false;
+             }
+             session->LoadStartScene();
+             return true;
+           },
+       .beforeFrame = [session, frame] { session->observer().BeginFrame(*frame); },
        .afterFrame =
            [session, frame] {
              session->observer().AfterFrame();
              ++*frame;
+             // The page has no thread to make the sounds on: they are made here, a slice at
+             // a time in what is left of the frame, and the scene takes them as they come.
+             if (SoundSetMaker* sounds = GameSounds::Slices();
+                 sounds && !sounds->complete() && !sounds->StepFor(kSoundsPerFrame))
+               engine::Log::Info("sounds: every clip made, by frame ", *frame);
            }});
 }

@@ -1,7 +1,8 @@
 // The web build in headless Chromium on this machine's software GL (SwiftShader), in a
 // phone's shape (844 x 390 CSS pixels at 3 device pixels each): the download's size (raw
 // and gzipped), the time from navigation to the first frame and to the first frame that
-// takes a touch (the game's loading panel gone), and the frame time of a stage: the
+// takes a touch (the game's loading panel gone), the time until the sounds are made (in
+// slices between frames) with the longest frame's work meanwhile, and the frame time of a stage: the
 // interval between the browser's animation frames and the work of each frame on the
 // page's thread, as median and 99th percentile. The machine's load is printed with them:
 // SwiftShader fills pixels on every core, so other work on the machine shows in the
@@ -31,9 +32,10 @@ for (const name of readdirSync(webDir)) {
   gz += gzipSync(readFileSync(file), { level: 9 }).length;
 }
 
-// The page's time of the first trace line that hides the loading panel, and the shell's
-// own lines (the renderer, the 3D view's scale).
+// The page's time of the first trace line that hides the loading panel and of the line
+// that says every sound is made, and the work of each frame on the page's thread until then.
 function watchPage() {
+  window.drStartWork = [];
   const log = console.log;
   console.log = (...args) => {
     const text = String(args[0]);
@@ -41,14 +43,34 @@ function watchPage() {
       window.drInteractiveMs = performance.now();
     log.apply(console, args);
   };
+  // The game's own log lines go to the page's stderr.
+  for (const level of ['warn', 'error']) {
+    const write = console[level];
+    console[level] = (...args) => {
+      if (window.drSoundsMs === undefined && String(args[0]).includes('sounds: every clip made'))
+        window.drSoundsMs = performance.now();
+      write.apply(console, args);
+    };
+  }
+  const hook = setInterval(() => {
+    if (!window.Module) return;
+    clearInterval(hook);
+    Module.drFrameWork = (ms) => {
+      if (window.drSoundsMs === undefined) window.drStartWork.push(ms);
+    };
+  }, 1);
 }
 
 // From navigation to the first frame, and to the loading panel gone (the first frame that
 // takes a touch), in seconds.
+// Then the time the sounds are all made (between frames, after the first), and the page's
+// work per frame until then.
 async function startTimes(game) {
   await game.waitFor((l) => l.event === 'panel' && l.name === 'LoadingScreenPanel' && !l.shown, 20000);
-  const [first, interactive] = await game.page.evaluate(() => [window.drFirstFrameMs, window.drInteractiveMs]);
-  return { first: first / 1000, interactive: interactive / 1000 };
+  await game.page.waitForFunction(() => window.drSoundsMs !== undefined, null, { timeout: 20000 });
+  const [first, interactive, sounds, work] = await game.page.evaluate(() => [
+    window.drFirstFrameMs, window.drInteractiveMs, window.drSoundsMs, window.drStartWork]);
+  return { first: first / 1000, interactive: interactive / 1000, sounds: sounds / 1000, work };
 }
 
 const loadBefore = loadavg();
@@ -94,6 +116,7 @@ try {
   const t = (x) => x.toFixed(2) + ' s';
   console.log(`first frame: ${t(warm.first)} after navigation (${t(cold.first)} as a fresh browser's first page)`);
   console.log(`first interactive frame: ${t(warm.interactive)} after navigation (${t(cold.interactive)} as a fresh browser's first page)`);
+  console.log(`sounds all made: ${t(warm.sounds)} after navigation (${t(cold.sounds)} fresh); the page's work per frame until then: median ${pct(warm.work, 50).toFixed(1)} ms, longest ${Math.max(...warm.work).toFixed(1)} ms (${warm.work.length} frames)`);
   console.log(`stage frame interval: median ${pct(intervals, 50).toFixed(1)} ms, p99 ${pct(intervals, 99).toFixed(1)} ms (${intervals.length} frames)`);
   console.log(`stage frame work:     median ${pct(work, 50).toFixed(1)} ms, p99 ${pct(work, 99).toFixed(1)} ms`);
 } finally {

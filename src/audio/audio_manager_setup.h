@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 
 #include "src/audio/audio_manager.h"
+#include "src/audio/game_sounds.h"
 
 struct AudioSceneValues {
   float attackSoundsVolume = 0.8f;
@@ -21,8 +22,12 @@ struct AudioSceneValues {
 };
 
 // Fills `root` (named "AudioManager" by the caller) with the manager, its sources and a
-// `Vibration` component. The music starts looping at the lobby volume.
-AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValues& values = {});
+// `Vibration` component. The music starts looping at the lobby volume. The clips are the
+// whole set (GameSounds::Get()) or, while `arriving` is still making it (the page), those
+// made so far: the rest are handed over as they are made, the music starting once it is
+// there, and until then the game plays silence in their place.
+AudioManager* BuildAudioManager(engine::SceneObject& root, const AudioSceneValues& values = {},
+                                const SoundSetMaker* arriving = GameSounds::Slices());
 
 // The template "AudioManager": the manager above, placed by scenes as "AudioManager(Clone)".
 void RegisterAudioTemplate();

@@ -2,7 +2,12 @@
 // shared room reverb. The music is an eight-bar loop in E minor at 100 beats a minute:
 // taiko-flavoured drums, a plucked bass, a soft string pad and a koto-like lead.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/audio/synth.h"
 
@@ -168,9 +173,13 @@ void AddWrapped(std::vector<float>& dst, const std::vector<float>& note, int at,
 
 // A stereo mix with a reverb send. A looping mix wraps every tail around its end, and its
 // reverb runs over the end once before the real pass so the seam carries the same echo.
+// The render can go a stretch of frames at a time (BeginRender, Preroll, RenderFrames), so
+// that a thread that must keep drawing can make it in slices.
 struct Mix {
-  std::vector<float> dry, send;
+  std::vector<float> dry, send, out;
   bool loop;
+  std::optional<Reverb> room;
+  float wet = 0;
   Mix(float seconds, bool looping)
       : dry(Silence(seconds, kMusicRate, 2)),
         send(Silence(seconds, kMusicRate, 2)),
@@ -179,25 +188,46 @@ struct Mix {
     AddWrapped(dry, note, Frame(at), gain, pan, loop);
     if (reverb > 0) AddWrapped(send, note, Frame(at), gain * reverb, pan, loop);
   }
-  std::vector<float> Render(float roomSize, float wet) {
-    Reverb room(kMusicRate, roomSize, 0.45f);
-    const size_t frames = dry.size() / 2;
+  size_t frames() const { return dry.size() / 2; }
+  size_t prerollFrames() const {
+    return loop ? std::min(frames(), static_cast<size_t>(Frame(4.0f))) : 0;
+  }
+  void BeginRender(float roomSize, float wetLevel) {
+    room.emplace(kMusicRate, roomSize, 0.45f);
+    wet = wetLevel;
+    out = dry;
+  }
+  // Frames [from, to) of the pass over the loop's last prerollFrames().
+  void Preroll(size_t from, size_t to) {
+    const size_t start = frames() - prerollFrames();
     float l, r;
-    if (loop)
-      for (size_t f = frames - std::min(frames, static_cast<size_t>(Frame(4.0f))); f < frames; ++f)
-        room.Process(send[2 * f], send[2 * f + 1], l, r);
-    std::vector<float> out = dry;
-    for (size_t f = 0; f < frames; ++f) {
-      room.Process(send[2 * f], send[2 * f + 1], l, r);
+    for (size_t f = start + from; f < start + to; ++f)
+      room->Process(send[2 * f], send[2 * f + 1], l, r);
+  }
+  // Frames [from, to) of the real pass, in order.
+  void RenderFrames(size_t from, size_t to) {
+    float l, r;
+    for (size_t f = from; f < to; ++f) {
+      room->Process(send[2 * f], send[2 * f + 1], l, r);
       out[2 * f] += wet * l;
       out[2 * f + 1] += wet * r;
     }
-    return out;
+  }
+  std::vector<float> Render(float roomSize, float wetLevel) {
+    BeginRender(roomSize, wetLevel);
+    Preroll(0, prerollFrames());
+    RenderFrames(0, frames());
+    return std::move(out);
   }
 };
 
+// Samples [from, to) through the master's soft clip; Normalize follows once all have been.
+void SaturateRange(std::vector<float>& s, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) s[i] = Saturate(s[i], 1.1f);
+}
+
 void Master(std::vector<float>& s, float peak) {
-  for (float& x : s) x = Saturate(x, 1.1f);
+  SaturateRange(s, 0, s.size());
   Normalize(s, peak);
 }
 }  // namespace
@@ -257,82 +287,175 @@ std::vector<float> Lose() {
   return s;
 }
 
-std::vector<float> Music() {
-  const float loop = MusicLoopSeconds();
+namespace {
+// The music's score: chords (pad voicing) and bass roots, one bar each, and the lead.
+constexpr float kChords[kBars][3] = {{55, 59, 64}, {55, 60, 64}, {57, 62, 66}, {54, 59, 62},
+                                     {55, 59, 64}, {55, 60, 64}, {57, 60, 64}, {54, 59, 63}};
+constexpr float kRoots[kBars] = {40, 36, 38, 35, 40, 36, 33, 35};
+struct Note {
+  float beat, midi;
+};
+constexpr Note kMelody[] = {
+    {0, 71},  {1, 76},     {1.5f, 79},  {2.5f, 81},  {3, 83},      // Em
+    {4, 79},  {5, 76},     {6.5f, 74},  {7, 76},                   // C
+    {8, 74},  {8.5f, 76},  {9, 79},     {10, 81},    {11.5f, 83},  // D
+    {12, 83}, {14, 81},    {14.5f, 79}, {15, 78},                  // Bm
+    {16, 76}, {17, 79},    {17.5f, 83}, {18.5f, 86}, {19, 83},     // Em
+    {20, 88}, {21.5f, 86}, {22, 83},    {23, 79},                  // C
+    {24, 81}, {25, 84},    {25.5f, 83}, {26, 81},    {27, 76},     // Am
+    {28, 78}, {29.5f, 75}, {30, 71},                               // B
+};
+// A slice of the work: lead notes, or frames of the reverb and of the master.
+constexpr size_t kNotesPerSlice = 6;
+constexpr size_t kFramesPerSlice = 48000;
+
+// The pad notes of a bar: three on each side, a slice each, summed into a chord per side.
+constexpr int kPadNotesPerBar = 6;
+
+// Pad note `k` of bar `b` into the side's `chord`, which goes into the mix with the side's
+// last note.
+void AddPadNote(Mix& mix, std::vector<float>& chord, int b, int k) {
   const float bar = 4 * kBeat;
-  // Chords (pad voicing) and bass roots, one bar each.
-  const float chords[kBars][3] = {{55, 59, 64}, {55, 60, 64}, {57, 62, 66}, {54, 59, 62},
-                                  {55, 59, 64}, {55, 60, 64}, {57, 60, 64}, {54, 59, 63}};
-  const float roots[kBars] = {40, 36, 38, 35, 40, 36, 33, 35};
-  struct Note {
-    float beat, midi;
-  };
-  const Note melody[] = {
-      {0, 71},  {1, 76},     {1.5f, 79},  {2.5f, 81},  {3, 83},      // Em
-      {4, 79},  {5, 76},     {6.5f, 74},  {7, 76},                   // C
-      {8, 74},  {8.5f, 76},  {9, 79},     {10, 81},    {11.5f, 83},  // D
-      {12, 83}, {14, 81},    {14.5f, 79}, {15, 78},                  // Bm
-      {16, 76}, {17, 79},    {17.5f, 83}, {18.5f, 86}, {19, 83},     // Em
-      {20, 88}, {21.5f, 86}, {22, 83},    {23, 79},                  // C
-      {24, 81}, {25, 84},    {25.5f, 83}, {26, 81},    {27, 76},     // Am
-      {28, 78}, {29.5f, 75}, {30, 71},                               // B
-  };
-  const auto kick = Kick();
-
-  Mix mix(loop, true);
-  std::vector<float> lead = Silence(loop, kMusicRate);
-  for (int b = 0; b < kBars; ++b) {
-    const float tb = static_cast<float>(b) * bar;
-    const uint32_t seed = static_cast<uint32_t>(b) * 100;
-    for (float side : {-1.0f, 1.0f}) {
-      std::vector<float> chord;
-      for (int k = 0; k < 3; ++k) {
-        auto note = PadNote(Midi(chords[b][k]), bar, 6 * side,
-                            (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k));
-        chord.resize(note.size(), 0.0f);
-        for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
-      }
-      mix.Add(chord, tb, 0.05f, 0.7f * side, 0.6f);
-    }
-    // Drums: kick on one and three, a push before the turnaround bars.
-    mix.Add(kick, tb, 0.55f, 0, 0);
-    mix.Add(kick, tb + 2 * kBeat, 0.55f, 0, 0);
-    if (b == 3 || b == 7) mix.Add(kick, tb + 3.5f * kBeat, 0.45f, 0, 0);
-    mix.Add(Snare(seed + 1), tb + kBeat, 0.3f, 0.1f, 0.4f);
-    mix.Add(Snare(seed + 2), tb + 3 * kBeat, 0.3f, 0.1f, 0.4f);
-    for (int s = 0; s < 16; ++s) {
-      bool offbeat = s % 4 == 2;
-      float vel = s % 2 == 0 ? 1.0f : 0.55f;
-      mix.Add(Hat(seed + 10 + static_cast<uint32_t>(s), offbeat),
-              tb + static_cast<float>(s) * kBeat / 4, 0.09f * vel, 0.35f, 0.1f);
-    }
-    if (b == 7)
-      for (int s = 0; s < 4; ++s)
-        mix.Add(Taiko(s % 2 ? 72.0f : 92.0f), tb + (2.0f + 0.5f * static_cast<float>(s)) * kBeat,
-                0.35f, -0.2f + 0.13f * static_cast<float>(s), 0.4f);
-    // Bass: a syncopated eighth-note figure on the root, the octave on the last one.
-    for (int st : {0, 3, 4, 6, 7}) {
-      float f = Midi(roots[b] + (st == 7 ? 12.0f : 0.0f));
-      mix.Add(Bass(f, kBeat * 0.45f), tb + static_cast<float>(st) * kBeat / 2, 0.32f, 0, 0);
-    }
+  const float side = k < 3 ? -1.0f : 1.0f;
+  auto note = PadNote(Midi(kChords[b][k % 3]), bar, 6 * side,
+                      (side > 0 ? 0.29f : 0.13f) * static_cast<float>(k % 3));
+  chord.resize(note.size(), 0.0f);
+  for (size_t i = 0; i < note.size(); ++i) chord[i] += note[i];
+  if (k % 3 == 2) {
+    mix.Add(chord, static_cast<float>(b) * bar, 0.05f, 0.7f * side, 0.6f);
+    chord.clear();
   }
-  const size_t frames = lead.size();
-  for (size_t n = 0; n < std::size(melody); ++n) {
-    auto pl = PluckNote(Midi(melody[n].midi), 1.4f, 0.6f, 500 + static_cast<uint32_t>(n), 1.6f);
-    const size_t at = static_cast<size_t>(Frame(melody[n].beat * kBeat));
-    for (size_t i = 0; i < pl.size(); ++i) lead[(at + i) % frames] += pl[i];
-  }
-  // The lead: left of centre, with an echo answering on the right. The echo runs round
-  // the loop twice so its start hears the end.
-  Delay echoLine(kBeat * 0.75f, kMusicRate, 0.3f);
-  std::vector<float> echo(frames);
-  for (int pass = 0; pass < 2; ++pass)
-    for (size_t i = 0; i < frames; ++i) echo[i] = echoLine.Process(lead[i]);
-  mix.Add(lead, 0, 0.3f, -0.25f, 0.5f);
-  mix.Add(echo, 0, 0.14f, 0.6f, 0.5f);
-
-  auto s = mix.Render(0.65f, 0.3f);
-  Master(s, 0.8f);
-  return s;
 }
+
+// The rest of bar `b`: drums and bass.
+void AddRhythm(Mix& mix, const std::vector<float>& kick, int b) {
+  const float bar = 4 * kBeat;
+  const float tb = static_cast<float>(b) * bar;
+  const uint32_t seed = static_cast<uint32_t>(b) * 100;
+  // Drums: kick on one and three, a push before the turnaround bars.
+  mix.Add(kick, tb, 0.55f, 0, 0);
+  mix.Add(kick, tb + 2 * kBeat, 0.55f, 0, 0);
+  if (b == 3 || b == 7) mix.Add(kick, tb + 3.5f * kBeat, 0.45f, 0, 0);
+  mix.Add(Snare(seed + 1), tb + kBeat, 0.3f, 0.1f, 0.4f);
+  mix.Add(Snare(seed + 2), tb + 3 * kBeat, 0.3f, 0.1f, 0.4f);
+  for (int s = 0; s < 16; ++s) {
+    bool offbeat = s % 4 == 2;
+    float vel = s % 2 == 0 ? 1.0f : 0.55f;
+    mix.Add(Hat(seed + 10 + static_cast<uint32_t>(s), offbeat),
+            tb + static_cast<float>(s) * kBeat / 4, 0.09f * vel, 0.35f, 0.1f);
+  }
+  if (b == 7)
+    for (int s = 0; s < 4; ++s)
+      mix.Add(Taiko(s % 2 ? 72.0f : 92.0f), tb + (2.0f + 0.5f * static_cast<float>(s)) * kBeat,
+              0.35f, -0.2f + 0.13f * static_cast<float>(s), 0.4f);
+  // Bass: a syncopated eighth-note figure on the root, the octave on the last one.
+  for (int st : {0, 3, 4, 6, 7}) {
+    float f = Midi(kRoots[b] + (st == 7 ? 12.0f : 0.0f));
+    mix.Add(Bass(f, kBeat * 0.45f), tb + static_cast<float>(st) * kBeat / 2, 0.32f, 0, 0);
+  }
+}
+}  // namespace
+
+// The arrangement a pad note at a time, the lead a few notes at a time, its echo, then the mix's
+// reverb and the master a stretch of frames at a time.
+struct MusicMaker::Work {
+  enum class Phase { Bars, Lead, Echo, Send, Preroll, Reverb, Master, Done };
+  Phase phase = Phase::Bars;
+  size_t at = 0;  // the bar, note, pass or frame the phase has reached
+  std::vector<float> kick = Kick();
+  Mix mix{MusicLoopSeconds(), true};
+  std::vector<float> chord;  // the pad notes of one side of a bar, as they are made
+  std::vector<float> lead = Silence(MusicLoopSeconds(), kMusicRate);
+  // The lead: left of centre, with an echo answering on the right. The echo runs round the
+  // loop twice so its start hears the end.
+  Delay echoLine{kBeat * 0.75f, kMusicRate, 0.3f};
+  std::vector<float> echo = std::vector<float>(lead.size());
+
+  void Next(Phase p) {
+    phase = p;
+    at = 0;
+  }
+
+  void Step() {
+    switch (phase) {
+      case Phase::Bars: {
+        // A bar in seven slices: its six pad notes, then its drums and bass.
+        const int b = static_cast<int>(at) / (kPadNotesPerBar + 1);
+        const int k = static_cast<int>(at) % (kPadNotesPerBar + 1);
+        if (k < kPadNotesPerBar)
+          AddPadNote(mix, chord, b, k);
+        else
+          AddRhythm(mix, kick, b);
+        if (++at == kBars * (kPadNotesPerBar + 1)) Next(Phase::Lead);
+        break;
+      }
+      case Phase::Lead: {
+        const size_t frames = lead.size();
+        for (size_t n = at; n < std::min(at + kNotesPerSlice, std::size(kMelody)); ++n) {
+          auto pl =
+              PluckNote(Midi(kMelody[n].midi), 1.4f, 0.6f, 500 + static_cast<uint32_t>(n), 1.6f);
+          const size_t start = static_cast<size_t>(Frame(kMelody[n].beat * kBeat));
+          for (size_t i = 0; i < pl.size(); ++i) lead[(start + i) % frames] += pl[i];
+        }
+        at += kNotesPerSlice;
+        if (at >= std::size(kMelody)) Next(Phase::Echo);
+        break;
+      }
+      case Phase::Echo:
+        for (size_t i = 0; i < lead.size(); ++i) echo[i] = echoLine.Process(lead[i]);
+        if (++at == 2) Next(Phase::Send);
+        break;
+      case Phase::Send:
+        mix.Add(lead, 0, 0.3f, -0.25f, 0.5f);
+        mix.Add(echo, 0, 0.14f, 0.6f, 0.5f);
+        mix.BeginRender(0.65f, 0.3f);
+        Next(Phase::Preroll);
+        break;
+      case Phase::Preroll: {
+        const size_t to = std::min(at + kFramesPerSlice, mix.prerollFrames());
+        mix.Preroll(at, to);
+        at = to;
+        if (at == mix.prerollFrames()) Next(Phase::Reverb);
+        break;
+      }
+      case Phase::Reverb: {
+        const size_t to = std::min(at + kFramesPerSlice, mix.frames());
+        mix.RenderFrames(at, to);
+        at = to;
+        if (at == mix.frames()) Next(Phase::Master);
+        break;
+      }
+      case Phase::Master: {
+        const size_t to = std::min(at + 2 * kFramesPerSlice, mix.out.size());
+        SaturateRange(mix.out, at, to);
+        at = to;
+        if (at == mix.out.size()) {
+          Normalize(mix.out, 0.8f);
+          Next(Phase::Done);
+        }
+        break;
+      }
+      case Phase::Done:
+        break;
+    }
+  }
+};
+
+MusicMaker::MusicMaker() : work_(std::make_unique<Work>()) {}
+MusicMaker::~MusicMaker() = default;
+MusicMaker::MusicMaker(MusicMaker&&) noexcept = default;
+MusicMaker& MusicMaker::operator=(MusicMaker&&) noexcept = default;
+
+bool MusicMaker::Step() {
+  work_->Step();
+  return work_->phase != Work::Phase::Done;
+}
+
+std::vector<float> MusicMaker::Take() {
+  while (Step()) {
+  }
+  return std::move(work_->mix.out);
+}
+
+std::vector<float> Music() { return MusicMaker().Take(); }
 }  // namespace game_sounds

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/synth.h"
 #include "engine/core/async.h"
@@ -405,6 +408,12 @@ std::filesystem::path BakedSoundsFile() {
 }
 
 GameSounds MakeSoundSet() {
+  // Without threads the set is the slices' (and the page ships no baked file).
+  if (SoundSetMaker* slices = GameSounds::Slices()) {
+    while (slices->Step()) {
+    }
+    return slices->Ready();
+  }
   if (const std::filesystem::path file = BakedSoundsFile(); !file.empty()) {
     std::string why;
     if (auto clips = LoadBaked(file, why)) return AssembleSounds(std::move(*clips));
@@ -413,7 +422,57 @@ GameSounds MakeSoundSet() {
   return AssembleSounds(SynthesiseEverySound());
 }
 
+// The order SoundSetMaker makes the clips in (indices into kRecipes).
+constexpr size_t kMusicRecipe = 10;
+constexpr size_t kSliceOrder[] = {7, 4, 0, 1, 2, 3, 5, 6, 12, 13, 14, 11, 8, 9, kMusicRecipe};
+static_assert(std::size(kSliceOrder) == kClipCount);
+
 }  // namespace
+
+struct SoundSetMaker::State {
+  std::vector<engine::AudioClipPtr> clips = std::vector<engine::AudioClipPtr>(kClipCount);
+  size_t next = 0;  // into kSliceOrder
+  std::optional<game_sounds::MusicMaker> music;
+};
+
+SoundSetMaker::SoundSetMaker() : state_(std::make_unique<State>()) {}
+SoundSetMaker::~SoundSetMaker() = default;
+
+bool SoundSetMaker::Step() {
+  State& s = *state_;
+  if (complete()) return false;
+  const size_t i = kSliceOrder[s.next];
+  std::vector<float> samples;
+  if (i == kMusicRecipe) {
+    if (!s.music) s.music.emplace();
+    if (s.music->Step()) return true;
+    samples = s.music->Take();
+    s.music.reset();
+  } else {
+    samples = kRecipes[i].make();
+  }
+  s.clips[i] = engine::MakeClip(kRecipes[i].name, GameSounds::kSampleRate, kRecipes[i].channels,
+                                std::move(samples));
+  ++s.next;
+  return !complete();
+}
+
+bool SoundSetMaker::StepFor(std::chrono::duration<double> budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  while (Step())
+    if (std::chrono::steady_clock::now() >= until) return true;
+  return false;
+}
+
+bool SoundSetMaker::complete() const { return state_->next == kClipCount; }
+int SoundSetMaker::made() const { return static_cast<int>(state_->next); }
+GameSounds SoundSetMaker::Ready() const { return AssembleSounds(state_->clips); }
+
+SoundSetMaker* GameSounds::Slices() {
+  if (engine::kHasThreads) return nullptr;
+  static SoundSetMaker maker;
+  return &maker;
+}
 
 const GameSounds& GameSounds::Get() {
   static const GameSounds sounds = MakeSoundSet();

@@ -310,6 +310,13 @@ void GameSession::LoadStartScene() {
   lastCompleted_ = observer_.stagesCompleted();
 }
 
+bool GameSession::DrawLoadingScreen(engine::RenderModule& renderer) {
+  if (options_.showcase) return false;
+  Game::UI::ShowBootLoadingScreen();
+  renderer.RenderFrame();
+  return true;
+}
+
 int GameSession::RunWindowed() {
   lastCompleted_ = observer_.stagesCompleted();
   const auto started = std::chrono::steady_clock::now();
@@ -327,11 +334,7 @@ int GameSession::RunWindowed() {
   desktop.onWindowReady = [&](engine::RenderModule& renderer) {
     renderer.SetRenderScale(options_.renderScale);
     // The loading screen is the first thing on screen; the scenes are built behind it.
-    if (!options_.showcase) {
-      Game::UI::ShowBootLoadingScreen();
-      renderer.RenderFrame();
-      firstContentNs = MonotonicNanoseconds();
-    }
+    if (DrawLoadingScreen(renderer)) firstContentNs = MonotonicNanoseconds();
     LoadStartScene();
   };
   desktop.beforeFrame = [this] { BeginStep(); };

@@ -55,8 +55,12 @@ class GameSession {
   // The desktop window, with the same scripted or automatic input, trace and goal.
   int RunWindowed();
   // A windowed session builds its first scene only once something can be drawn: the
-  // desktop window does it when the window is ready, the web page before its first frame.
+  // desktop window does it when the window is ready, the web page in the animation frame
+  // after its first picture.
   void LoadStartScene();
+  // Puts up the loading screen and draws it, before any scene is built, as the window's and
+  // the page's first picture; false when there is none to draw (the showcase).
+  bool DrawLoadingScreen(engine::RenderModule& renderer);
 
  private:
   // The runner's work around one frame: input queued before it; the observer and the goal

@@ -255,6 +255,57 @@ TEST(AudioManagerScene, PlacedManagerLoopsItsMusicAndPlaysEverySynthesisedEffect
   ASSERT_NE(root->GetComponent<Vibration>(), nullptr);
 }
 
+// Where the sounds are made between frames (the page), the manager is built before they
+// are: what is asked for meanwhile is silence, and each clip is taken up as it is made,
+// the music starting as soon as it is there, muted if the player switched music off.
+TEST(AudioManagerScene, ClipsMadeAfterTheSceneIsBuiltAreTakenUpAsTheyCome) {
+  for (const bool musicOn : {true, false}) {
+    SCOPED_TRACE(musicOn ? "music on" : "music off");
+    TestWorld tw({.audio = true});
+    AudioManager::SetMusicActive(musicOn);
+    SoundSetMaker maker;
+    SceneObject* root = CreateObject("AudioManager");
+    AudioManager* am = BuildAudioManager(*root, {}, &maker);
+    tw.Step();
+    EXPECT_FALSE(am->musicAudioSource->isPlaying());
+    am->PlayClickButtonSound();
+    am->PlayPlayerAttackSound();
+    am->PlayWinSound();
+    tw.Step();
+    EXPECT_EQ(am->otherAudioSource->playingVoices(), 0) << "silence, not a crash";
+    EXPECT_EQ(am->slowDownAudioSource->playingVoices(), 0);
+
+    maker.Step();  // the click comes first: the start screen plays it
+    tw.Step();
+    am->PlayClickButtonSound();
+    am->PlayWinSound();
+    tw.Step();
+    EXPECT_EQ(am->otherAudioSource->playingVoices(), 1);
+    EXPECT_FALSE(am->musicAudioSource->isPlaying());
+
+    while (maker.Step()) {
+    }
+    tw.Step();
+    EXPECT_TRUE(am->musicAudioSource->isPlaying());
+    EXPECT_EQ(am->musicAudioSource->mute(), !musicOn);
+    const GameSounds whole = GameSounds::Get();
+    EXPECT_EQ(am->musicAudioSource->clip->samples(), whole.music->samples());
+    ASSERT_EQ(am->playerAttackSounds.size(), 4u);
+    for (const auto& cut : am->playerAttackSounds) EXPECT_TRUE(cut);
+    for (const auto& clip : {am->playerJumpSound, am->enemyPreAttackSound, am->enemyAttackSound,
+                             am->loseSound, am->winSound})
+      EXPECT_TRUE(clip);
+    am->PlayWinSound();
+    am->PlayPlayerAttackSound();
+    tw.Step();
+    EXPECT_GE(am->otherAudioSource->playingVoices(), 1);
+    EXPECT_EQ(am->slowDownAudioSource->playingVoices(), 1);
+    // The music already playing is not restarted by later frames.
+    tw.StepSeconds(1);
+    EXPECT_TRUE(am->musicAudioSource->isPlaying());
+  }
+}
+
 TEST(VibrationComponent, BuzzesThirtyMillisecondsPerDeadEnemyWhileOn) {
   TestWorld tw;
   auto* v = CreateObject("Vibration")->AddComponent<Vibration>();

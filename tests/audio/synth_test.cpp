@@ -167,3 +167,32 @@ TEST(GameSounds, BakedFilesRoundTripAndDamagedOnesAreRefused) {
   EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
   std::filesystem::remove_all(dir);
 }
+
+// Made a slice at a time, the set is the whole set's, sample for sample; the click is the
+// first clip ready and the music, the longest, comes last and in many small slices.
+TEST(GameSounds, TheSetMadeInSlicesIsTheWholeSetClickFirstMusicLast) {
+  SoundSetMaker maker;
+  EXPECT_FALSE(maker.Ready().click);
+  ASSERT_TRUE(maker.Step());
+  EXPECT_EQ(maker.made(), 1);
+  EXPECT_TRUE(maker.Ready().click);
+  int musicSlices = 0;
+  while (maker.Step()) {
+    if (maker.made() == 14) ++musicSlices;
+    const GameSounds ready = maker.Ready();
+    EXPECT_EQ(!ready.music, maker.made() < 15) << "the music is the last clip";
+  }
+  EXPECT_TRUE(maker.complete());
+  EXPECT_FALSE(maker.Step()) << "a complete set has nothing left to make";
+  EXPECT_GE(musicSlices, 40) << "the music in slices of a few milliseconds each";
+  const auto sliced = maker.Ready().All();
+  const auto whole = GameSounds::Synthesised().All();
+  ASSERT_EQ(sliced.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE(whole[i]->name());
+    ASSERT_TRUE(sliced[i]);
+    EXPECT_EQ(sliced[i]->name(), whole[i]->name());
+    EXPECT_EQ(sliced[i]->channels(), whole[i]->channels());
+    EXPECT_TRUE(sliced[i]->samples() == whole[i]->samples());
+  }
+}

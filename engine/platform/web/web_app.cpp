@@ -186,23 +186,36 @@ class WebShell {
 
   void Frame() {
     const double now = emscripten_get_now();
-    const auto dt = static_cast<float>(lastMs_ < 0 ? 1.0 / 60 : (now - lastMs_) / 1000.0);
-    lastMs_ = now;
     canvas_.Follow();
     FollowViewScale();
+    if (!booted_) {
+      booted_ = hooks_.boot(renderer_);
+      Shown();
+      return;  // the runtime's first frame starts with a frame's time, not start-up's
+    }
+    const auto dt = static_cast<float>(lastMs_ < 0 ? 1.0 / 60 : (now - lastMs_) / 1000.0);
+    lastMs_ = now;
     if (hooks_.beforeFrame) hooks_.beforeFrame();
     runtime_.Frame(dt);
     if (hooks_.afterFrame) hooks_.afterFrame();
     Web::FlushDataIfChanged();
     // The time the frame took on the page's thread, for the benchmark page (bench/web).
     dr_frame_work(emscripten_get_now() - now);
-    if (++frames_ == 1) EM_ASM(if (Module.drFirstFrame) Module.drFirstFrame(););
+    ++frames_;
+    Shown();
     if (quitAsked_ || runtime_.quitRequested() ||
         (hooks_.maxFrames >= 0 && frames_ >= hooks_.maxFrames)) {
       emscripten_cancel_main_loop();
       runtime_.Quit();
       Web::FlushData();
     }
+  }
+
+  // The page's first picture is on the canvas: the page's own loading indicator goes.
+  void Shown() {
+    if (shown_) return;
+    shown_ = true;
+    EM_ASM(if (Module.drFirstFrame) Module.drFirstFrame(););
   }
 
   // As the desktop's close button: the frame in progress ends first.
@@ -303,7 +316,9 @@ class WebShell {
   CanvasSize canvas_;
   std::optional<float> scaleAsked_ = RenderScaleAsked();
   double viewScaleRatio_ = 0;  // the pixel ratio the view's scale was chosen for
-  int frames_ = 0;
+  bool booted_ = !hooks_.boot;
+  bool shown_ = false;
+  int frames_ = 0;  // the runtime's frames
   double lastMs_ = -1;
   bool focused_ = true;
   bool quitAsked_ = false;

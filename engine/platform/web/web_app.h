@@ -7,9 +7,18 @@
 
 #include "engine/platform/runtime.h"
 
+namespace engine {
+class RenderModule;
+}
+
 namespace engine::Web {
 
 struct PageHooks {
+  // The page's start-up, in the first animation frames, before any of the runtime's: each
+  // calls it in place of a runtime frame until it returns true. What it draws
+  // (RenderModule::RenderFrame) is on the page once its animation frame ends, so the first
+  // can put a loading screen up before the heavy work that the next one does.
+  std::function<bool(RenderModule&)> boot;
   std::function<void()> beforeFrame;  // after the page's events are queued, before the frame
   std::function<void()> afterFrame;   // after the frame, before the data folder is looked at
   int maxFrames = -1;                 // stop after this many frames (< 0: never)
