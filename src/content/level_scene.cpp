@@ -146,7 +146,7 @@ std::shared_ptr<const Game::UI::ChestRoomSettings> chestRoomSettings;
 std::shared_ptr<const Game::UI::LevelProgressSettings> levelProgressSettings;
 std::shared_ptr<const Game::UI::LoadingScreenSettings> loadingScreenSettings;
 
-void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
+void LoadInterfaceSettings(const std::vector<std::shared_ptr<LevelSceneDef>>& levels) {
   chestRoomSettings =
       std::make_shared<Game::UI::ChestRoomSettings>(Game::UI::LoadShippedChestRoomSettings());
   loadingScreenSettings = std::make_shared<Game::UI::LoadingScreenSettings>(
@@ -163,7 +163,7 @@ void LoadChestRoomAndProgressBar(const std::vector<std::shared_ptr<LevelSceneDef
 }
 
 void BuildChestRoomAndProgressBar() {
-  if (!chestRoomSettings || !levelProgressSettings) LoadChestRoomAndProgressBar({});
+  if (!chestRoomSettings || !levelProgressSettings) LoadInterfaceSettings({});
   Game::UI::BuildChestRoom(*chestRoomSettings);
   // The bar stands on the menu panel and shows with it. The menu's component wakes only
   // once the whole scene is built, so the panel is found by its name.
@@ -359,7 +359,7 @@ void BuildLevelScene(const LevelSceneDef& def) {
   PlayerContext::Of().skins.Bind(gh);
   // The scene opens paused on the start screen; its Play control starts the level.
   Game::UI::EnsureAdLoadingPanel();
-  if (!loadingScreenSettings) LoadChestRoomAndProgressBar({});
+  if (!loadingScreenSettings) LoadInterfaceSettings({});
   Game::UI::BuildLevelInterface(player, *loadingScreenSettings);
   Skins::BuildSkinPanels({.mainCamera = engine::Camera::main()});
   BuildChestRoomAndProgressBar();
@@ -409,7 +409,7 @@ void LoadGameContent(engine::World& world) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::shared_ptr<LevelSceneDef>> levels;
   for (auto& [number, def] : numbered) levels.push_back(def);
-  LoadChestRoomAndProgressBar(levels);
+  LoadInterfaceSettings(levels);
   for (const Entry& e : entries) {
     if (!e.level)
       world.AddSceneToBuild(e.name, [](engine::Scene&) { BuildStartScene(); });
