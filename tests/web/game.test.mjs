@@ -163,6 +163,23 @@ describe('a stage in the page', () => {
 });
 
 describe('the data folder across reloads', () => {
+  test('a reload keeps the progress: Play goes on from the stage reached', async () => {
+    const context = await env.browser.newContext(phone);
+    const game = await Game.open(context, env.base + '?trace=1');
+    const first = await startScreen.play(game);
+    assert.equal(first.stage, 0, 'a fresh page starts at the first stage');
+    // The boss's arrival ends the first stage by itself; its completion saves the progress.
+    assert.ok(await game.waitFor((l) => l.event === 'stage_complete' && l.stage === 0, 60000));
+    assert.ok(await game.waitFor((l) => l.event === 'stage_loaded' && l.stage === 1, 30000));
+    await dataSettled(game);
+
+    await game.reload();
+    const again = await startScreen.play(game);
+    assert.equal(again.level, 1);
+    assert.equal(again.stage, 1, 'the reloaded page went back to the first stage');
+    await context.close();
+  });
+
   test('a reload keeps the answered consent and a switched-off sound', async () => {
     const context = await env.browser.newContext(phone);
     const game = await Game.open(context, env.base + '?trace=1');
